@@ -1,0 +1,42 @@
+// The job file: six lines from the library to the launcher, and the status
+// text that the launcher leaves in it for the library to read back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace pgpkw {
+
+// The six lines, in file order. An empty line 3, 4, 5 or 6 switches its
+// redirection or the extra arguments off.
+enum class JobLine { Program, Options, Input, Output, Extra, Error };
+inline constexpr int kJobLineCount = 6;
+
+// Buffer sizes, terminator included, with which the launcher reads each line.
+inline constexpr std::size_t kJobLineSizes[kJobLineCount] = {261, 129, 261, 261, 129, 261};
+
+// The library writes the six lines with this format through a text-mode
+// stream, so each "\n" is stored as CR LF.
+inline constexpr char kJobFileFormat[] = "%s\n%s\n%s\n%s\n%s\n%s\n";
+
+// Reads one line from `fd` (opened read-only, binary) into `buffer` of `size`
+// bytes. Reads up to size - 1 bytes; the line ends before the first LF (a CR
+// in front of it goes too) and the file position is moved back to just after
+// that LF. Without an LF the line is all the bytes read. Returns false, with an
+// empty line and the position unchanged, when nothing could be read.
+bool ReadJobLine(char* buffer, std::size_t size, int fd);
+
+// The status text: signed decimal, no "+", no leading zeros, no blanks and no
+// line end. A status of 0 is never written (the launcher deletes the file).
+std::string StatusText(int status);
+
+// The library reads back at most this many bytes of the status text.
+inline constexpr std::size_t kStatusReadLength = 7;
+
+// Converts the status text as a decimal number: leading blanks and tabs are
+// skipped, one optional sign, then digits up to the first other byte; no
+// digits give 0. The value is taken as a signed 16-bit number.
+std::int16_t ParseStatusText(const char* text);
+
+}  // namespace pgpkw

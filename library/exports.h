@@ -1,0 +1,24 @@
+// The host interface: everything the library exports, with the Windows API
+// calling convention of the original (plain C calls here).
+#pragma once
+
+#include "win16/windows.h"
+
+#define PGPKW_EXPORT extern "C" __attribute__((visibility("default")))
+
+PGPKW_EXPORT int InitLibrary(HINSTANCE instance, WORD dataSegment, WORD heapSize, LPSTR commandLine);
+PGPKW_EXPORT int WEP(int exitType);
+PGPKW_EXPORT std::int16_t FORMINIT(WORD version, WORD unused, HWND hostWindow, LPCSTR options, WORD* result,
+                                   DWORD reserved);
+PGPKW_EXPORT std::int16_t ENCRYPT_FILE(LPCSTR input, LPCSTR output, LPCSTR recipients, LPCSTR preferred,
+                                       WORD reserved);
+PGPKW_EXPORT std::int16_t SIGN_FILE(LPCSTR input, LPCSTR output, LPCSTR recipients, LPCSTR passphrase,
+                                    WORD encrypt);
+PGPKW_EXPORT std::int16_t DECRYPT_FILE(LPCSTR input, LPCSTR output, LPCSTR passphrase);
+PGPKW_EXPORT std::int16_t VERIFY_SIGNATURE(LPCSTR input, LPSTR verdictLine);
+PGPKW_EXPORT std::int16_t KEY_MANAGEMENT(LPCSTR messagePath);
+PGPKW_EXPORT std::int16_t DESTROY_FILE(LPCSTR path);
+PGPKW_EXPORT BOOL DIALOGPROCERR(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+PGPKW_EXPORT BOOL DIALOGPROCKEY(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The module's resources (the two dialog templates), found by the loader.
+PGPKW_EXPORT const RESOURCEENTRY16 Win16Resources[];

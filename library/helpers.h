@@ -1,0 +1,86 @@
+// The file, path and text helpers on which every operation rests.
+#pragma once
+
+#include "win16/windows.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+
+namespace pgpkw {
+
+// Path classes.
+inline constexpr int kPathUnusable = 0;
+inline constexpr int kPathDirectory = 1;
+inline constexpr int kPathExecutable = 2;
+
+// 0: missing, not examinable, holding '?' or '*', a character device, or a
+// regular file without the owner's execute bit; 1: a directory; 2: a regular
+// file with the owner's execute bit.
+int ClassifyPath(const char* path);
+
+// Creates a new, empty file "KW" + six characters in `directory` (the temp
+// directory when null) and puts its path into `out` (260 bytes). Returns `out`
+// whether or not the file could be created; a failure has been shown.
+char* MakeTempFile(const char* directory, char* out);
+
+// A buffered stream bound to the path it was opened with. Modes without "b"
+// keep the DOS text convention (LF written as CR LF; CR LF read as LF; Ctrl-Z
+// ends the data). Closed at the end of its scope if still open.
+struct StreamFile {
+    std::FILE* stream = nullptr;
+    char path[260] = {};
+
+    StreamFile() = default;
+    StreamFile(const StreamFile&) = delete;
+    StreamFile& operator=(const StreamFile&) = delete;
+    ~StreamFile();
+};
+
+StreamFile& OpenStream(StreamFile& file, const char* path, const char* mode, unsigned bufferSize);
+void CloseStream(StreamFile& file);
+int StreamPrintf(StreamFile& file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool StreamFailed(const StreamFile& file);
+bool StreamAtEnd(const StreamFile& file);
+
+// The file-error warning: "<path>: <system message>\n", owned by the host
+// window, "PGP Interface", MB_OK | MB_ICONEXCLAMATION.
+void WarnFileError(const char* path, int error = errno);
+
+// A heap block holding a text; size 0 and no data when it could not be had.
+// Released by ReleaseTextBuffer, or at the end of its scope.
+struct TextBuffer {
+    char* data = nullptr;
+    std::size_t size = 0;
+
+    TextBuffer() = default;
+    TextBuffer(TextBuffer&& other) noexcept;
+    TextBuffer& operator=(TextBuffer&& other) noexcept;
+    ~TextBuffer();
+};
+
+// Size is the larger of `minimumSize` and the initial text's length plus one.
+TextBuffer MakeTextBuffer(std::size_t minimumSize, const char* initialText);
+void ReleaseTextBuffer(TextBuffer& buffer);
+
+// Cleans text for a multi-line edit control, in place: CR LF pairs inside the
+// text stay, every other control character and every line end at the very
+// end go. Returns `text`.
+char* StripControlChars(char* text);
+
+// Reads `file` forward to the first line that begins with `marker`. Returns 0
+// when found (the stream then stands at the line's first byte when
+// `keepPosition` is 0, behind it otherwise) and 1 when not.
+int SkipToMarker(StreamFile& file, const char* marker, int keepPosition);
+
+// Wraps a text that holds a blank in double quotes, in place; the buffer needs
+// room for two more characters. Null is passed through.
+char* QuoteIfSpaced(char* buffer);
+
+// The text of a file as it is loaded into an edit box: a lone line feed is
+// taken as a CR LF line end first, as the same text would have had on DOS,
+// then StripControlChars cleans it. `text` has `length` bytes and room for
+// twice as many plus one; the result is NUL-terminated in place.
+char* PrepareEditText(char* text, std::size_t length);
+
+}  // namespace pgpkw

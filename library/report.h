@@ -1,0 +1,17 @@
+// The report dialog (template 103): one message over the whole text of a file.
+#pragma once
+
+#include "win16/windows.h"
+
+namespace pgpkw {
+
+inline constexpr WORD kReportDialog = 103;
+inline constexpr int kReportText = 1000;
+inline constexpr int kReportMessage = 1004;
+
+void ShowReport(const char* message, const char* path, HWND owner);
+// 0 when the text was loaded, 1 when the file did not open or no memory was had.
+int LoadFileIntoEdit(HWND edit, const char* path);
+void CentreWindow(HWND window);
+
+}  // namespace pgpkw
