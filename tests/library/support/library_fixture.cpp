@@ -1,0 +1,183 @@
+#include "library/support/library_fixture.h"
+
+#include "settings.h"
+#include "win16/testctl.h"
+#include "win16/ui.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace pgpkw::test {
+
+namespace {
+
+constexpr char kHostClass[] = "PgpkwTestHost";
+LibraryFixture* g_currentFixture = nullptr;
+
+}  // namespace
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& contents, mode_t mode)
+{
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << contents;
+        ASSERT_TRUE(out.good()) << "cannot write " << path;
+    }
+    fs::permissions(path, static_cast<fs::perms>(mode));
+}
+
+// ---- ScopedEnvironment ------------------------------------------------------
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+        if (it->second)
+            ::setenv(it->first.c_str(), it->second->c_str(), 1);
+        else
+            ::unsetenv(it->first.c_str());
+    }
+}
+
+void ScopedEnvironment::Save(const char* name)
+{
+    const char* value = std::getenv(name);
+    m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+}
+
+void ScopedEnvironment::Set(const char* name, const std::string& value)
+{
+    Save(name);
+    ::setenv(name, value.c_str(), 1);
+}
+
+void ScopedEnvironment::Unset(const char* name)
+{
+    Save(name);
+    ::unsetenv(name);
+}
+
+// ---- LibraryCopy ------------------------------------------------------------
+
+LibraryCopy::LibraryCopy(const std::string& directory)
+    : m_directory(directory), m_path(directory + "/libpgpkw.so")
+{
+    fs::create_directories(directory);
+    // A copy, not a link: the module's file name must be the copy's.
+    fs::copy_file(PGPKW_BIN_DIR "/libpgpkw.so", m_path, fs::copy_options::overwrite_existing);
+}
+
+LibraryCopy::~LibraryCopy()
+{
+    Free();
+}
+
+void LibraryCopy::WriteIni(const std::string& text) const
+{
+    WriteFile(m_directory + "/PGPKW.INI", text);
+}
+
+HINSTANCE LibraryCopy::Load()
+{
+    m_instance = LoadLibrary(m_path.c_str());
+    return m_instance;
+}
+
+void LibraryCopy::Free()
+{
+    if (Loaded())
+        FreeLibrary(m_instance);
+    m_instance = 0;
+}
+
+// ---- LibraryFixture ---------------------------------------------------------
+
+void LibraryFixture::SetUp()
+{
+    char pattern[] = "/tmp/pgpkw-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    m_tempDir = pattern;
+    env.Set("TEMP", m_tempDir);
+    env.Unset("TMP");
+    env.Unset("PGPKWPASS");
+    env.Unset("PGPKWKEY");
+
+    win16::SelectUi(win16::UiKind::Script);
+    win16::test::Reset();
+
+    g_state = LibraryState{};
+    ApplyDefaultSettings(g_state.settings);
+    std::strcpy(g_state.settings.pgpKwDos, PGPKW_BIN_DIR "/pgpkwdos");
+    std::strcpy(g_state.libraryDirectory, PGPKW_BIN_DIR);
+    std::strcpy(g_state.pgpPath, FAKEPGP_PATH);
+    g_state.tempDirectory = m_tempDir.c_str();
+
+    WNDCLASS hostClass{};
+    hostClass.lpfnWndProc = HostWindowProc;
+    hostClass.lpszClassName = kHostClass;
+    RegisterClass(&hostClass);  // false when an earlier test registered it
+    g_currentFixture = this;
+    m_hostWindow = CreateWindow(kHostClass, "Host", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, 0, 0, 0, nullptr);
+    ASSERT_NE(m_hostWindow, 0);
+    g_state.hostWindow = m_hostWindow;
+}
+
+void LibraryFixture::TearDown()
+{
+    std::vector<std::string> left = TempFiles();
+    std::string names;
+    for (const std::string& name : left)
+        names += " " + name;
+    EXPECT_TRUE(left.empty()) << "temporary files left in TEMP:" << names;
+
+    if (m_hostWindow != 0)
+        DestroyWindow(m_hostWindow);
+    g_currentFixture = nullptr;
+    g_state = LibraryState{};
+    std::error_code ignored;
+    fs::remove_all(m_tempDir, ignored);
+}
+
+std::vector<std::string> LibraryFixture::TempFiles(const std::string& prefix) const
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_tempDir)) {
+        std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string LibraryFixture::WorkDir()
+{
+    std::string dir = TempPath("work");
+    fs::create_directories(dir);
+    return dir;
+}
+
+LRESULT LibraryFixture::HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (g_currentFixture != nullptr && window == g_currentFixture->m_hostWindow) {
+        g_currentFixture->hostMessages.push_back({message, wParam, lParam});
+        if (g_currentFixture->onHostMessage)
+            g_currentFixture->onHostMessage(message, wParam, lParam);
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+}  // namespace pgpkw::test

@@ -1,0 +1,104 @@
+// The library's test fixture: a fresh temp directory as TEMP, the script UI, a
+// reset Windows layer, the library's global state set for direct calls, and a
+// host window. Afterwards no temporary file of the library may remain: the
+// library's temp files must be gone on success and failure paths alike.
+#pragma once
+
+#include "globals.h"
+#include "win16/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace pgpkw::test {
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& contents, mode_t mode = 0644);
+
+// Environment changes that last as long as the object; the old values come
+// back in reverse order.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() = default;
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment();
+
+    void Set(const char* name, const std::string& value);
+    void Unset(const char* name);
+
+private:
+    void Save(const char* name);
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// A copy of the real libpgpkw.so in a library directory of its own, loaded
+// through LoadLibrary, so that GetModuleFileName names the copy and the
+// library reads the PGPKW.INI beside it.
+class LibraryCopy {
+public:
+    explicit LibraryCopy(const std::string& directory);
+    LibraryCopy(const LibraryCopy&) = delete;
+    LibraryCopy& operator=(const LibraryCopy&) = delete;
+    ~LibraryCopy();
+
+    const std::string& Directory() const { return m_directory; }
+    const std::string& Path() const { return m_path; }
+    void WriteIni(const std::string& text) const;
+
+    // LoadLibrary's result: the instance, or an error code of 32 or less.
+    HINSTANCE Load();
+    bool Loaded() const { return m_instance > 32; }
+    void Free();
+
+    template <typename Function>
+    Function Proc(const char* name) const
+    {
+        return reinterpret_cast<Function>(GetProcAddress(m_instance, name));
+    }
+
+private:
+    std::string m_directory;
+    std::string m_path;
+    HINSTANCE m_instance = 0;
+};
+
+class LibraryFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::string& TempDir() const { return m_tempDir; }
+    std::string TempPath(const std::string& name) const { return m_tempDir + "/" + name; }
+    // Names in TEMP that begin with `prefix`, sorted.
+    std::vector<std::string> TempFiles(const std::string& prefix = "KW") const;
+    // A fresh directory inside TEMP, made on the first call.
+    std::string WorkDir();
+    HWND HostWindow() const { return m_hostWindow; }
+
+    // Every message the host window receives, in order.
+    struct HostMessage {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<HostMessage> hostMessages;
+    // Called for each host window message after it has been recorded.
+    std::function<void(UINT, WPARAM, LPARAM)> onHostMessage;
+
+    ScopedEnvironment env;
+
+private:
+    static LRESULT HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    std::string m_tempDir;
+    HWND m_hostWindow = 0;
+};
+
+}  // namespace pgpkw::test
