@@ -1,0 +1,76 @@
+// ENCRYPT_FILE and SIGN_FILE: one PGP filter run from the host's message file
+// to its output file; PGP's messages are shown when the run fails.
+#include "exports.h"
+#include "globals.h"
+#include "helpers.h"
+#include "jobrunner.h"
+#include "pgpcommands.h"
+#include "report.h"
+#include "scopedtemp.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace pgpkw {
+
+namespace {
+
+constexpr char kEncryptFailed[] = "Encryption failed!  (Empty file will be sent.)";
+constexpr char kSignFailed[] = "Sign File failed!";
+
+// What stands behind PGP's options: the recipients (at most 127 characters,
+// quoted when they hold a blank), then a blank and the default key when there
+// is one. At most 256 characters.
+struct ExtraArguments {
+    char text[260] = {};
+
+    explicit ExtraArguments(const char* recipients)
+    {
+        lstrcpyn(text, recipients, 128);
+        QuoteIfSpaced(text);
+        if (g_state.defaultKey[0] != '\0') {
+            lstrcat(text, " ");
+            lstrcat(text, g_state.defaultKey);
+        }
+    }
+};
+
+bool FileExists(const char* path)
+{
+    return ::access(path, F_OK) == 0;
+}
+
+// Runs PGP with `options` over input into output. Success is status 0 and an
+// output file that exists; on failure the report comes first (it loads the
+// capture file), then the output goes, then the capture file.
+std::int16_t RunFilterJob(const char* options, const char* input, const char* output, const char* recipients,
+                          const char* passphrase, const char* failureMessage)
+{
+    ScopedTempFile capture;
+    ExtraArguments extra(recipients);
+    std::int16_t status =
+        RunJob(pgp::kShowMinNoActive, options, input, output, extra.text, passphrase, capture.Path());
+    if (status == 0 && FileExists(output))
+        return 1;
+    ShowReport(failureMessage, capture.Path(), g_state.hostWindow);
+    std::remove(output);
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace pgpkw
+
+using namespace pgpkw;
+
+std::int16_t ENCRYPT_FILE(LPCSTR input, LPCSTR output, LPCSTR recipients, LPCSTR preferred, WORD /*reserved*/)
+{
+    const char* source = preferred != nullptr && preferred[0] != '\0' ? preferred : recipients;
+    return RunFilterJob(pgp::kEncrypt, input, output, source, "", kEncryptFailed);
+}
+
+std::int16_t SIGN_FILE(LPCSTR input, LPCSTR output, LPCSTR recipients, LPCSTR passphrase, WORD encrypt)
+{
+    const char* options = encrypt != 0 ? pgp::kSignEncrypt : pgp::kSign;
+    return RunFilterJob(options, input, output, recipients, passphrase, kSignFailed);
+}
