@@ -9,6 +9,9 @@
 
 namespace pgpkw {
 
+// The caption of every message box the library shows.
+inline constexpr char kBoxCaption[] = "PGP Interface";
+
 // Path classes.
 inline constexpr int kPathUnusable = 0;
 inline constexpr int kPathDirectory = 1;

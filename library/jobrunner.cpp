@@ -1,0 +1,260 @@
+// The job runner: writes the job file, starts the launcher through the shell,
+// waits for it with the host's messages flowing, and reads PGP's status back.
+//
+// The pass phrase. It never travels on the launcher's command line, which
+// every user of the system can read, and never touches a file. The command
+// tail that the launcher would have got on DOS is built as designed (the job
+// name, a blank, the pass phrase in double quotes) and judged as designed (the
+// double-quote and length warnings); the shell is then handed the job name
+// alone, and the rest of that tail behind the job name and its blank goes into
+// the variable PGPKWPASS, from which the launcher splits it again by the DOS
+// rules. The variable is put into this process's environment only for the
+// ShellExecute call (the child inherits it), from a buffer of the call, and is
+// removed right after; every copy is wiped before RunJob returns. Without a
+// pass phrase the variable is not set at all, an inherited one included.
+//
+// The wait. The layer's ShellExecute creates the launcher's window before it
+// returns, and that window and the task go only when the child process has
+// ended and been reaped, which happens inside GetMessage. So the window is
+// always there for EnumWindows right after the start, and LauncherRunning
+// holds until the launcher has ended: the job file is read and removed only
+// when no process uses it any more. A WM_QUIT that the wait takes from the
+// host's queue is posted again after the wait, so the host's own loop still
+// sees it.
+#include "jobrunner.h"
+
+#include "globals.h"
+#include "helpers.h"
+#include "jobfile.h"
+#include "pathjoin.h"
+#include "scopedtemp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string.h>
+#include <unistd.h>
+
+namespace pgpkw {
+
+namespace {
+
+constexpr char kCannotCreateJobFile[] = "Unable to create temporary file!";
+constexpr char kQuoteInPassPhrase[] = "Pass phrase may not contain a doublequote (\") character!";
+constexpr char kPassPhraseTooLong[] = "Your pass phrase is too long!";
+
+constexpr std::size_t kParametersSize = 256;
+// A DOS command tail holds at most 126 characters.
+constexpr std::size_t kLongestParameters = 126;
+constexpr char kPassPhraseVariable[] = "PGPKWPASS";
+
+// ShellExecute's results that mean the file or its path was not found.
+constexpr HINSTANCE kFileNotFound = 2;
+constexpr HINSTANCE kPathNotFound = 3;
+constexpr HINSTANCE kHighestShellError = 32;
+
+// Which launcher was started: its instance, its top-level window and that
+// window's task (both 0 when no window was found).
+struct LauncherRef {
+    HINSTANCE instance = 0;
+    HWND window = 0;
+    HTASK task = 0;
+};
+
+// Bytes that held the pass phrase, wiped when they go.
+template <std::size_t Size>
+struct SecretBuffer {
+    char text[Size] = {};
+    SecretBuffer() = default;
+    SecretBuffer(const SecretBuffer&) = delete;
+    SecretBuffer& operator=(const SecretBuffer&) = delete;
+    ~SecretBuffer() { ::explicit_bzero(text, sizeof text); }
+};
+
+// PGPKWPASS in this process's environment for as long as the object lives:
+// `tail` when there is one, else not set.
+class LauncherPassPhrase {
+public:
+    explicit LauncherPassPhrase(const char* tail)
+    {
+        ::unsetenv(kPassPhraseVariable);
+        if (tail == nullptr || tail[0] == '\0')
+            return;
+        std::snprintf(m_entry.text, sizeof m_entry.text, "%s=%s", kPassPhraseVariable, tail);
+        ::putenv(m_entry.text);
+    }
+    LauncherPassPhrase(const LauncherPassPhrase&) = delete;
+    LauncherPassPhrase& operator=(const LauncherPassPhrase&) = delete;
+    ~LauncherPassPhrase() { ::unsetenv(kPassPhraseVariable); }
+
+private:
+    SecretBuffer<sizeof kPassPhraseVariable + kParametersSize> m_entry;
+};
+
+// EnumWindows' data is 32 bits, too small for a pointer here: it carries the
+// instance looked for, and the window found goes to the search in progress.
+// A search never nests: the callback dispatches nothing.
+HWND* g_matchedWindow = nullptr;
+
+BOOL MatchLauncherWindow(HWND window, LPARAM data)
+{
+    if (GetWindowWord(window, GWW_HINSTANCE) != LOWORD(data))
+        return TRUE;
+    *g_matchedWindow = window;
+    return FALSE;
+}
+
+int StartLauncher(const char* file, const char* parameters, const char* passPhraseTail, const char* directory,
+                  WORD show, LauncherRef& launcher)
+{
+    HINSTANCE result;
+    {
+        LauncherPassPhrase environment(passPhraseTail);
+        result = ShellExecute(0, nullptr, file, parameters, directory, show);
+    }
+    if (result == kFileNotFound || result == kPathNotFound)
+        return -1;
+    if (result <= kHighestShellError)
+        return -3;
+    launcher.instance = result;
+
+    HWND found = 0;
+    g_matchedWindow = &found;
+    EnumWindows(MatchLauncherWindow, MAKELPARAM(result, 0));
+    g_matchedWindow = nullptr;
+    launcher.window = found;
+    launcher.task = found != 0 ? GetWindowTask(found) : 0;
+    return 0;
+}
+
+bool LauncherRunning(const LauncherRef& launcher)
+{
+    return IsWindow(launcher.window) && IsTask(launcher.task) &&
+           GetWindowWord(launcher.window, GWW_HINSTANCE) == launcher.instance &&
+           GetWindowTask(launcher.window) == launcher.task;
+}
+
+HCURSOR ShowHourglass()
+{
+    return SetCursor(LoadCursor(0, IDC_WAIT));
+}
+
+// The host's messages go on while the launcher runs; a WM_QUIT among them is
+// kept for the host's own loop.
+void WaitForLauncher(const LauncherRef& launcher)
+{
+    bool quitTaken = false;
+    WPARAM quitCode = 0;
+    while (LauncherRunning(launcher)) {
+        MSG message{};
+        if (!GetMessage(&message, 0, 0, 0)) {
+            quitTaken = true;
+            quitCode = message.wParam;
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+        if (message.message == WM_MOUSEMOVE)
+            ShowHourglass();
+    }
+    if (quitTaken)
+        PostQuitMessage(quitCode);
+}
+
+int StartAndWait(const char* file, const char* parameters, const char* passPhraseTail, const char* directory,
+                 WORD show)
+{
+    HCURSOR saved = ShowHourglass();
+    LauncherRef launcher;
+    int result = StartLauncher(file, parameters, passPhraseTail, directory, show, launcher);
+    if (result == 0)
+        WaitForLauncher(launcher);
+    SetCursor(saved);
+    return result;
+}
+
+bool FileExists(const char* path)
+{
+    return ::access(path, F_OK) == 0;
+}
+
+// What the launcher left in the job file; a file that is gone or cannot be
+// read means 0.
+std::int16_t ReadStatus(const char* path)
+{
+    if (!FileExists(path))
+        return 0;
+    OFSTRUCT openInfo{};
+    openInfo.cBytes = sizeof openInfo;
+    HFILE file = OpenFile(path, &openInfo, OF_READ);
+    if (file == HFILE_ERROR)
+        return 0;
+    char text[kStatusReadLength + 1];
+    LONG count = _lread(file, text, kStatusReadLength);
+    _lclose(file);
+    if (count < 0)
+        return 0;
+    text[count] = '\0';
+    return ParseStatusText(text);
+}
+
+// Writes the six lines. Flushed here, so that a write error (a full disk)
+// shows now and not only when the file is closed.
+bool WriteJobFile(StreamFile& job, const char* options, const char* input, const char* output,
+                  const char* extra, const char* capture)
+{
+    if (!StreamFailed(job)) {
+        StreamPrintf(job, kJobFileFormat, g_state.pgpPath, options, input, output, extra, capture);
+        std::fflush(job.stream);
+    }
+    return !StreamFailed(job);
+}
+
+// The launcher's command tail as DOS would have carried it: the job file's
+// name and, with a pass phrase, a blank and the pass phrase in double quotes,
+// cut to the buffer. The two warnings do not stop the run.
+void BuildParameters(const char* jobPath, const char* passphrase, char* parameters)
+{
+    PathParts parts;
+    SplitPath(jobPath, parts);
+    std::snprintf(parameters, kParametersSize, "%s%s", parts.name, parts.extension);
+    if (passphrase != nullptr && passphrase[0] != '\0') {
+        if (std::strchr(passphrase, '"') != nullptr)
+            MessageBox(g_state.hostWindow, kQuoteInPassPhrase, kBoxCaption, MB_OK | MB_ICONEXCLAMATION);
+        std::size_t length = std::strlen(parameters);
+        std::snprintf(parameters + length, kParametersSize - length, " \"%s\"", passphrase);
+    }
+    if (std::strlen(parameters) > kLongestParameters)
+        MessageBox(g_state.hostWindow, kPassPhraseTooLong, kBoxCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+std::int16_t RunJob(WORD show, const char* options, const char* input, const char* output, const char* extra,
+                    const char* passphrase, const char* capture)
+{
+    ScopedTempFile jobFile;  // removed when the run is over, whichever way it ends
+    {
+        StreamFile job;
+        OpenStream(job, jobFile.Path(), "w", 512);
+        if (!WriteJobFile(job, options, input, output, extra, capture)) {
+            MessageBox(g_state.hostWindow, kCannotCreateJobFile, kBoxCaption, MB_OK | MB_ICONSTOP);
+            return -3;
+        }
+    }
+
+    SecretBuffer<kParametersSize> parameters;
+    BuildParameters(jobFile.Path(), passphrase, parameters.text);
+    // The shell gets the job name; the rest of the tail, behind its blank,
+    // travels in the launcher's environment.
+    char* tail = std::strchr(parameters.text, ' ');
+    if (tail != nullptr)
+        *tail++ = '\0';
+
+    int started = StartAndWait(g_state.settings.pgpKwDos, parameters.text, tail, g_state.libraryDirectory, show);
+    if (started != 0)
+        return static_cast<std::int16_t>(started);
+    return ReadStatus(jobFile.Path());
+}
+
+}  // namespace pgpkw

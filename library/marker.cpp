@@ -1,0 +1,32 @@
+// SkipToMarker: reads a stream forward, in lines of at most 79 bytes, to the
+// first line that begins with a marker.
+#include "helpers.h"
+
+#include <cstring>
+
+namespace pgpkw {
+
+int SkipToMarker(StreamFile& file, const char* marker, int keepPosition)
+{
+    std::size_t markerLength = std::strlen(marker);
+    char line[80];
+    for (;;) {
+        // Where the piece begins: moving back there is moving back by the
+        // piece's length, also when the piece holds a NUL byte.
+        long start = std::ftell(file.stream);
+        if (std::fgets(line, sizeof line, file.stream) == nullptr)
+            line[0] = '\0';
+        if (std::ferror(file.stream) != 0)
+            WarnFileError(file.path);
+        if (StreamAtEnd(file) || StreamFailed(file))
+            return 1;
+        if (std::strncmp(line, marker, markerLength) == 0) {
+            if (keepPosition == 0)
+                std::fseek(file.stream, start, SEEK_SET);
+            return 0;
+        }
+        Yield();
+    }
+}
+
+}  // namespace pgpkw

@@ -1,0 +1,163 @@
+// The library's entry and exit: InitLibrary runs the start-up when Windows
+// loads the library into the host's task, WEP undoes it when Windows frees it.
+#include "exports.h"
+#include "globals.h"
+#include "helpers.h"
+#include "pathjoin.h"
+#include "settings.h"
+#include "startup.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace pgpkw {
+
+namespace {
+
+constexpr char kInsufficientResources[] =
+    "Insufficient memory or system resources!\r\n(Close an application and try again.)";
+constexpr char kPgpNotFound[] = "PGP executable not found!";
+constexpr char kTempNotSet[] = "TEMP environment variable not set properly!";
+
+constexpr UINT kMinimumFreeResources = 12;  // percent; 12 itself is enough
+constexpr std::size_t kHeapProbe = 16000;
+constexpr DWORD kDosMemoryProbe = 1024;
+
+// Before FORMINIT there is no host window to own the box.
+void ShowStartupFailure(const char* text)
+{
+    MessageBox(0, text, kBoxCaption, MB_OK | MB_ICONSTOP);
+}
+
+// CTL3D knows Windows 3.10 to 3.94.
+bool Ctl3dSupported(DWORD version)
+{
+    BYTE major = LOBYTE(LOWORD(version));
+    BYTE minor = HIBYTE(LOWORD(version));
+    return major == 3 && minor >= 10 && minor < 95;
+}
+
+void RegisterCtl3d(HINSTANCE instance)
+{
+    if (!Ctl3dSupported(GetVersion()))
+        return;
+    g_state.ctl3dRegistered = Ctl3dRegister(instance);
+    if (g_state.ctl3dRegistered)
+        Ctl3dAutoSubclass(instance);
+}
+
+// The library directory (a full path without trailing separator, as the run
+// time's full-path call gives it) and the settings file beside the library.
+void LocateLibraryFiles(HINSTANCE instance, char* settingsPath)
+{
+    char moduleName[kPathSize] = {};
+    GetModuleFileName(instance, moduleName, sizeof moduleName);
+    PathParts parts;
+    SplitPath(moduleName, parts);
+    std::string directory = std::string(parts.drive) + parts.directory;
+
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(directory.empty() ? "." : directory, error);
+    std::string fullText = full.lexically_normal().string();
+    while (fullText.size() > 1 && fullText.back() == '/')
+        fullText.pop_back();
+    lstrcpyn(g_state.libraryDirectory, fullText.c_str(), static_cast<int>(kPathSize));
+
+    std::string settingsFile = directory + "PGPKW.INI";
+    lstrcpyn(settingsPath, settingsFile.c_str(), static_cast<int>(kPathSize));
+}
+
+// TEMP, else TMP; the value must name a directory.
+const char* FindTempDirectory()
+{
+    for (const char* name : {"TEMP", "TMP"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && ClassifyPath(value) == kPathDirectory)
+            return value;
+    }
+    return nullptr;
+}
+
+void ReadDefaultKey()
+{
+    const char* value = std::getenv("PGPKWKEY");
+    if (value == nullptr)
+        return;
+    lstrcpyn(g_state.defaultKey, value, 125);  // 124 characters, room for the quotes
+    QuoteIfSpaced(g_state.defaultKey);
+}
+
+bool StartUp(HINSTANCE instance)
+{
+    if (CheckResources() != 0) {
+        ShowStartupFailure(kInsufficientResources);
+        return false;
+    }
+    RegisterCtl3d(instance);
+
+    char settingsPath[kPathSize];
+    LocateLibraryFiles(instance, settingsPath);
+    ReadSettings(g_state.settings, settingsPath);
+
+    if (FindPgpExecutable(g_state.pgpPath) == nullptr) {
+        ShowStartupFailure(kPgpNotFound);
+        return false;
+    }
+    g_state.tempDirectory = FindTempDirectory();
+    if (g_state.tempDirectory == nullptr) {
+        ShowStartupFailure(kTempNotSet);
+        return false;
+    }
+    ReadDefaultKey();
+    return true;
+}
+
+}  // namespace
+
+int CheckResources()
+{
+    for (UINT kind : {GFSR_SYSTEMRESOURCES, GFSR_GDIRESOURCES, GFSR_USERRESOURCES})
+        if (GetFreeSystemResources(kind) < kMinimumFreeResources)
+            return 1;
+    void* probe = _fmalloc(kHeapProbe);
+    if (probe == nullptr)
+        return 1;
+    _ffree(probe);
+    DWORD dosBlock = GlobalDosAlloc(kDosMemoryProbe);
+    if (LOWORD(dosBlock) == 0)
+        return 1;
+    GlobalDosFree(LOWORD(dosBlock));
+    return 0;
+}
+
+}  // namespace pgpkw
+
+using pgpkw::g_state;
+
+int InitLibrary(HINSTANCE instance, WORD /*dataSegment*/, WORD heapSize, LPSTR /*commandLine*/)
+{
+    if (heapSize != 0)
+        UnlockSegment(static_cast<WORD>(-1));
+    if (g_state.instance != 0)
+        return 1;
+    if (!pgpkw::StartUp(instance)) {
+        // The load is refused and WEP will not run: leave CTL3D as it was.
+        if (g_state.ctl3dRegistered)
+            Ctl3dUnregister(instance);
+        g_state = pgpkw::LibraryState{};
+        return 0;
+    }
+    g_state.instance = instance;
+    return 1;
+}
+
+int WEP(int /*exitType*/)
+{
+    if (g_state.ctl3dRegistered)
+        Ctl3dUnregister(g_state.instance);
+    // What the run time's clean-up did to the data segment: nothing of this
+    // load is left for a later one.
+    g_state = pgpkw::LibraryState{};
+    return 1;
+}

@@ -1,0 +1,15 @@
+// The library's start-up: the checks and searches that decide whether it may
+// stay loaded.
+#pragma once
+
+namespace pgpkw {
+
+// 0 when there is enough memory and there are enough system resources, 1 when not.
+int CheckResources();
+
+// Puts the full path of the PGP executable into `buffer` (260 bytes) and
+// returns it, or returns null (the buffer then empty or holding a path
+// that did not qualify) when PGP is nowhere to be found.
+char* FindPgpExecutable(char* buffer);
+
+}  // namespace pgpkw
