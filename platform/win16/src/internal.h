@@ -16,6 +16,10 @@ HWND CreateTaskWindow(HTASK task, HINSTANCE instance, const char* title, int sho
 void DestroyTaskWindows(HTASK task);
 // Wakes a waiting GetMessage: posts WM_NULL to no window.
 void WakeMessageLoop();
+// For test::Reset: an empty queue, no task windows, the default screen and
+// cursor, no queued dialog handlers or box answers, cleared UI records. The
+// caller's own windows stay.
+void ResetWindowManager();
 
 // ---- provided by the task module (tasks.cpp) -------------------------------
 // Descriptors that become readable when a child task ends (pidfds); the
