@@ -1,0 +1,63 @@
+// What the KERNEL, SHELL and CTL3D modules of the layer tell each other:
+// the task list that ShellExecute fills, the Windows directory, the text
+// rules shared by profiles, the registration database and lstrcmpi, and the
+// reset hooks that test::Reset calls.
+#pragma once
+
+#include "win16/windows.h"
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace win16::detail {
+
+// ---- tasks (tasks.cpp) --------------------------------------------------------
+// Makes a started child a task: it owns `pidfd` (closed when the task goes)
+// and `instance` (released then). Returns the new task's identifier.
+HTASK AddTask(pid_t pid, int pidfd, HINSTANCE instance, std::string modulePath);
+// Kills a started child and collects it.
+void EndAndCollect(pid_t pid);
+// The program file of the task whose instance this is, or null.
+const std::string* TaskModulePath(HINSTANCE instance);
+
+// ---- the Windows directory (kernel_windir.cpp) ---------------------------------
+std::string WindowsDirectory();
+// A file name without a directory part names a file in the Windows directory,
+// as WIN.INI, REG.DAT and bare profile names do; any other path is used as is.
+std::string InWindowsDirectory(std::string_view file);
+
+// ---- paths (kernel_paths.cpp) ----------------------------------------------------
+// Absolute, without "." or ".." steps; symbolic links are kept.
+std::string AbsolutePath(std::string_view path);
+// Whether the directory part of `path` (the current directory when it has
+// none) is an existing directory: tells "file not found" from "path not found".
+bool ParentDirectoryExists(std::string_view path);
+// The running program's file (/proc/self/exe), or empty.
+std::string ExecutablePath();
+
+// ---- text rules (kernel_text.cpp) ----------------------------------------------
+// Case folding of the Windows character set (ISO 8859-1 here).
+unsigned char FoldCase(unsigned char c);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// Blanks and tabs dropped at both ends.
+std::string_view TrimBlanks(std::string_view text);
+// Copies `text` into `buffer` cut to `size` - 1 bytes and terminates it;
+// returns the number of bytes copied without the terminator (0 when `size` is
+// not positive, in which case nothing is written).
+int CopyCut(std::string_view text, char* buffer, long size);
+// The lines of a text file, without their CR LF or LF ends, up to a Ctrl-Z
+// (the DOS end of text) if there is one; nothing when it cannot be read.
+std::optional<std::vector<std::string>> ReadTextLines(const std::string& path);
+
+// ---- reset hooks, called by test::Reset (testctl.cpp) ----------------------------
+void ResetSystemFacts();  // kernel_system.cpp
+void ResetHeap();         // heap.cpp
+void ResetDosPool();      // heap_dos.cpp
+void ResetTasks();        // tasks.cpp: ends and reaps every child task
+void ResetCtl3d();        // ctl3d.cpp
+
+}  // namespace win16::detail
