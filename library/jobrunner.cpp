@@ -210,6 +210,13 @@ bool WriteJobFile(StreamFile& job, const char* options, const char* input, const
     return !StreamFailed(job);
 }
 
+// Appends what fits of `text` to the parameters.
+void AppendCut(char* parameters, const char* text)
+{
+    std::size_t length = std::strlen(parameters);
+    lstrcpyn(parameters + length, text, static_cast<int>(kParametersSize - length));
+}
+
 // The launcher's command tail as DOS would have carried it: the job file's
 // name and, with a pass phrase, a blank and the pass phrase in double quotes,
 // cut to the buffer. The two warnings do not stop the run.
@@ -217,12 +224,15 @@ void BuildParameters(const char* jobPath, const char* passphrase, char* paramete
 {
     PathParts parts;
     SplitPath(jobPath, parts);
-    std::snprintf(parameters, kParametersSize, "%s%s", parts.name, parts.extension);
+    parameters[0] = '\0';
+    AppendCut(parameters, parts.name);
+    AppendCut(parameters, parts.extension);
     if (passphrase != nullptr && passphrase[0] != '\0') {
         if (std::strchr(passphrase, '"') != nullptr)
             MessageBox(g_state.hostWindow, kQuoteInPassPhrase, kBoxCaption, MB_OK | MB_ICONEXCLAMATION);
-        std::size_t length = std::strlen(parameters);
-        std::snprintf(parameters + length, kParametersSize - length, " \"%s\"", passphrase);
+        AppendCut(parameters, " \"");
+        AppendCut(parameters, passphrase);
+        AppendCut(parameters, "\"");
     }
     if (std::strlen(parameters) > kLongestParameters)
         MessageBox(g_state.hostWindow, kPassPhraseTooLong, kBoxCaption, MB_OK | MB_ICONEXCLAMATION);

@@ -68,26 +68,6 @@ void LocateLibraryFiles(HINSTANCE instance, char* settingsPath)
     lstrcpyn(settingsPath, settingsFile.c_str(), static_cast<int>(kPathSize));
 }
 
-// TEMP, else TMP; the value must name a directory.
-const char* FindTempDirectory()
-{
-    for (const char* name : {"TEMP", "TMP"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && ClassifyPath(value) == kPathDirectory)
-            return value;
-    }
-    return nullptr;
-}
-
-void ReadDefaultKey()
-{
-    const char* value = std::getenv("PGPKWKEY");
-    if (value == nullptr)
-        return;
-    lstrcpyn(g_state.defaultKey, value, 125);  // 124 characters, room for the quotes
-    QuoteIfSpaced(g_state.defaultKey);
-}
-
 bool StartUp(HINSTANCE instance)
 {
     if (CheckResources() != 0) {
@@ -109,11 +89,30 @@ bool StartUp(HINSTANCE instance)
         ShowStartupFailure(kTempNotSet);
         return false;
     }
-    ReadDefaultKey();
+    ReadDefaultKey(g_state.defaultKey);
     return true;
 }
 
 }  // namespace
+
+const char* FindTempDirectory()
+{
+    for (const char* name : {"TEMP", "TMP"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && ClassifyPath(value) == kPathDirectory)
+            return value;
+    }
+    return nullptr;
+}
+
+void ReadDefaultKey(char* key)
+{
+    const char* value = std::getenv("PGPKWKEY");
+    if (value == nullptr)
+        return;
+    lstrcpyn(key, value, 125);  // 124 characters, and room for the quotes
+    QuoteIfSpaced(key);
+}
 
 int CheckResources()
 {

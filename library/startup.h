@@ -12,4 +12,13 @@ int CheckResources();
 // that did not qualify) when PGP is nowhere to be found.
 char* FindPgpExecutable(char* buffer);
 
+// The value of TEMP, else of TMP, when it names a directory; null when
+// neither does.
+const char* FindTempDirectory();
+
+// The default key from PGPKWKEY into `key` (128 bytes): at most 124
+// characters, in double quotes when they hold a blank. Unchanged when the
+// variable is not set.
+void ReadDefaultKey(char* key);
+
 }  // namespace pgpkw

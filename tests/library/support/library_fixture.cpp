@@ -40,6 +40,20 @@ void WriteFile(const std::string& path, const std::string& contents, mode_t mode
     fs::permissions(path, static_cast<fs::perms>(mode));
 }
 
+void ExpectBoxes(const std::vector<win16::BoxRecord>& expected)
+{
+    const std::vector<win16::BoxRecord>& shown = win16::ShownBoxes();
+    EXPECT_EQ(shown.size(), expected.size()) << "number of message boxes";
+    for (std::size_t i = 0; i < shown.size() && i < expected.size(); ++i) {
+        EXPECT_EQ(shown[i].text, expected[i].text) << "box " << i;
+        EXPECT_EQ(shown[i].owner, expected[i].owner) << "box " << i << ": " << shown[i].text;
+        EXPECT_EQ(shown[i].caption, expected[i].caption) << "box " << i << ": " << shown[i].text;
+        EXPECT_EQ(shown[i].style, expected[i].style) << "box " << i << ": " << shown[i].text;
+    }
+    for (std::size_t i = expected.size(); i < shown.size(); ++i)
+        ADD_FAILURE() << "unexpected box " << i << ": " << shown[i].text;
+}
+
 // ---- ScopedEnvironment ------------------------------------------------------
 
 ScopedEnvironment::~ScopedEnvironment()
@@ -114,6 +128,9 @@ void LibraryFixture::SetUp()
     env.Unset("TMP");
     env.Unset("PGPKWPASS");
     env.Unset("PGPKWKEY");
+    m_windowsDir = TempPath("windows");
+    fs::create_directory(m_windowsDir);
+    env.Set("WINDIR", m_windowsDir);
 
     win16::SelectUi(win16::UiKind::Script);
     win16::test::Reset();

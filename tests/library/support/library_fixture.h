@@ -1,10 +1,12 @@
-// The library's test fixture: a fresh temp directory as TEMP, the script UI, a
-// reset Windows layer, the library's global state set for direct calls, and a
-// host window. Afterwards no temporary file of the library may remain: the
-// library's temp files must be gone on success and failure paths alike.
+// The library's test fixture: a fresh temp directory as TEMP, an empty Windows
+// directory as WINDIR, the script UI, a reset Windows layer, the library's
+// global state set for direct calls, and a host window. Afterwards no
+// temporary file of the library may remain: the library's temp files must be
+// gone on success and failure paths alike.
 #pragma once
 
 #include "globals.h"
+#include "win16/ui.h"
 #include "win16/windows.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,9 @@ namespace pgpkw::test {
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents, mode_t mode = 0644);
+
+// The message boxes shown so far must be exactly `expected`, in order.
+void ExpectBoxes(const std::vector<win16::BoxRecord>& expected);
 
 // Environment changes that last as long as the object; the old values come
 // back in reverse order.
@@ -80,6 +85,8 @@ protected:
     std::vector<std::string> TempFiles(const std::string& prefix = "KW") const;
     // A fresh directory inside TEMP, made on the first call.
     std::string WorkDir();
+    // WINDIR for the test: an empty directory for WIN.INI and REG.DAT.
+    const std::string& WindowsDir() const { return m_windowsDir; }
     HWND HostWindow() const { return m_hostWindow; }
 
     // Every message the host window receives, in order.
@@ -98,6 +105,7 @@ private:
     static LRESULT HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     std::string m_tempDir;
+    std::string m_windowsDir;
     HWND m_hostWindow = 0;
 };
 
