@@ -1,0 +1,152 @@
+// The options, commands and help texts of kwhost.
+#include "commandline.h"
+
+#include <CLI/CLI.hpp>
+
+namespace kwhost {
+
+namespace {
+
+constexpr char kDescription[] =
+    "kwhost: the mail client's stand-in for PGPKW. It loads libpgpkw.so from its own folder,\n"
+    "creates its host window, calls FORMINIT (interface version 0x0100), runs one operation\n"
+    "and frees the library. PGP's settings come from PGPKW.INI beside the library.";
+
+constexpr char kFooter[] =
+    "User interface: tty (an interactive terminal UI) when standard input and standard error\n"
+    "are terminals, else headless (every box and dialog written to standard error, answered\n"
+    "at once). --ui chooses one.\n"
+    "\n"
+    "Pass phrase (sign, decrypt): read as one line from the descriptor that --passphrase-fd\n"
+    "names, or else asked for on the terminal without echo. It is never taken from the command\n"
+    "line, and kwhost wipes it from memory as soon as the operation returns.\n"
+    "\n"
+    "Exit status: see each command's help; 2 for a usage error or a library that does not load.\n"
+    "Run 'kwhost COMMAND --help' for a command's arguments.";
+
+struct Parser {
+    CLI::App app{kDescription, "kwhost"};
+    Request request;
+    std::string ui;
+    int passphraseFd = -1;
+    std::string preferred;
+    std::string userId;
+    bool addKey = false;
+
+    CLI::App* encrypt = nullptr;
+    CLI::App* sign = nullptr;
+    CLI::App* decrypt = nullptr;
+    CLI::App* verify = nullptr;
+    CLI::App* keys = nullptr;
+    CLI::App* destroy = nullptr;
+    CLI::Option* preferOption = nullptr;
+    CLI::Option* addOption = nullptr;
+    CLI::Option* checkOption = nullptr;
+
+    Parser() {
+        app.footer(kFooter);
+        app.require_subcommand(1, 1);
+        app.fallthrough();  // the global options may also follow the command
+        app.add_option("--ui", ui, "the user interface: headless or tty")
+            ->check(CLI::IsMember({"headless", "tty"}));
+        app.add_option("--passphrase-fd", passphraseFd,
+                       "read the pass phrase for sign and decrypt as one line from descriptor N")
+            ->type_name("N")
+            ->check(CLI::NonNegativeNumber);
+
+        encrypt = app.add_subcommand("encrypt", "encrypt IN to OUT for the user IDs of --to (ENCRYPT_FILE)");
+        encrypt->add_option("IN", request.input, "the message to encrypt")->required();
+        encrypt->add_option("OUT", request.output, "the encrypted message; deleted on failure")->required();
+        encrypt->add_option("--to", request.recipients, "the recipients' user IDs, as one text")
+            ->type_name("IDS")
+            ->required();
+        preferOption = encrypt->add_option("--prefer", preferred,
+                                           "preferred recipients: used instead of --to when not empty")
+                           ->type_name("IDS");
+        encrypt->footer("Exit status: 0 when ENCRYPT_FILE gives 1, else 1.");
+
+        sign = app.add_subcommand("sign", "sign IN into OUT, or sign and encrypt it (SIGN_FILE)");
+        sign->add_option("IN", request.input, "the message to sign")->required();
+        sign->add_option("OUT", request.output, "the signed message; deleted on failure")->required();
+        sign->add_option("--to", request.recipients, "the recipients' user IDs, as one text")->type_name("IDS");
+        sign->add_flag("--encrypt", request.encrypt, "sign and encrypt (encrypt flag 1)");
+        sign->footer("Asks for the pass phrase (see kwhost --help).\n"
+                     "Exit status: 0 when SIGN_FILE gives 1, else 1.");
+
+        decrypt = app.add_subcommand("decrypt", "decrypt the first PGP block of IN into OUT (DECRYPT_FILE)");
+        decrypt->add_option("IN", request.input, "the received message")->required();
+        decrypt->add_option("OUT", request.output, "the message with its PGP block replaced")->required();
+        decrypt->footer("Asks for the pass phrase (see kwhost --help).\n"
+                        "Exit status: 0 when DECRYPT_FILE gives 1, else 1. DECRYPT_FILE also gives 1\n"
+                        "after a failed decryption that it has reported, with OUT a copy of IN.");
+
+        verify = app.add_subcommand("verify", "check the signature of IN (VERIFY_SIGNATURE)");
+        verify->add_option("IN", request.input, "the signed message")->required();
+        verify->footer("Prints PGP's verdict line on standard output.\n"
+                       "Exit status: 0 good signature, 1 bad signature, missing key or failed run,\n"
+                       "3 no verdict in PGP's messages.");
+
+        keys = app.add_subcommand("keys", "the key management dialog over the public key block in MSG (KEY_MANAGEMENT)");
+        keys->add_option("MSG", request.input, "the message that holds a public key block")->required();
+        addOption = keys->add_flag("--add", addKey, "click \"&Add Key to Ring\" once, then close the dialog");
+        checkOption = keys->add_option("--check", userId,
+                                       "type USERID into the box, click \"&Check for Key\" once, then close")
+                          ->type_name("USERID");
+        addOption->excludes(checkOption);
+        keys->footer("Without --add or --check the dialog is interactive.\n"
+                     "Exit status: 0; 1 when the button to click was disabled (no key block in MSG,\n"
+                     "or a USERID that is not 1 to 90 characters on one line).");
+
+        destroy = app.add_subcommand("destroy", "overwrite FILE once and delete it (DESTROY_FILE)");
+        destroy->add_option("FILE", request.input, "the file to destroy")->required();
+        destroy->footer("Exit status: 0 when DESTROY_FILE gives 1, else 1.");
+    }
+
+    void Collect() {
+        if (!ui.empty())
+            request.ui = ui == "tty" ? win16::UiKind::Tty : win16::UiKind::Headless;
+        if (passphraseFd >= 0)
+            request.passphraseFd = passphraseFd;
+        if (encrypt->parsed()) {
+            request.command = Command::Encrypt;
+            if (preferOption->count() > 0)
+                request.preferred = preferred;
+        } else if (sign->parsed()) {
+            request.command = Command::Sign;
+        } else if (decrypt->parsed()) {
+            request.command = Command::Decrypt;
+        } else if (verify->parsed()) {
+            request.command = Command::Verify;
+        } else if (keys->parsed()) {
+            request.command = Command::Keys;
+            if (addKey)
+                request.keyAction = KeyAction::Add;
+            if (checkOption->count() > 0) {
+                request.keyAction = KeyAction::Check;
+                request.userId = userId;
+            }
+        } else {
+            request.command = Command::Destroy;
+        }
+    }
+};
+
+}  // namespace
+
+ParseOutcome ParseCommandLine(int argc, char** argv) {
+    Parser parser;
+    try {
+        parser.app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        int status = parser.app.exit(error);
+        return {std::nullopt, status == 0 ? 0 : kExitUsage};
+    }
+    parser.Collect();
+    return {std::move(parser.request), 0};
+}
+
+bool NeedsPassphrase(Command command) {
+    return command == Command::Sign || command == Command::Decrypt;
+}
+
+}  // namespace kwhost

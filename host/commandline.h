@@ -1,0 +1,43 @@
+// kwhost's command line: `kwhost [--ui headless|tty] [--passphrase-fd N]
+// COMMAND ARGS`, parsed with CLI11.
+#pragma once
+
+#include "win16/ui.h"
+
+#include <optional>
+#include <string>
+
+namespace kwhost {
+
+enum class Command { Encrypt, Sign, Decrypt, Verify, Keys, Destroy };
+enum class KeyAction { Interactive, Add, Check };
+
+struct Request {
+    std::optional<win16::UiKind> ui;  // none: tty on a terminal, else headless
+    std::optional<int> passphraseFd;
+    Command command = Command::Encrypt;
+    std::string input;   // IN, MSG or FILE
+    std::string output;  // OUT
+    std::string recipients;
+    std::optional<std::string> preferred;  // encrypt --prefer; none passes a null pointer
+    bool encrypt = false;                  // sign --encrypt
+    KeyAction keyAction = KeyAction::Interactive;
+    std::string userId;  // keys --check
+};
+
+// Usage errors and a library that does not load.
+inline constexpr int kExitUsage = 2;
+
+struct ParseOutcome {
+    std::optional<Request> request;  // none: nothing to run, exit with `exitCode`
+    int exitCode = 0;
+};
+
+// Help goes to standard output (exit 0); a usage error is explained on
+// standard error (exit 2).
+ParseOutcome ParseCommandLine(int argc, char** argv);
+
+// Whether the command needs the user's pass phrase.
+bool NeedsPassphrase(Command command);
+
+}  // namespace kwhost

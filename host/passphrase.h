@@ -1,0 +1,40 @@
+// The user's pass phrase for sign and decrypt: read from a descriptor the
+// caller names, or from the terminal without echo; never from the command
+// line. It lives in one fixed buffer that is wiped when the call is done.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+namespace kwhost {
+
+class Passphrase {
+public:
+    // The longest pass phrase taken; a longer one is refused, not cut.
+    static constexpr std::size_t kMaxLength = 1023;
+
+    Passphrase() = default;
+    Passphrase(const Passphrase&) = delete;
+    Passphrase& operator=(const Passphrase&) = delete;
+    ~Passphrase() { Wipe(); }
+
+    const char* Text() const { return m_text.data(); }
+    // Overwrites every byte, in a way the compiler may not drop.
+    void Wipe();
+
+    // Each returns an empty text on success, else what went wrong.
+    // One line from `fd` (the line end is not part of it); reads byte by byte,
+    // so nothing behind the line is taken from the descriptor.
+    std::string ReadFromDescriptor(int fd);
+    // Asks on the controlling terminal, with echo off while the user types.
+    std::string ReadFromTerminal(const char* prompt);
+
+private:
+    // Reads one line from `fd` into m_text. `source` names it in messages.
+    std::string ReadLine(int fd, const std::string& source);
+
+    std::array<char, kMaxLength + 1> m_text{};
+};
+
+}  // namespace kwhost

@@ -1,0 +1,63 @@
+// Loading libpgpkw.so and binding its exports.
+#include "pgpkwmodule.h"
+
+#include <climits>
+#include <unistd.h>
+
+namespace kwhost {
+
+namespace {
+
+template <typename Function>
+bool Bind(HINSTANCE instance, const char* name, Function& function, std::string& missing) {
+    function = reinterpret_cast<Function>(GetProcAddress(instance, name));
+    if (function == nullptr) {
+        missing += missing.empty() ? "" : ", ";
+        missing += name;
+    }
+    return function != nullptr;
+}
+
+}  // namespace
+
+PgpkwModule::~PgpkwModule() {
+    if (m_instance > 32)
+        FreeLibrary(m_instance);
+}
+
+std::string PgpkwModule::Load(const std::string& path) {
+    HINSTANCE instance = LoadLibrary(path.c_str());
+    // LoadLibrary answers an error code of 32 or less when the load fails,
+    // including when the library's own start-up refused it (it has then
+    // shown the reason in a box).
+    if (instance <= 32)
+        return "cannot load " + path + " (LoadLibrary error " + std::to_string(instance) + ")";
+    std::string missing;
+    Bind(instance, "FORMINIT", m_exports.formInit, missing);
+    Bind(instance, "ENCRYPT_FILE", m_exports.encryptFile, missing);
+    Bind(instance, "SIGN_FILE", m_exports.signFile, missing);
+    Bind(instance, "DECRYPT_FILE", m_exports.decryptFile, missing);
+    Bind(instance, "VERIFY_SIGNATURE", m_exports.verifySignature, missing);
+    Bind(instance, "KEY_MANAGEMENT", m_exports.keyManagement, missing);
+    Bind(instance, "DESTROY_FILE", m_exports.destroyFile, missing);
+    if (!missing.empty()) {
+        FreeLibrary(instance);
+        m_exports = {};
+        return path + " does not export " + missing;
+    }
+    m_instance = instance;
+    return {};
+}
+
+std::string OwnFolder() {
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    // A result that fills the buffer may have been cut.
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof path - 1))
+        return {};
+    std::string self(path, static_cast<std::size_t>(length));
+    std::size_t slash = self.rfind('/');
+    return slash == std::string::npos ? std::string() : self.substr(0, slash == 0 ? 1 : slash);
+}
+
+}  // namespace kwhost

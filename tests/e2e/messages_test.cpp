@@ -1,0 +1,89 @@
+// Encrypting, signing and decrypting mail through kwhost with the real pgp.
+#include "support/kwhost_fixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr char kBody[] = "Dear Bob,\nthe meeting is at noon.\n";
+constexpr char kAdvisoryBegin[] = "-----BEGIN PGPKW SIGNATURE ADVISORY-----\r\n";
+constexpr char kAdvisoryEnd[] = "-----END PGPKW SIGNATURE ADVISORY-----\r\n";
+
+std::string Advisory(const std::string& line) {
+    return kAdvisoryBegin + line + "\r\n" + kAdvisoryEnd;
+}
+
+class Messages : public EndToEndTest {
+protected:
+    // kwhost encrypt of kBody to Alice; the armoured block.
+    std::string EncryptedToAlice() {
+        std::string in = WriteWork("plain.txt", kBody);
+        ProcessResult run = Kwhost({"encrypt", in, Work("encrypted.asc"), "--to", "alice@example.org"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return ReadFile(Work("encrypted.asc"));
+    }
+};
+
+TEST_F(Messages, EncryptThenDecryptGivesTheMessageBack) {
+    std::string block = EncryptedToAlice();
+    EXPECT_EQ(block.rfind("-----BEGIN PGP MESSAGE-----\n", 0), 0u) << block;
+    EXPECT_FALSE(Contains(block, "Dear Bob"));
+
+    ProcessResult run = KwhostWithPassphrase({"decrypt", Work("encrypted.asc"), Work("decrypted.txt")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // No signature, so no advisory and no report.
+    EXPECT_EQ(ReadFile(Work("decrypted.txt")), kBody);
+    EXPECT_FALSE(Contains(run.err, "failed")) << run.err;
+}
+
+TEST_F(Messages, PrefixAndTrailerAroundTheBlockComeBackByteForByte) {
+    // CR LF and LF lines, a blank line and a long line: nothing is translated.
+    const std::string prefix = "From: Alice Test <alice@example.org>\r\nSubject: noon\r\n\r\nSee below.\n" +
+                               std::string(300, 'x') + "\n";
+    const std::string trailer = "\n-- \r\nAlice\r\nAfter the block: -----END PGP MESSAGE----- quoted\n";
+    std::string block = EncryptedToAlice();
+    std::string mail = WriteWork("mail.txt", prefix + block + trailer);
+
+    ProcessResult run = KwhostWithPassphrase({"decrypt", mail, Work("read.txt")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), prefix + kBody + trailer);
+}
+
+TEST_F(Messages, SignAndEncryptThenDecryptGivesTheAdvisoryWithTheGoodLine) {
+    std::string in = WriteWork("plain.txt", kBody);
+    ProcessResult sign = KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"});
+    ASSERT_EQ(sign.exitCode, 0) << sign.err;
+    EXPECT_EQ(ReadFile(Work("signed.asc")).rfind("-----BEGIN PGP MESSAGE-----", 0), 0u);
+
+    ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), kBody + Advisory(kGoodLine));
+}
+
+TEST_F(Messages, EncryptToAnUnknownUserIdFailsWithTheReportAndNoOutput) {
+    std::string in = WriteWork("plain.txt", kBody);
+    ProcessResult run = Kwhost({"encrypt", in, Work("encrypted.asc"), "--to", "nobody@example.org"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "Encryption failed!  (Empty file will be sent.)")) << run.err;
+    // The report holds PGP's own messages.
+    EXPECT_TRUE(Contains(run.err, "gpg: nobody@example.org: skipped: No public key")) << run.err;
+    EXPECT_FALSE(FileExists(Work("encrypted.asc")));
+}
+
+// A clear-signed message has no "-----BEGIN PGP MESSAGE" line, so the
+// default BeginPGP finds no block: the whole mail is the prefix, PGP's text
+// and the advisory follow it, and the end marker is never found, so
+// DECRYPT_FILE gives 0 and kwhost exits 1. verify is the command for such
+// mail (see the verdict tests).
+TEST_F(Messages, DecryptOfAClearSignedMessageKeepsItWholeAndAppendsTheTextAndAdvisory) {
+    std::string in = WriteWork("plain.txt", kBody);
+    ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc")}).exitCode, 0);
+    std::string signedMail = ReadFile(Work("signed.asc"));
+    ASSERT_EQ(signedMail.rfind("-----BEGIN PGP SIGNED MESSAGE-----\n", 0), 0u) << signedMail;
+
+    ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), signedMail + kBody + Advisory(kGoodLine));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,148 @@
+// Running kwhost for the end-to-end tests, and what every test checks after.
+#include "kwhost_fixture.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace e2e {
+
+namespace {
+
+// Looks through every process's command line, again and again while kwhost
+// runs, for the pass phrase: this sees the short-lived gpg processes below
+// pgp that pgp-watch, which scans once as PGP starts, may miss.
+class CommandLineWatch {
+public:
+    CommandLineWatch(std::string secret, std::vector<std::string>& leaks)
+        : m_secret(std::move(secret)), m_leaks(leaks), m_thread([this] { Run(); }) {}
+    ~CommandLineWatch() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    void Run() {
+        while (!m_stop) {
+            ScanOnce();
+            usleep(1000);
+        }
+    }
+    void ScanOnce() {
+        DIR* proc = opendir("/proc");
+        if (proc == nullptr)
+            return;
+        while (dirent* entry = readdir(proc)) {
+            if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+                continue;
+            std::ifstream file(std::string("/proc/") + entry->d_name + "/cmdline", std::ios::binary);
+            std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            if (cmdline.find(m_secret) != std::string::npos) {
+                std::string program = cmdline.substr(0, cmdline.find('\0'));
+                std::lock_guard lock(m_mutex);
+                m_leaks.push_back(std::string("pid ") + entry->d_name + " " + program);
+            }
+        }
+        closedir(proc);
+    }
+
+    std::string m_secret;
+    std::vector<std::string>& m_leaks;
+    std::mutex m_mutex;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+const char* const kPassedThrough[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"};
+
+}  // namespace
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+void EndToEndTest::SetUp() {
+    Ring();  // made before the first test, outside any test's run
+    m_root = MakeScratchDirectory("kwe2e");
+    m_temp = m_root + "/temp";
+    m_windows = m_root + "/windows";
+    m_scanLog = m_root + "/scan.log";
+    for (const std::string& folder : {m_temp, m_windows, m_root + "/work"})
+        std::filesystem::create_directory(folder);
+}
+
+void EndToEndTest::TearDown() {
+    std::vector<std::string> leftovers;
+    for (const auto& entry : std::filesystem::directory_iterator(m_temp)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("KW", 0) == 0)
+            leftovers.push_back(name);
+    }
+    EXPECT_TRUE(leftovers.empty()) << "files of the library left in TEMP: " << ::testing::PrintToString(leftovers);
+    std::string log = ReadFile(m_scanLog);
+    EXPECT_FALSE(Contains(log, "hit ")) << "the pass phrase was on a command line (seen by pgp-watch):\n" << log;
+    EXPECT_TRUE(m_leaks.empty()) << "the pass phrase was on a command line: " << ::testing::PrintToString(m_leaks);
+    RemoveTree(m_root);
+}
+
+std::string EndToEndTest::WriteWork(const std::string& name, const std::string& contents) const {
+    WriteFile(Work(name), contents);
+    return Work(name);
+}
+
+ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options) {
+    ProcessSpec spec;
+    spec.argv = {PGPKW_BIN_DIR "/kwhost"};
+    if (options.passphrase) {
+        spec.argv.insert(spec.argv.end(), {"--passphrase-fd", "3"});
+        spec.fd3 = *options.passphrase + "\n";
+    }
+    spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
+    spec.environment = {
+        "PATH=/usr/local/bin:/usr/bin:/bin",
+        "HOME=" + m_root,
+        "GNUPGHOME=" + Ring().Home(),
+        "TEMP=" + m_temp,
+        "WINDIR=" + m_windows,
+        "PGPPATH=" + Ring().WatchingPgp(),
+        "KWTEST_SCAN_LOG=" + m_scanLog,
+    };
+    for (const char* name : kPassedThrough)
+        if (const char* value = std::getenv(name))
+            spec.environment.push_back(std::string(name) + "=" + value);
+    spec.environment.insert(spec.environment.end(), options.environment.begin(), options.environment.end());
+
+    std::optional<CommandLineWatch> watch;
+    if (options.passphrase && !options.passphrase->empty())
+        watch.emplace(*options.passphrase, m_leaks);
+    return RunProcess(spec);
+}
+
+ProcessResult EndToEndTest::KwhostWithPassphrase(const std::vector<std::string>& arguments,
+                                                 const std::string& passphrase) {
+    return Kwhost(arguments, {passphrase, {}});
+}
+
+int EndToEndTest::PassphraseScans() const {
+    std::istringstream log(ReadFile(m_scanLog));
+    int scans = 0;
+    for (std::string line; std::getline(log, line);)
+        scans += line == "scanned";
+    return scans;
+}
+
+void ExpectVerdict(const ProcessResult& run, int exitCode, const std::string& line) {
+    EXPECT_EQ(run.exitCode, exitCode) << "standard error:\n" << run.err;
+    EXPECT_EQ(run.out.substr(0, line.size()), line) << "verdict line: " << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), line.empty() ? 0 : 1) << run.out;
+}
+
+}  // namespace e2e

@@ -1,0 +1,60 @@
+// The end-to-end fixture: every test gets a fresh TEMP, an empty Windows
+// directory and a work folder for its messages, and runs the real kwhost of
+// the build against the real pgp on the program's throwaway key ring.
+// Afterwards no file of the library may remain in TEMP, and no process may
+// have shown the pass phrase on its command line.
+#pragma once
+
+#include "keyring.h"
+#include "process.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct KwhostOptions {
+    std::optional<std::string> passphrase;  // given on descriptor 3 with --passphrase-fd 3
+    std::vector<std::string> environment;   // NAME=value added to kwhost's environment
+};
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const KeyRing& Ring() const { return SharedKeyRing(); }
+    std::string Work(const std::string& name) const { return m_root + "/work/" + name; }
+    std::string WriteWork(const std::string& name, const std::string& contents) const;
+    const std::string& TempDirectory() const { return m_temp; }
+
+    ProcessResult Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options = {});
+    ProcessResult KwhostWithPassphrase(const std::vector<std::string>& arguments,
+                                       const std::string& passphrase = kAlicePassphrase);
+
+    // How often pgp-watch scanned the process list with a pass phrase in hand.
+    int PassphraseScans() const;
+
+private:
+    std::string m_root;
+    std::string m_temp;
+    std::string m_windows;
+    std::string m_scanLog;
+    std::vector<std::string> m_leaks;  // seen by the watch thread
+};
+
+// GnuPG's verdict lines for Alice's signatures, as pgp passes them through.
+inline constexpr char kGoodLine[] = "gpg: Good signature from \"Alice Test <alice@example.org>\" [unknown]";
+inline constexpr char kBadLine[] = "gpg: BAD signature from \"Alice Test <alice@example.org>\" [unknown]";
+inline constexpr char kNoKeyLine[] = "gpg: Can't check signature: No public key";
+
+// The verdict a user gets from `kwhost verify`: its exit status and the line
+// it prints.
+void ExpectVerdict(const ProcessResult& run, int exitCode, const std::string& line);
+
+bool Contains(const std::string& text, const std::string& part);
+
+}  // namespace e2e

@@ -1,0 +1,89 @@
+// The signature verdicts that a user sees through kwhost with the real pgp:
+// good, bad, missing key and wrong pass phrase, also for a user whose locale
+// is not English.
+#include "support/kwhost_fixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr char kBody[] = "Meet me at noon.\n";
+
+enum class Mail { SignedByAlice, Tampered, SignedByBob };
+
+struct VerdictCase {
+    const char* name;
+    Mail mail;
+    std::vector<std::string> environment;
+    int exitCode;
+    const char* line;
+};
+
+class Verdicts : public EndToEndTest, public ::testing::WithParamInterface<VerdictCase> {
+protected:
+    std::string MailFor(Mail mail) {
+        if (mail == Mail::SignedByBob)
+            return WriteWork("bob.asc", Ring().BobSignedMessage());
+        std::string in = WriteWork("plain.txt", kBody);
+        ProcessResult sign = KwhostWithPassphrase({"sign", in, Work("signed.asc")});
+        EXPECT_EQ(sign.exitCode, 0) << sign.err;
+        std::string text = ReadFile(Work("signed.asc"));
+        if (mail == Mail::Tampered) {
+            std::size_t at = text.find("noon");
+            EXPECT_NE(at, std::string::npos) << text;
+            text.replace(at, 4, "nine");
+        }
+        return WriteWork("mail.asc", text);
+    }
+};
+
+TEST_P(Verdicts, VerifyGivesTheVerdictLineAndStatus) {
+    const VerdictCase& verdict = GetParam();
+    std::string mail = MailFor(verdict.mail);
+    ProcessResult run = Kwhost({"verify", mail}, {std::nullopt, verdict.environment});
+    ExpectVerdict(run, verdict.exitCode, verdict.line);
+}
+
+const std::vector<std::string> kGerman = {"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8"};
+// No LC_ALL: the language comes from LANG and the LANGUAGE list.
+const std::vector<std::string> kGermanByLanguage = {"LANG=de_DE.UTF-8", "LANGUAGE=de"};
+
+INSTANTIATE_TEST_SUITE_P(
+    RealPgp, Verdicts,
+    ::testing::Values(VerdictCase{"Good", Mail::SignedByAlice, {}, 0, kGoodLine},
+                      VerdictCase{"Bad", Mail::Tampered, {}, 1, kBadLine},
+                      VerdictCase{"MissingKey", Mail::SignedByBob, {}, 1, kNoKeyLine},
+                      // GnuPG speaks the user's language; the verdict settings
+                      // match its English lines, so PGP's message language is
+                      // fixed on the way to PGP.
+                      VerdictCase{"GoodForAGermanUser", Mail::SignedByAlice, kGerman, 0, kGoodLine},
+                      VerdictCase{"BadForAGermanUser", Mail::Tampered, kGerman, 1, kBadLine},
+                      VerdictCase{"MissingKeyForAGermanUser", Mail::SignedByBob, kGerman, 1, kNoKeyLine},
+                      VerdictCase{"GoodForAGermanLanguageList", Mail::SignedByAlice, kGermanByLanguage, 0, kGoodLine}),
+    [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+
+class WrongPassphrase : public EndToEndTest {};
+
+TEST_F(WrongPassphrase, SignFailsWithTheReportAndNoOutput) {
+    std::string in = WriteWork("plain.txt", kBody);
+    ProcessResult run = KwhostWithPassphrase({"sign", in, Work("signed.asc")}, "not alice's pass phrase");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "Sign File failed!")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "gpg: signing failed: Bad passphrase")) << run.err;
+    EXPECT_FALSE(FileExists(Work("signed.asc")));
+}
+
+// DECRYPT_FILE reports the failure and writes the mail through unchanged,
+// and gives 1 for that, so kwhost exits 0: the report is the user's sign.
+TEST_F(WrongPassphrase, DecryptReportsTheFailureAndCopiesTheMessage) {
+    std::string in = WriteWork("plain.txt", kBody);
+    ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"}).exitCode, 0);
+
+    ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")}, "wrong");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Bad passphrase")) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), ReadFile(Work("signed.asc")));
+}
+
+}  // namespace
+}  // namespace e2e
