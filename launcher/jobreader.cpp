@@ -1,0 +1,47 @@
+// Reading the job file's six lines.
+#include "jobreader.h"
+
+#include "dos/handles.h"
+
+#include <cstring>
+
+namespace pgpkw::launcher {
+
+namespace {
+
+// Called after a line that filled its whole buffer: skips to just after the
+// line's LF. Returns whether anything but the line end was dropped; a line
+// whose CR alone did not fit is whole, and loses the CR.
+bool SkipRestOfLine(int handle, char* line)
+{
+    bool dropped = false;
+    char c;
+    for (;;) {
+        dos::Result<std::size_t> got = dos::Read(handle, &c, 1);
+        if (!got.Ok() || got.Value() == 0)
+            return dropped;
+        if (c == '\n')
+            break;
+        dropped = true;
+    }
+    std::size_t length = std::strlen(line);
+    if (!dropped && length > 0 && line[length - 1] == '\r')
+        line[length - 1] = '\0';
+    return dropped;
+}
+
+}  // namespace
+
+void Job::Read(int handle)
+{
+    static_assert(kLargestLine >= kJobLineSizes[0] && kLargestLine >= kJobLineSizes[1]);
+    for (int i = 0; i < kJobLineCount; ++i) {
+        std::size_t size = kJobLineSizes[i];
+        ReadJobLine(m_lines[i], size, handle);
+        // ReadJobLine leaves a full buffer only when it found no LF in it.
+        if (std::strlen(m_lines[i]) == size - 1)
+            m_overlong[i] = SkipRestOfLine(handle, m_lines[i]);
+    }
+}
+
+}  // namespace pgpkw::launcher

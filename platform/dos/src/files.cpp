@@ -1,0 +1,42 @@
+// File attributes and deletion over stat, access and unlink.
+#include "dos/files.h"
+
+#include "dos/devices.h"
+#include "syscall.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pgpkw::dos {
+
+Result<void> CheckExists(const char* path)
+{
+    struct stat status;
+    if (::stat(HostPath(path), &status) != 0)
+        return LastError();
+    return {};
+}
+
+Result<void> CheckWritable(const char* path)
+{
+    const char* hostPath = HostPath(path);
+    struct stat status;
+    if (::stat(hostPath, &status) != 0)
+        return LastError();
+    if ((status.st_mode & S_IWUSR) == 0)
+        return Error{EACCES};
+    if (::access(hostPath, W_OK) != 0)
+        return LastError();
+    return {};
+}
+
+Result<void> Delete(const char* path)
+{
+    if (IsNullDevice(path))
+        return Error{EACCES};
+    if (::unlink(path) != 0)
+        return LastError();
+    return {};
+}
+
+}  // namespace pgpkw::dos

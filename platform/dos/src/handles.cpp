@@ -1,0 +1,163 @@
+// DOS handle calls over POSIX descriptors.
+#include "dos/handles.h"
+
+#include "dos/devices.h"
+#include "syscall.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pgpkw::dos {
+
+namespace {
+
+constexpr mode_t kReadWritePermission = 0666;
+
+Result<int> Open(const char* path, int flags)
+{
+    int handle = RetryOnInterrupt([&] { return ::open(HostPath(path), flags | O_CLOEXEC, kReadWritePermission); });
+    if (handle < 0)
+        return LastError();
+    return handle;
+}
+
+}  // namespace
+
+Result<int> OpenForReading(const char* path)
+{
+    Result<int> opened = Open(path, O_RDONLY);
+    if (!opened.Ok())
+        return opened;
+    struct stat status;
+    if (::fstat(opened.Value(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(opened.Value());
+        return Error{EISDIR};
+    }
+    return opened;
+}
+
+Result<int> OpenForAppending(const char* path)
+{
+    return Open(path, O_WRONLY | O_APPEND | O_CREAT);
+}
+
+Result<int> OpenForWriting(const char* path)
+{
+    return Open(path, O_WRONLY);
+}
+
+Result<int> CreateForWriting(const char* path)
+{
+    return Open(path, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+Result<std::size_t> Read(int handle, void* buffer, std::size_t size)
+{
+    ssize_t got = RetryOnInterrupt([&] { return ::read(handle, buffer, size); });
+    if (got < 0)
+        return LastError();
+    return static_cast<std::size_t>(got);
+}
+
+Result<std::size_t> Write(int handle, const void* buffer, std::size_t size)
+{
+    const char* bytes = static_cast<const char*>(buffer);
+    std::size_t written = 0;
+    while (written < size) {
+        ssize_t put = RetryOnInterrupt([&] { return ::write(handle, bytes + written, size - written); });
+        if (put < 0)
+            return LastError();
+        written += static_cast<std::size_t>(put);
+    }
+    return written;
+}
+
+Result<off_t> Seek(int handle, off_t offset, int whence)
+{
+    off_t position = ::lseek(handle, offset, whence);
+    if (position < 0)
+        return LastError();
+    return position;
+}
+
+Result<off_t> FileLength(int handle)
+{
+    struct stat status;
+    if (::fstat(handle, &status) != 0)
+        return LastError();
+    return status.st_size;
+}
+
+Result<void> Close(int handle)
+{
+    // Linux releases the descriptor even when close is interrupted, so it is
+    // never retried.
+    if (::close(handle) != 0 && errno != EINTR)
+        return LastError();
+    return {};
+}
+
+Result<int> Duplicate(int handle)
+{
+    int copy = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return LastError();
+    return copy;
+}
+
+Result<void> ForceDuplicate(int handle, int target)
+{
+    if (RetryOnInterrupt([&] { return ::dup2(handle, target); }) < 0)
+        return LastError();
+    return {};
+}
+
+Result<void> Commit(int handle)
+{
+    if (RetryOnInterrupt([&] { return ::fsync(handle); }) != 0)
+        return LastError();
+    return {};
+}
+
+void EnsureStandardHandles()
+{
+    for (int handle = kStandardInput; handle <= kStandardError; ++handle) {
+        if (::fcntl(handle, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // The lowest free descriptor is the closed standard handle itself.
+        int opened = ::open(kHostNullDevice, handle == kStandardInput ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != handle)
+            ::close(opened);
+    }
+}
+
+UniqueHandle& UniqueHandle::operator=(UniqueHandle&& other) noexcept
+{
+    if (this != &other) {
+        (void)Close();
+        m_handle = other.Release();
+    }
+    return *this;
+}
+
+UniqueHandle::~UniqueHandle()
+{
+    (void)Close();
+}
+
+int UniqueHandle::Release()
+{
+    int handle = m_handle;
+    m_handle = -1;
+    return handle;
+}
+
+Result<void> UniqueHandle::Close()
+{
+    if (m_handle < 0)
+        return {};
+    return dos::Close(Release());
+}
+
+}  // namespace pgpkw::dos
