@@ -210,16 +210,17 @@ bool WriteJobFile(StreamFile& job, const char* options, const char* input, const
     return !StreamFailed(job);
 }
 
-// Appends what fits of `text` to the parameters.
-void AppendCut(char* parameters, const char* text)
+// Appends what fits of `text` to the parameters, keeping `reserve` bytes free.
+void AppendCut(char* parameters, const char* text, std::size_t reserve = 0)
 {
     std::size_t length = std::strlen(parameters);
-    lstrcpyn(parameters + length, text, static_cast<int>(kParametersSize - length));
+    lstrcpyn(parameters + length, text, static_cast<int>(kParametersSize - length - reserve));
 }
 
 // The launcher's command tail as DOS would have carried it: the job file's
 // name and, with a pass phrase, a blank and the pass phrase in double quotes,
-// cut to the buffer. The two warnings do not stop the run.
+// the pass phrase cut so that its closing quote still fits (244 characters
+// behind an eight-character name). The two warnings do not stop the run.
 void BuildParameters(const char* jobPath, const char* passphrase, char* parameters)
 {
     PathParts parts;
@@ -231,7 +232,7 @@ void BuildParameters(const char* jobPath, const char* passphrase, char* paramete
         if (std::strchr(passphrase, '"') != nullptr)
             MessageBox(g_state.hostWindow, kQuoteInPassPhrase, kBoxCaption, MB_OK | MB_ICONEXCLAMATION);
         AppendCut(parameters, " \"");
-        AppendCut(parameters, passphrase);
+        AppendCut(parameters, passphrase, 1);
         AppendCut(parameters, "\"");
     }
     if (std::strlen(parameters) > kLongestParameters)
