@@ -50,6 +50,8 @@ public:
     void Click(int id) const;
     // A key pressed in the dialog (VK_ESCAPE, VK_RETURN, VK_TAB, ...).
     void Key(UINT virtualKey) const;
+    // The key pressed with Shift held (Shift+Tab).
+    void ShiftKey(UINT virtualKey) const;
 
 private:
     HWND m_dialog;

@@ -363,6 +363,9 @@ inline constexpr UINT PM_NOREMOVE = 0;
 inline constexpr UINT PM_REMOVE = 1;
 
 WIN16_API int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc);
+// DialogBox over a template in memory rather than among a module's resources.
+WIN16_API int DialogBoxIndirect(HINSTANCE instance, const DLGTEMPLATE16* dialogTemplate, HWND owner,
+                                DLGPROC dialogProc);
 WIN16_API void EndDialog(HWND dialog, int result);
 WIN16_API HWND GetDlgItem(HWND dialog, int id);
 WIN16_API void SetDlgItemText(HWND dialog, int id, LPCSTR text);
