@@ -17,14 +17,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pgpkw {
 
 namespace {
 
-constexpr char kCaption[] = "PGP Interface";
 constexpr char kInputError[] = "I/O error on decryption input file!";
 constexpr char kDecryptionFailed[] = "Decryption failed!";
 constexpr char kInvalidSignature[] = "Invalid PGP signature!";
@@ -85,10 +83,16 @@ void CloseOutput(StreamFile& output)
     CloseStream(output);
 }
 
-off_t StreamLength(const StreamFile& file)
+// The stream's length by a seek to its end; the position is put back. The
+// library's streams are cookie streams without a descriptor of their own to
+// ask.
+off_t StreamLength(StreamFile& file)
 {
-    struct stat status {};
-    return ::fstat(fileno(file.stream), &status) == 0 ? status.st_size : 0;
+    off_t here = ftello(file.stream);
+    fseeko(file.stream, 0, SEEK_END);
+    off_t end = ftello(file.stream);
+    fseeko(file.stream, here, SEEK_SET);
+    return end > 0 ? end : 0;
 }
 
 // What the first pass leaves for the rest of the operation.
@@ -124,7 +128,7 @@ bool CopyPrefix(const char* inputPath, const char* outputPath, Prefix& prefix)
         Yield();
     }
     if (StreamFailed(input)) {
-        MessageBox(g_state.hostWindow, kInputError, kCaption, MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(g_state.hostWindow, kInputError, kBoxCaption, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (std::fflush(output.stream) != 0) {
@@ -147,8 +151,9 @@ void TakeBackPassThrough(StreamFile& output, const Prefix& prefix, const char* c
         StreamPrintf(text, "%s", kNoCiphertext);
     fseeko(output.stream, prefix.length, SEEK_SET);
     std::fflush(output.stream);
-    // Whether the cut succeeded is not looked at; the report follows either way.
-    [[maybe_unused]] int cut = ::ftruncate(fileno(output.stream), prefix.length);
+    // By name: the stream has no descriptor to hand out. The file is the one
+    // the stream has open. Whether the cut succeeded is not looked at.
+    [[maybe_unused]] int cut = ::truncate(output.path, prefix.length);
     CloseStream(text);
 }
 

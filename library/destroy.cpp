@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace pgpkw {
@@ -18,6 +18,35 @@ namespace {
 constexpr std::size_t kBlock = 4096;
 constexpr char kZeros[kBlock] = {};
 
+// The file's length as the system reports it, by a seek to the end of the
+// stream and back to the start: the library's streams are cookie streams
+// without a descriptor to ask.
+off_t StreamLength(std::FILE* stream, int& error)
+{
+    if (fseeko(stream, 0, SEEK_END) != 0) {
+        error = errno;
+        return 0;
+    }
+    off_t length = ftello(stream);
+    if (length < 0 || fseeko(stream, 0, SEEK_SET) != 0) {
+        error = errno;
+        return 0;
+    }
+    return length;
+}
+
+// Commits the file's data to disk through a descriptor of its own: fsync acts
+// on the file, whichever descriptor names it. 0, or the error.
+int CommitToDisk(const char* path)
+{
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
 }  // namespace
 
 int ZeroFillStream(StreamFile& file)
@@ -25,14 +54,11 @@ int ZeroFillStream(StreamFile& file)
     std::FILE* stream = file.stream;
     std::rewind(stream);
     int error = 0;
-    struct stat status {};
-    if (::fstat(fileno(stream), &status) != 0)
-        error = errno;
+    off_t length = StreamLength(stream, error);
 
-    // The length as the system reports it now, not cut to 32 bits: a larger
-    // file is zeroed whole as well. Neither truncated nor extended.
-    off_t remaining = error == 0 ? status.st_size : 0;
-    while (remaining > 0 && error == 0) {
+    // Not cut to 32 bits: a larger file is zeroed whole as well. Neither
+    // truncated nor extended.
+    for (off_t remaining = length; remaining > 0 && error == 0;) {
         std::size_t block = static_cast<std::size_t>(std::min<off_t>(remaining, kBlock));
         if (std::fwrite(kZeros, 1, block, stream) != block)
             error = errno;
@@ -42,8 +68,8 @@ int ZeroFillStream(StreamFile& file)
         error = errno;
     // The zeros must reach the disk before the name goes, or the old bytes
     // may stay on it.
-    if (error == 0 && !std::ferror(stream) && ::fsync(fileno(stream)) != 0)
-        error = errno;
+    if (error == 0 && !std::ferror(stream))
+        error = CommitToDisk(file.path);
     if (error != 0 || std::ferror(stream)) {
         WarnFileError(file.path, error != 0 ? error : EIO);
         return 1;

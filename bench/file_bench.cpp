@@ -1,0 +1,259 @@
+// Large-file benchmarks of the two operations that stream whole files:
+// DECRYPT_FILE (its two copy passes around a PGP run that answers with a
+// small fixed text, so that the passes dominate) against `cat` copying the
+// same file, and DESTROY_FILE against `dd` overwriting a file of the same
+// size with zeros (committed to disk, as DESTROY_FILE commits) and `rm`.
+//
+// Sizes are given in MiB. Every benchmark reports the peak resident set
+// size: its own process's for the library (peak_rss_kib, a high-water mark of
+// the whole process) and the child's for cat and dd (child_peak_rss_kib).
+// bench/run-file-bench runs each case in a fresh process, so that the peak of
+// one size cannot hide behind an earlier, larger one.
+#include "exports.h"
+#include "globals.h"
+#include "settings.h"
+#include "win16/ui.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+// The folder that holds the benchmark's files: TEMP for the library and the
+// launcher alike. PGPKW_BENCH_DIR chooses where it is made (default /tmp).
+class BenchDirectory {
+public:
+    BenchDirectory()
+    {
+        const char* parent = std::getenv("PGPKW_BENCH_DIR");
+        std::string pattern = std::string(parent ? parent : "/tmp") + "/pgpkw-bench-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make the benchmark folder under " + pattern);
+        m_path = pattern;
+    }
+    ~BenchDirectory()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string& Path() const { return m_path; }
+    std::string File(const char* name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+BenchDirectory& Directory()
+{
+    static BenchDirectory directory;
+    return directory;
+}
+
+// The library's state as start-up would leave it: the stand-in PGP, the real
+// launcher, TEMP in the benchmark folder; boxes go to standard error.
+void PrepareLibrary()
+{
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    win16::SelectUi(win16::UiKind::Headless);
+    ::setenv("TEMP", Directory().Path().c_str(), 1);
+    ::unsetenv("TMP");
+    pgpkw::g_state = pgpkw::LibraryState{};
+    pgpkw::ApplyDefaultSettings(pgpkw::g_state.settings);
+    std::snprintf(pgpkw::g_state.settings.pgpKwDos, sizeof pgpkw::g_state.settings.pgpKwDos, "%s",
+                  PGPKW_BIN_DIR "/pgpkwdos");
+    std::snprintf(pgpkw::g_state.libraryDirectory, sizeof pgpkw::g_state.libraryDirectory, "%s", PGPKW_BIN_DIR);
+    std::snprintf(pgpkw::g_state.pgpPath, sizeof pgpkw::g_state.pgpPath, "%s", FAKEPGP_PATH);
+    pgpkw::g_state.tempDirectory = Directory().Path().c_str();
+}
+
+void WriteAll(int fd, const char* data, std::size_t length)
+{
+    while (length > 0) {
+        ssize_t written = ::write(fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw std::runtime_error(std::string("write: ") + std::strerror(errno));
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+// A mail-like file: lines of text, 72 characters and a CR LF each, with
+// `middle` between its two halves.
+void WriteMessageFile(const std::string& path, std::size_t size, const std::string& middle = "")
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + path);
+    std::string chunk;
+    while (chunk.size() < kMiB) {
+        std::string line = "The quick brown fox jumps over the lazy dog, line " + std::to_string(chunk.size());
+        line.resize(72, '.');
+        chunk += line + "\r\n";
+    }
+    chunk.resize(kMiB);
+    std::size_t half = (size - middle.size()) / 2;
+    for (std::size_t done = 0; done < half; done += kMiB)
+        WriteAll(fd, chunk.data(), std::min(kMiB, half - done));
+    WriteAll(fd, middle.data(), middle.size());
+    for (std::size_t done = half + middle.size(); done < size; done += kMiB)
+        WriteAll(fd, chunk.data(), std::min(kMiB, size - done));
+    ::close(fd);
+}
+
+long PeakRssKib()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Runs a program with its standard output going to `output` (or left as it
+// is), waits for it, and gives back its peak resident set size in KiB.
+long RunChild(const std::vector<std::string>& arguments, const char* output = nullptr)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output)
+        posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        throw std::runtime_error("cannot start " + arguments[0] + ": " + std::strerror(error));
+    int status = 0;
+    rusage usage{};
+    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(arguments[0] + " failed");
+    return usage.ru_maxrss;
+}
+
+void ReportBytes(benchmark::State& state, std::size_t size)
+{
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
+}
+
+// ---- DECRYPT_FILE against cat ------------------------------------------------
+
+const char kArmouredBlock[] =
+    "-----BEGIN PGP MESSAGE-----\r\n"
+    "Version: 2.6.3i\r\n"
+    "\r\n"
+    "hIwDf8nZrDaHcfUBBACmJ9fqlZ6nL0Q8a0UeK0Lr2y4tJc7f9d5q6lK8i4pW8gE\r\n"
+    "=AbCd\r\n"
+    "-----END PGP MESSAGE-----\r\n";
+
+void BM_DecryptFile(benchmark::State& state)
+{
+    PrepareLibrary();
+    std::size_t size = static_cast<std::size_t>(state.range(0)) * kMiB;
+    std::string input = Directory().File("decrypt-in.txt");
+    std::string output = Directory().File("decrypt-out.txt");
+    WriteMessageFile(input, size, kArmouredBlock);
+    // The stand-in PGP answers at once with a short text and a good signature.
+    ::setenv("FAKEPGP_STDOUT", "The decrypted text.\r\n", 1);
+    ::setenv("FAKEPGP_STDERR", "Good signature from user \"Bench <bench@example.org>\".\n", 1);
+    ::setenv("FAKEPGP_EXIT", "0", 1);
+
+    for (auto _ : state) {
+        if (DECRYPT_FILE(input.c_str(), output.c_str(), "") != 1)
+            state.SkipWithError("DECRYPT_FILE failed");
+    }
+    ReportBytes(state, size);
+    state.counters["peak_rss_kib"] = static_cast<double>(PeakRssKib());
+    std::remove(input.c_str());
+    std::remove(output.c_str());
+}
+
+void BM_CatCopy(benchmark::State& state)
+{
+    std::size_t size = static_cast<std::size_t>(state.range(0)) * kMiB;
+    std::string input = Directory().File("cat-in.txt");
+    std::string output = Directory().File("cat-out.txt");
+    WriteMessageFile(input, size);
+    long childPeak = 0;
+    for (auto _ : state)
+        childPeak = std::max(childPeak, RunChild({"cat", input}, output.c_str()));
+    ReportBytes(state, size);
+    state.counters["child_peak_rss_kib"] = static_cast<double>(childPeak);
+    std::remove(input.c_str());
+    std::remove(output.c_str());
+}
+
+// ---- DESTROY_FILE against dd and rm -----------------------------------------
+
+void BM_DestroyFile(benchmark::State& state)
+{
+    PrepareLibrary();
+    std::size_t size = static_cast<std::size_t>(state.range(0)) * kMiB;
+    std::string path = Directory().File("destroy.txt");
+    for (auto _ : state) {
+        state.PauseTiming();
+        WriteMessageFile(path, size);
+        state.ResumeTiming();
+        if (DESTROY_FILE(path.c_str()) != 1)
+            state.SkipWithError("DESTROY_FILE failed");
+    }
+    ReportBytes(state, size);
+    state.counters["peak_rss_kib"] = static_cast<double>(PeakRssKib());
+}
+
+void BM_DdOverwrite(benchmark::State& state)
+{
+    std::size_t size = static_cast<std::size_t>(state.range(0)) * kMiB;
+    std::string path = Directory().File("dd.txt");
+    std::string count = "count=" + std::to_string(size / 4096);
+    long childPeak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        WriteMessageFile(path, size);
+        state.ResumeTiming();
+        childPeak = std::max(childPeak, RunChild({"dd", "if=/dev/zero", "of=" + path, "bs=4096", count,
+                                                  "conv=notrunc,fsync", "status=none"}));
+        childPeak = std::max(childPeak, RunChild({"rm", path}));
+    }
+    ReportBytes(state, size);
+    state.counters["child_peak_rss_kib"] = static_cast<double>(childPeak);
+}
+
+void Sizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("MiB")->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+}
+
+BENCHMARK(BM_DecryptFile)->Apply(Sizes);
+BENCHMARK(BM_CatCopy)->Apply(Sizes);
+BENCHMARK(BM_DestroyFile)->Apply(Sizes);
+BENCHMARK(BM_DdOverwrite)->Apply(Sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,398 @@
+// DECRYPT_FILE through the real launcher and the stand-in PGP: the output
+// byte for byte around the first PGP block, the decision on PGP's output, the
+// verdicts with their beeps, reports and advisory, and every failure path.
+#include "exports.h"
+#include "library/support/file_faults.h"
+#include "library/support/operations_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace pgpkw::test {
+namespace {
+
+constexpr char kPlain[] = "The decrypted text.\nSecond line.\n";
+constexpr char kGood[] = "Good signature from user \"Alice <alice@example.org>\".";
+constexpr char kBad[] = "WARNING: Bad signature, doesn't match file contents!";
+constexpr char kNoKey[] = "WARNING: Can't find the right public key-- can't check signature integrity.";
+constexpr char kNoCiphertext[] =
+    "PGP could not find valid ciphertext to decrypt.\r\n(The message may have been corrupted.)";
+
+std::string Block(const std::string& lineEnd)
+{
+    return "-----BEGIN PGP MESSAGE-----" + lineEnd + "Version: 2.6.3i" + lineEnd + lineEnd +
+           "hIwDf8nZrDaHcfUBA/9Kq2P0bPq8nD" + lineEnd + "=AbCd" + lineEnd + "-----END PGP MESSAGE-----" + lineEnd;
+}
+
+std::string Advisory(const std::string& verdictLine)
+{
+    return "-----BEGIN PGPKW SIGNATURE ADVISORY-----\r\n" + verdictLine +
+           "\r\n-----END PGPKW SIGNATURE ADVISORY-----\r\n";
+}
+
+class DecryptFileTest : public OperationsFixture {
+protected:
+    void SetUp() override
+    {
+        OperationsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        input = WorkDir() + "/received.txt";
+        output = WorkDir() + "/decrypted.txt";
+    }
+
+    std::int16_t Decrypt(const std::string& message)
+    {
+        WriteFile(input, message);
+        return DECRYPT_FILE(input.c_str(), output.c_str(), "pass phrase");
+    }
+
+    // A good decryption with a good signature.
+    void PgpDecryptsWithGoodSignature()
+    {
+        PgpWritesOut(kPlain);
+        PgpWritesErr(std::string("File is encrypted.\n") + kGood + "\nSignature made 1996/05/01\n");
+    }
+
+    std::string input;
+    std::string output;
+};
+
+// The text in front of the block and behind it, byte for byte, whatever the
+// line ends, line lengths and bytes.
+TEST_F(DecryptFileTest, PrefixAndTrailerSurroundPgpsOutputAndTheAdvisory)
+{
+    struct Case {
+        const char* name;
+        std::string prefix;
+        std::string block;
+        std::string trailer;
+    };
+    const std::string longLine(600, 'L');
+    const std::string nuls("a\0b\r\nc\0\0d\r\n", 11);
+    const Case cases[] = {
+        {"CR LF", "From: alice\r\nSubject: plan\r\n\r\n", Block("\r\n"), "\r\n-- \r\nAlice\r\n"},
+        {"LF", "From: alice\nSubject: plan\n\n", Block("\n"), "\n-- \nAlice\n"},
+        {"prefix line over 255 bytes", "Intro\n" + longLine + "\n", Block("\r\n"), longLine + "\r\n"},
+        {"prefix line of 255 bytes", std::string(254, 'x') + "\n" + std::string(255, 'y') + "\n", Block("\n"), ""},
+        {"two blocks", "one\n", Block("\n"), "between\n" + Block("\n") + "after\n"},
+        {"last line without line feed", "prefix\n", Block("\n"), "signature\nlast words"},
+        {"NUL bytes", nuls, Block("\r\n"), nuls + std::string("tail\0end", 8)},
+        {"nothing around the block", "", Block("\r\n"), ""},
+    };
+    PgpDecryptsWithGoodSignature();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win16::ClearUiRecords();
+        EXPECT_EQ(Decrypt(c.prefix + c.block + c.trailer), 1);
+        EXPECT_EQ(ReadFile(output), c.prefix + kPlain + Advisory(kGood) + c.trailer);
+        EXPECT_EQ(win16::Beeps(), std::vector<UINT>{0});
+        EXPECT_TRUE(win16::ShownDialogs().empty());
+        EXPECT_TRUE(win16::ShownBoxes().empty());
+    }
+}
+
+TEST_F(DecryptFileTest, PgpGetsTheWholeInputAndThePassPhrase)
+{
+    PgpDecryptsWithGoodSignature();
+    KeepJobFiles();
+    EXPECT_EQ(Decrypt("prefix\n" + Block("\n")), 1);
+    std::vector<fakepgp::Record> runs = PgpRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"+bat", "-f"}));
+    EXPECT_EQ(runs[0].Env("PGPPASS"), "pass phrase");
+    std::vector<std::vector<std::string>> jobs = JobFiles();
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(jobs[0].size(), 6u);
+    EXPECT_EQ(jobs[0][1], "+bat -f");
+    EXPECT_EQ(jobs[0][2], input);
+    EXPECT_EQ(jobs[0][3], output);
+    EXPECT_EQ(jobs[0][4], "");
+}
+
+// Each verdict with its sound, its report and its advisory.
+TEST_F(DecryptFileTest, VerdictsBeepReportAndAdvise)
+{
+    struct Case {
+        const char* name;
+        std::string messages;
+        std::vector<UINT> beeps;
+        std::optional<std::string> report;  // the box's text of "Invalid PGP signature!"
+        std::string advisory;
+    };
+    const Case cases[] = {
+        {"good", std::string(kGood) + "\n", {0}, std::nullopt, Advisory(kGood)},
+        // The verdict's beep, then the report's.
+        {"bad", std::string(kBad) + "\n", {MB_ICONEXCLAMATION, MB_ICONEXCLAMATION}, kBad, Advisory(kBad)},
+        {"no key", std::string(kNoKey) + "\n", {MB_ICONEXCLAMATION}, std::nullopt, Advisory(kNoKey)},
+        {"none", "File is encrypted.  Secret key is required to read it.\n", {}, std::nullopt, ""},
+        {"bad before good: the first decides", std::string(kBad) + "\n" + kGood + "\n",
+         {MB_ICONEXCLAMATION, MB_ICONEXCLAMATION}, std::string(kBad) + "\r\n" + kGood, Advisory(kBad)},
+    };
+    const std::string prefix = "Hello\r\n";
+    const std::string trailer = "Bye\r\n";
+    PgpWritesOut(kPlain);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win16::ClearUiRecords();
+        reports.clear();
+        PgpWritesErr(c.messages);
+        if (c.report)
+            ExpectReport();
+        EXPECT_EQ(Decrypt(prefix + Block("\r\n") + trailer), 1);
+        EXPECT_EQ(ReadFile(output), prefix + kPlain + c.advisory + trailer);
+        EXPECT_EQ(win16::Beeps(), c.beeps);
+        if (c.report) {
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_EQ(reports[0].message, "Invalid PGP signature!");
+            EXPECT_EQ(reports[0].text, *c.report);
+            ASSERT_EQ(win16::ShownDialogs().size(), 1u);
+            EXPECT_EQ(win16::ShownDialogs()[0].owner, HostWindow());
+        } else {
+            EXPECT_TRUE(win16::ShownDialogs().empty());
+        }
+    }
+}
+
+// When PGP's output is taken, and what a failed decryption leaves: a copy of
+// the input, with PGP's messages or, when PGP gave its input back, the
+// explanation in the report.
+TEST_F(DecryptFileTest, DecisionTable)
+{
+    enum class Outcome { Accepted, FailedWithPgpsMessages, FailedNoCiphertext };
+    struct Case {
+        const char* name;
+        int status;
+        std::string written;  // in front of a copy of the input, if any
+        bool copiesInput;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"status 0, nothing added", 0, "", false, Outcome::Accepted},
+        {"status 0, as many bytes as the input", 0, "", true, Outcome::Accepted},
+        {"status 1, nothing added", 1, "", false, Outcome::FailedWithPgpsMessages},
+        {"status 1, as many bytes as the input", 1, "", true, Outcome::FailedNoCiphertext},
+        {"status 1, some text added", 1, kPlain, false, Outcome::Accepted},
+        {"status 3, one byte more than the input", 3, "x", true, Outcome::Accepted},
+    };
+    const std::string prefix = "Prefix line\r\n";
+    const std::string trailer = "Trailer line\r\n";
+    const std::string message = prefix + Block("\r\n") + trailer;
+    const std::string pgpMessages = "Error: transport armor stripping failed for file stdin\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win16::ClearUiRecords();
+        reports.clear();
+        PgpWritesOut(c.written);
+        PgpWritesErr(pgpMessages);
+        if (c.copiesInput)
+            PgpCopiesInput();
+        else
+            env.Unset("FAKEPGP_COPY_STDIN");
+        PgpExits(c.status);
+        if (c.outcome != Outcome::Accepted)
+            ExpectReport();
+
+        EXPECT_EQ(Decrypt(message), 1);
+
+        std::string added = c.written + (c.copiesInput ? message : "");
+        switch (c.outcome) {
+        case Outcome::Accepted:
+            EXPECT_EQ(ReadFile(output), prefix + added + trailer);
+            EXPECT_TRUE(reports.empty());
+            EXPECT_TRUE(win16::Beeps().empty());
+            break;
+        case Outcome::FailedWithPgpsMessages:
+        case Outcome::FailedNoCiphertext:
+            EXPECT_EQ(ReadFile(output), message);
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_EQ(reports[0].message, "Decryption failed!");
+            EXPECT_EQ(reports[0].text, c.outcome == Outcome::FailedNoCiphertext
+                                           ? kNoCiphertext
+                                           : "Error: transport armor stripping failed for file stdin");
+            EXPECT_EQ(win16::Beeps(), std::vector<UINT>{MB_ICONEXCLAMATION});
+            break;
+        }
+    }
+}
+
+// Nothing in and nothing out counts as PGP giving its input back.
+TEST_F(DecryptFileTest, EmptyInputWithNothingAddedShowsTheExplanation)
+{
+    PgpExits(1);
+    ExpectReport();
+    EXPECT_EQ(Decrypt(""), 1);
+    EXPECT_EQ(ReadFile(output), "");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].text, kNoCiphertext);
+}
+
+// A failed decryption of a message whose start marker is its last line,
+// without a line feed: the copy is still whole.
+TEST_F(DecryptFileTest, FailedDecryptionCopiesAStartMarkerOnTheLastLine)
+{
+    PgpExits(1);
+    ExpectReport();
+    std::string message = "prefix\n-----BEGIN PGP MESSAGE-----";
+    EXPECT_EQ(Decrypt(message), 1);
+    EXPECT_EQ(ReadFile(output), message);
+}
+
+TEST_F(DecryptFileTest, MessageWithoutStartMarker)
+{
+    const std::string message = std::string("no PGP here\r\nnor here\0!\r\nlast line", 35);
+    {
+        SCOPED_TRACE("not accepted: a copy of the input");
+        PgpExits(1);
+        ExpectReport();
+        EXPECT_EQ(Decrypt(message), 1);
+        EXPECT_EQ(ReadFile(output), message);
+        EXPECT_EQ(reports.size(), 1u);
+    }
+    {
+        SCOPED_TRACE("accepted: the input, PGP's output, the advisory, and result 0");
+        PgpExits(0);
+        PgpDecryptsWithGoodSignature();
+        EXPECT_EQ(Decrypt(message), 0);
+        EXPECT_EQ(ReadFile(output), message + kPlain + Advisory(kGood));
+    }
+}
+
+TEST_F(DecryptFileTest, StartMarkerWithoutEndMarker)
+{
+    const std::string prefix = "prefix\n";
+    const std::string block = "-----BEGIN PGP MESSAGE-----\nVersion: 2.6.3i\n\nhIwDf8nZ\n";
+    {
+        SCOPED_TRACE("accepted: stops behind the advisory with result 0");
+        PgpDecryptsWithGoodSignature();
+        EXPECT_EQ(Decrypt(prefix + block), 0);
+        EXPECT_EQ(ReadFile(output), prefix + kPlain + Advisory(kGood));
+    }
+    {
+        SCOPED_TRACE("not accepted: a copy of the input");
+        PgpWritesOut("");
+        PgpExits(1);
+        ExpectReport();
+        EXPECT_EQ(Decrypt(prefix + block), 1);
+        EXPECT_EQ(ReadFile(output), prefix + block);
+    }
+}
+
+// The launcher cannot be started: the job runner's status is negative,
+// nothing was added, and the output is a copy of the input.
+TEST_F(DecryptFileTest, RunThatDidNotTakePlaceLeavesACopy)
+{
+    std::snprintf(g_state.settings.pgpKwDos, sizeof g_state.settings.pgpKwDos, "%s",
+                  (WorkDir() + "/no-such-launcher").c_str());
+    ExpectReport();
+    const std::string message = "prefix\r\n" + Block("\r\n") + "trailer\r\n";
+    EXPECT_EQ(Decrypt(message), 1);
+    EXPECT_EQ(ReadFile(output), message);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].message, "Decryption failed!");
+    EXPECT_TRUE(PgpRuns().empty());
+}
+
+TEST_F(DecryptFileTest, FirstPassCannotOpenItsFiles)
+{
+    {
+        SCOPED_TRACE("missing input: the output is emptied all the same");
+        WriteFile(output, "old content");
+        std::string missing = WorkDir() + "/missing.txt";
+        EXPECT_EQ(DECRYPT_FILE(missing.c_str(), output.c_str(), ""), 0);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{missing + ": No such file or directory\n"});
+        EXPECT_EQ(ReadFile(output), "");
+    }
+    {
+        SCOPED_TRACE("output is a folder");
+        win16::ClearUiRecords();
+        WriteFile(input, "text\n");
+        std::string folder = WorkDir();
+        EXPECT_EQ(DECRYPT_FILE(input.c_str(), folder.c_str(), ""), 0);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{folder + ": Is a directory\n"});
+    }
+    EXPECT_TRUE(PgpRuns().empty());
+}
+
+// A folder opens for reading here, but every read of it fails.
+TEST_F(DecryptFileTest, ReadErrorInTheFirstPassStopsBeforePgp)
+{
+    std::string folder = WorkDir() + "/folder";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    EXPECT_EQ(DECRYPT_FILE(folder.c_str(), output.c_str(), ""), 0);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{folder + ": Is a directory\n",
+                                                    "I/O error on decryption input file!"}));
+    const std::vector<win16::BoxRecord>& boxes = win16::ShownBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].caption, "PGP Interface");
+    EXPECT_EQ(boxes[1].style, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(boxes[1].owner, HostWindow());
+    EXPECT_TRUE(PgpRuns().empty());
+}
+
+// Without the whole prefix there is nothing sound to go on with: the input is
+// closed and the operation stops before PGP runs.
+TEST_F(DecryptFileTest, WriteErrorInTheFirstPassStopsBeforePgp)
+{
+    std::string prefix(10000, 'p');
+    prefix += "\n";
+    WriteFile(input, prefix + Block("\n"));
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_EQ(DECRYPT_FILE(input.c_str(), output.c_str(), ""), 0);
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{output + ": " + std::strerror(EFBIG) + "\n"});
+    EXPECT_TRUE(PgpRuns().empty());
+}
+
+// The write fails part-way through the trailer: one warning, the output ends
+// where the writes stopped, and the result is still 1.
+TEST_F(DecryptFileTest, WriteErrorInTheSecondPassEndsTheOutputThere)
+{
+    PgpWritesOut(kPlain);
+    const std::string prefix = "prefix\n";
+    std::string trailer;
+    for (int i = 0; i < 200; ++i)
+        trailer += "trailer line " + std::to_string(i) + " of a long signature block\n";
+    ASSERT_GT(trailer.size(), 8192u);
+    WriteFile(input, prefix + Block("\n") + trailer);
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_EQ(DECRYPT_FILE(input.c_str(), output.c_str(), ""), 1);
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{output + ": " + std::strerror(EFBIG) + "\n"});
+    EXPECT_EQ(ReadFile(output), (prefix + kPlain + trailer).substr(0, 4096));
+}
+
+// After the run the output may not be opened for update again (it is made
+// append-only while PGP runs; the launcher's appending still works). The
+// operation stops with result 0 and leaves the prefix and PGP's output.
+TEST_F(DecryptFileTest, OutputThatCannotBeOpenedAgainStopsTheOperation)
+{
+    PgpDecryptsWithGoodSignature();
+    std::optional<FileAttributeGuard> appendOnly;
+    // The job runner's wait dispatches this message while the launcher runs.
+    PostMessage(HostWindow(), WM_USER + 1, 0, 0);
+    onHostMessage = [&](UINT message, WPARAM, LPARAM) {
+        if (message == WM_USER + 1)
+            appendOnly.emplace(output, FS_APPEND_FL);
+    };
+    const std::string prefix = "prefix\n";
+    std::int16_t result = Decrypt(prefix + Block("\n") + "trailer\n");
+    ASSERT_TRUE(appendOnly.has_value()) << "the message was not dispatched during the run";
+    if (!appendOnly->Set())
+        GTEST_SKIP() << "the append-only attribute cannot be set here (it needs CAP_LINUX_IMMUTABLE and a file "
+                        "system that has it)";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{output + ": " + std::strerror(EPERM) + "\n"});
+    appendOnly.reset();
+    EXPECT_EQ(ReadFile(output), prefix + kPlain);
+}
+
+}  // namespace
+}  // namespace pgpkw::test
