@@ -1,0 +1,210 @@
+// VERIFY_SIGNATURE through the real launcher and the stand-in PGP, and
+// ScanVerdict over capture files: which line decides, what the caller gets,
+// and the sounds.
+#include "exports.h"
+#include "library/support/operations_fixture.h"
+#include "verdict.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace pgpkw::test {
+namespace {
+
+constexpr char kGood[] = "Good signature from user \"Alice <alice@example.org>\".";
+constexpr char kBad[] = "WARNING: Bad signature, doesn't match file contents!";
+constexpr char kNoKey[] = "WARNING: Can't find the right public key-- can't check signature integrity.";
+constexpr char kSentinel[] = "untouched";
+
+class VerifySignatureTest : public OperationsFixture {
+protected:
+    void SetUp() override
+    {
+        OperationsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        input = WorkDir() + "/signed.txt";
+        WriteFile(input, "-----BEGIN PGP SIGNED MESSAGE-----\n\nHello\n-----BEGIN PGP SIGNATURE-----\n=x\n"
+                         "-----END PGP SIGNATURE-----\n");
+    }
+
+    std::string input;
+};
+
+// The status decides whether the verdict is read at all; the verdict decides
+// the result.
+TEST_F(VerifySignatureTest, StatusAndVerdictGiveTheResult)
+{
+    struct Case {
+        const char* name;
+        int status;
+        std::string messages;
+        std::int16_t result;
+        std::string line;  // what the buffer holds afterwards
+        std::vector<UINT> beeps;
+        bool failedReport;
+    };
+    const Case cases[] = {
+        {"good, status 0", 0, std::string(kGood) + "\n", 1, kGood, {0}, false},
+        {"good, status 1", 1, std::string(kGood) + "\n", 1, kGood, {0}, false},
+        {"bad", 1, std::string("File has signature.\n") + kBad + "\n", 0, kBad, {MB_ICONEXCLAMATION}, false},
+        {"no key", 0, std::string(kNoKey) + "\n", 0, kNoKey, {MB_ICONEXCLAMATION}, false},
+        {"no verdict line", 0, "Just a plain file.\n", -1, "", {}, false},
+        {"status 2", 2, std::string(kGood) + "\n", 0, kSentinel, {MB_ICONEXCLAMATION}, true},
+        {"status 255", 255, "", 0, kSentinel, {MB_ICONEXCLAMATION}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win16::ClearUiRecords();
+        reports.clear();
+        PgpWritesOut("Hello\n");
+        PgpWritesErr(c.messages);
+        PgpExits(c.status);
+        if (c.failedReport)
+            ExpectReport();
+        char line[kVerdictLineSize];
+        std::strcpy(line, kSentinel);
+
+        EXPECT_EQ(VERIFY_SIGNATURE(input.c_str(), line), c.result);
+
+        EXPECT_EQ(std::string(line), c.line);
+        // The report's own beep is the only sound of a failed run.
+        EXPECT_EQ(win16::Beeps(), c.beeps);
+        if (c.failedReport) {
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_EQ(reports[0].message, "Verify Signature failed!");
+            EXPECT_EQ(reports[0].text, c.messages.empty() ? "" : kGood);
+            ASSERT_EQ(win16::ShownDialogs().size(), 1u);
+            EXPECT_EQ(win16::ShownDialogs()[0].owner, HostWindow());
+        } else {
+            EXPECT_TRUE(win16::ShownDialogs().empty());
+        }
+    }
+}
+
+TEST_F(VerifySignatureTest, RunThatDidNotTakePlaceLeavesTheBufferAlone)
+{
+    std::snprintf(g_state.settings.pgpKwDos, sizeof g_state.settings.pgpKwDos, "%s",
+                  (WorkDir() + "/no-such-launcher").c_str());
+    ExpectReport();
+    char line[kVerdictLineSize];
+    std::strcpy(line, kSentinel);
+    EXPECT_EQ(VERIFY_SIGNATURE(input.c_str(), line), 0);
+    EXPECT_STREQ(line, kSentinel);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].message, "Verify Signature failed!");
+}
+
+// PGP reads the message and its plain text goes to the null device: nothing
+// lands in a file named nul in the launcher's directory.
+TEST_F(VerifySignatureTest, PgpReadsTheMessageAndItsTextIsThrownAway)
+{
+    KeepJobFiles();
+    PgpWritesOut("Hello\n");
+    PgpWritesErr(std::string(kGood) + "\n");
+    EXPECT_EQ(VERIFY_SIGNATURE(input.c_str(), nullptr), 1);
+
+    std::vector<fakepgp::Record> runs = PgpRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"+bat", "-f"}));
+    EXPECT_EQ(runs[0].Env("PGPPASS"), std::nullopt);
+    std::vector<std::vector<std::string>> jobs = JobFiles();
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(jobs[0].size(), 6u);
+    EXPECT_EQ(jobs[0][2], input);
+    EXPECT_EQ(jobs[0][3], "nul");
+    EXPECT_EQ(jobs[0][4], "");
+    struct stat status {};
+    EXPECT_NE(::stat(PGPKW_BIN_DIR "/nul", &status), 0);
+}
+
+class ScanVerdictTest : public LibraryFixture {
+protected:
+    struct Scan {
+        int verdict;
+        std::string line;
+    };
+    Scan ScanText(const std::string& capture)
+    {
+        std::string path = WorkDir() + "/capture.txt";
+        WriteFile(path, capture);
+        char line[kVerdictLineSize];
+        std::memset(line, '#', sizeof line);
+        int verdict = ScanVerdict(path.c_str(), line);
+        return {verdict, line};
+    }
+};
+
+TEST_F(ScanVerdictTest, FirstDecidingLineWinsAndTheCallerGetsItCutAndClean)
+{
+    struct Case {
+        const char* name;
+        std::string capture;
+        int verdict;
+        std::string line;
+        std::vector<UINT> beeps;
+    };
+    const std::string longTail(100, 'x');
+    const Case cases[] = {
+        {"good among other lines", "File has signature.\nGood signature from \"A\".\nmore\n", kVerdictGood,
+         "Good signature from \"A\".", {0}},
+        {"CR LF line ends", "x\r\nGood signature from \"A\".\r\n", kVerdictGood, "Good signature from \"A\".", {0}},
+        {"bad before good", std::string(kBad) + "\n" + kGood + "\n", kVerdictBad, kBad, {MB_ICONEXCLAMATION}},
+        {"no key", std::string(kNoKey) + "\n", kVerdictNoKey, kNoKey, {MB_ICONEXCLAMATION}},
+        {"a blank in front does not match", std::string(" ") + kGood + "\n", kVerdictNone, "", {}},
+        {"a tab in front does not match", std::string("\t") + kGood + "\n", kVerdictNone, "", {}},
+        {"cut after 80 characters", "Good signature from " + longTail + "\n", kVerdictGood,
+         ("Good signature from " + longTail).substr(0, 80), {0}},
+        {"control characters are taken out", "Good signature from \"A\tB\x07\".\n", kVerdictGood,
+         "Good signature from \"AB\".", {0}},
+        // Pieces of 82 characters count as lines of their own.
+        {"a piece that begins with the text", std::string(82, '-') + kGood + "\n", kVerdictGood, kGood, {0}},
+        {"last line without line feed", std::string("x\n") + kGood, kVerdictGood, kGood, {0}},
+        {"empty", "", kVerdictNone, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win16::ClearUiRecords();
+        Scan scan = ScanText(c.capture);
+        EXPECT_EQ(scan.verdict, c.verdict);
+        EXPECT_EQ(scan.line, c.line);
+        EXPECT_EQ(win16::Beeps(), c.beeps);
+        EXPECT_TRUE(win16::ShownBoxes().empty());
+    }
+}
+
+// The texts are settings: PGP's wording in another language is matched just
+// the same.
+TEST_F(ScanVerdictTest, UsesTheSettingsTexts)
+{
+    std::snprintf(g_state.settings.goodSig, sizeof g_state.settings.goodSig, "%s", "Korrekte Unterschrift von");
+    Scan scan = ScanText(std::string(kGood) + "\nKorrekte Unterschrift von \"Alice\"\n");
+    EXPECT_EQ(scan.verdict, kVerdictGood);
+    EXPECT_EQ(scan.line, "Korrekte Unterschrift von \"Alice\"");
+}
+
+TEST_F(ScanVerdictTest, MissingCaptureFileGivesNoneAndAnEmptyLine)
+{
+    std::string path = WorkDir() + "/gone.txt";
+    char line[kVerdictLineSize] = "something";
+    EXPECT_EQ(ScanVerdict(path.c_str(), line), kVerdictNone);
+    EXPECT_STREQ(line, "");
+    ASSERT_EQ(win16::ShownBoxes().size(), 1u);
+    EXPECT_EQ(win16::ShownBoxes()[0].text, path + ": No such file or directory\n");
+    EXPECT_TRUE(win16::Beeps().empty());
+}
+
+TEST_F(ScanVerdictTest, NullBufferGetsOnlyTheVerdict)
+{
+    std::string path = WorkDir() + "/capture.txt";
+    WriteFile(path, std::string(kNoKey) + "\n");
+    EXPECT_EQ(ScanVerdict(path.c_str(), nullptr), kVerdictNoKey);
+}
+
+}  // namespace
+}  // namespace pgpkw::test
