@@ -10,19 +10,25 @@ namespace fs = std::filesystem;
 
 namespace pgpkw::test {
 
+namespace {
+
+// Kept loaded until the program ends: no FreeLibrary runs while the Windows
+// layer is being torn down.
+LibraryCopy* g_dialogResources = nullptr;
+
+}  // namespace
+
 HINSTANCE DialogResourceInstance()
 {
     static HINSTANCE instance = [] {
         char pattern[] = "/tmp/pgpkw-dialogs-XXXXXX";
         if (::mkdtemp(pattern) == nullptr)
             return HINSTANCE{0};
-        // Kept loaded until the program ends: no FreeLibrary runs while the
-        // Windows layer is being torn down.
-        auto* copy = new LibraryCopy(pattern);
+        g_dialogResources = new LibraryCopy(pattern);
         ScopedEnvironment env;
         // Start-up only has to succeed; any executable serves as PGP for that.
         env.Set("PGPPATH", "/bin/true");
-        HINSTANCE loaded = copy->Load();
+        HINSTANCE loaded = g_dialogResources->Load();
         // The mapping outlives the file.
         std::error_code ignored;
         fs::remove_all(pattern, ignored);
