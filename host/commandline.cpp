@@ -3,6 +3,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <filesystem>
+
 namespace kwhost {
 
 namespace {
@@ -102,7 +105,20 @@ struct Parser {
         destroy->footer("Exit status: 0 when DESTROY_FILE gives 1, else 1.");
     }
 
+    // The launcher runs PGP in the library's folder, and a mail client hands
+    // the library full paths: a relative one is made full here.
+    static void MakeAbsolute(std::string& path) {
+        if (path.empty())
+            return;
+        std::error_code error;
+        std::filesystem::path full = std::filesystem::absolute(path, error);
+        if (!error)
+            path = full.lexically_normal().string();
+    }
+
     void Collect() {
+        MakeAbsolute(request.input);
+        MakeAbsolute(request.output);
         if (!ui.empty())
             request.ui = ui == "tty" ? win16::UiKind::Tty : win16::UiKind::Headless;
         if (passphraseFd >= 0)
@@ -138,6 +154,15 @@ ParseOutcome ParseCommandLine(int argc, char** argv) {
     try {
         parser.app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
+        // CLI11 would only say that a command is missing.
+        std::vector<std::string> rest = parser.app.remaining();
+        if (parser.app.get_subcommands().empty() && !rest.empty() && rest.front().rfind("-", 0) != 0) {
+            std::fprintf(stderr,
+                         "kwhost: unknown command '%s': the commands are encrypt, sign, decrypt, verify, keys and "
+                         "destroy\nRun with --help for more information.\n",
+                         rest.front().c_str());
+            return {std::nullopt, kExitUsage};
+        }
         int status = parser.app.exit(error);
         return {std::nullopt, status == 0 ? 0 : kExitUsage};
     }

@@ -15,8 +15,13 @@ struct VerdictCase {
     Mail mail;
     std::vector<std::string> environment;
     int exitCode;
-    const char* line;
+    const char* line;        // printed by kwhost verify
+    const char* reportLine;  // in the report "Verify Signature failed!"
 };
+
+void PrintTo(const VerdictCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class Verdicts : public EndToEndTest, public ::testing::WithParamInterface<VerdictCase> {
 protected:
@@ -40,26 +45,44 @@ TEST_P(Verdicts, VerifyGivesTheVerdictLineAndStatus) {
     const VerdictCase& verdict = GetParam();
     std::string mail = MailFor(verdict.mail);
     ProcessResult run = Kwhost({"verify", mail}, {std::nullopt, verdict.environment});
-    ExpectVerdict(run, verdict.exitCode, verdict.line);
+    ExpectVerdict(run, verdict.exitCode, verdict.line, verdict.reportLine);
 }
 
 const std::vector<std::string> kGerman = {"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8"};
 // No LC_ALL: the language comes from LANG and the LANGUAGE list.
 const std::vector<std::string> kGermanByLanguage = {"LANG=de_DE.UTF-8", "LANGUAGE=de"};
 
+// pgp exits 30 for a bad signature and 11 for a missing key. VERIFY_SIGNATURE
+// takes only the statuses 0 and 1 on to the verdict, so for these two the
+// user sees the report "Verify Signature failed!" with GnuPG's line in it,
+// and kwhost exits 1 without a verdict line.
 INSTANTIATE_TEST_SUITE_P(
     RealPgp, Verdicts,
-    ::testing::Values(VerdictCase{"Good", Mail::SignedByAlice, {}, 0, kGoodLine},
-                      VerdictCase{"Bad", Mail::Tampered, {}, 1, kBadLine},
-                      VerdictCase{"MissingKey", Mail::SignedByBob, {}, 1, kNoKeyLine},
+    ::testing::Values(VerdictCase{"Good", Mail::SignedByAlice, {}, 0, kGoodLine, ""},
+                      VerdictCase{"Bad", Mail::Tampered, {}, 1, "", kBadLine},
+                      VerdictCase{"MissingKey", Mail::SignedByBob, {}, 1, "", kNoKeyLine},
                       // GnuPG speaks the user's language; the verdict settings
                       // match its English lines, so PGP's message language is
                       // fixed on the way to PGP.
-                      VerdictCase{"GoodForAGermanUser", Mail::SignedByAlice, kGerman, 0, kGoodLine},
-                      VerdictCase{"BadForAGermanUser", Mail::Tampered, kGerman, 1, kBadLine},
-                      VerdictCase{"MissingKeyForAGermanUser", Mail::SignedByBob, kGerman, 1, kNoKeyLine},
-                      VerdictCase{"GoodForAGermanLanguageList", Mail::SignedByAlice, kGermanByLanguage, 0, kGoodLine}),
+                      VerdictCase{"GoodForAGermanUser", Mail::SignedByAlice, kGerman, 0, kGoodLine, ""},
+                      VerdictCase{"BadForAGermanUser", Mail::Tampered, kGerman, 1, "", kBadLine},
+                      VerdictCase{"MissingKeyForAGermanUser", Mail::SignedByBob, kGerman, 1, "", kNoKeyLine},
+                      VerdictCase{"GoodForAGermanLanguageList", Mail::SignedByAlice, kGermanByLanguage, 0, kGoodLine,
+                                  ""}),
     [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+
+// Decrypting mail that Bob signed and encrypted to Alice: pgp exits 11 for
+// the unknown signer, but its output is accepted, and the advisory carries
+// the missing-key line.
+TEST_F(EndToEndTest, DecryptOfMailFromAnUnknownSignerGivesTheMissingKeyAdvisory) {
+    std::string mail = WriteWork("bob.asc", Ring().BobSignedEncryptedToAlice());
+    ProcessResult run = KwhostWithPassphrase({"decrypt", mail, Work("read.txt")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(Contains(run.err, "failed")) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), std::string("A secret word from Bob.\n") +
+                                              "-----BEGIN PGPKW SIGNATURE ADVISORY-----\r\n" + kNoKeyLine +
+                                              "\r\n-----END PGPKW SIGNATURE ADVISORY-----\r\n");
+}
 
 class WrongPassphrase : public EndToEndTest {};
 

@@ -66,6 +66,8 @@ KeyRing::KeyRing() {
 
     GenerateKey(kBob, "", "sign");
     m_bobSigned = Gpg({"--local-user", kBob, "--clearsign"}, "A word from Bob.\n");
+    m_bobToAlice = Gpg({"--local-user", kBob, "--recipient", kAlice, "--armor", "--sign", "--encrypt"},
+                       "A secret word from Bob.\n");
     DeleteKey(kBob);
 
     GenerateKey(kCarol, "", "sign");
@@ -96,11 +98,14 @@ std::string KeyRing::Gpg(const std::vector<std::string>& arguments, const std::s
 std::string KeyRing::Fingerprint(const std::string& userId) const {
     std::istringstream lines(Gpg({"--with-colons", "--list-keys", userId}));
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("fpr:", 0) == 0) {
-            std::size_t end = line.rfind(':', line.size() - 2);
-            std::size_t begin = line.rfind(':', end - 1) + 1;
-            return line.substr(begin, end - begin);
+        // fpr:::::::::FINGERPRINT: the tenth field.
+        if (line.rfind("fpr:", 0) != 0)
+            continue;
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 10 && std::getline(fields, field, ':'); ++i) {
         }
+        return field;
     }
     throw std::runtime_error("no fingerprint for " + userId);
 }

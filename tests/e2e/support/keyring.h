@@ -1,8 +1,8 @@
 // A throwaway GnuPG home for the real pgp, made once per test program:
 // Alice, the user, with a pass phrase and keys to sign and to encrypt; a
-// message clear-signed by Bob, whose key is then taken off the ring; and the
-// public key block of Carol, who is not on the ring. The gpg agent is
-// stopped and the home removed at the end.
+// message clear-signed by Bob and one he signed and encrypted to Alice, his
+// key then taken off the ring; and the public key block of Carol, who is not
+// on the ring. The gpg agent is stopped and the home removed at the end.
 #pragma once
 
 #include <string>
@@ -27,6 +27,7 @@ public:
     // line for the pass phrase it was given (see pgp-watch below).
     const std::string& WatchingPgp() const { return m_watchingPgp; }
     const std::string& BobSignedMessage() const { return m_bobSigned; }
+    const std::string& BobSignedEncryptedToAlice() const { return m_bobToAlice; }
     const std::string& CarolKeyBlock() const { return m_carolKey; }
 
     // gpg on this ring; throws when it fails.
@@ -43,6 +44,7 @@ private:
     std::string m_pgp;
     std::string m_watchingPgp;
     std::string m_bobSigned;
+    std::string m_bobToAlice;
     std::string m_carolKey;
 };
 

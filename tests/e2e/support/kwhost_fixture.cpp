@@ -1,13 +1,10 @@
 // Running kwhost for the end-to-end tests, and what every test checks after.
 #include "kwhost_fixture.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -43,8 +40,7 @@ private:
         while (dirent* entry = readdir(proc)) {
             if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
                 continue;
-            std::ifstream file(std::string("/proc/") + entry->d_name + "/cmdline", std::ios::binary);
-            std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            std::string cmdline = ReadFile(std::string("/proc/") + entry->d_name + "/cmdline");
             if (cmdline.find(m_secret) != std::string::npos) {
                 std::string program = cmdline.substr(0, cmdline.find('\0'));
                 std::lock_guard lock(m_mutex);
@@ -70,13 +66,13 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 void EndToEndTest::SetUp() {
-    Ring();  // made before the first test, outside any test's run
     m_root = MakeScratchDirectory("kwe2e");
     m_temp = m_root + "/temp";
     m_windows = m_root + "/windows";
     m_scanLog = m_root + "/scan.log";
     for (const std::string& folder : {m_temp, m_windows, m_root + "/work"})
         std::filesystem::create_directory(folder);
+    Ring();  // made before the first test's first run
 }
 
 void EndToEndTest::TearDown() {
@@ -139,10 +135,13 @@ int EndToEndTest::PassphraseScans() const {
     return scans;
 }
 
-void ExpectVerdict(const ProcessResult& run, int exitCode, const std::string& line) {
+void ExpectVerdict(const ProcessResult& run, int exitCode, const std::string& line, const std::string& reportLine) {
     EXPECT_EQ(run.exitCode, exitCode) << "standard error:\n" << run.err;
-    EXPECT_EQ(run.out.substr(0, line.size()), line) << "verdict line: " << run.out;
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), line.empty() ? 0 : 1) << run.out;
+    EXPECT_EQ(run.out, line.empty() ? std::string() : line + "\n");
+    EXPECT_EQ(Contains(run.err, "Verify Signature failed!"), !reportLine.empty()) << run.err;
+    if (!reportLine.empty()) {
+        EXPECT_TRUE(Contains(run.err, "  " + reportLine + "\n")) << run.err;
+    }
 }
 
 }  // namespace e2e

@@ -51,9 +51,10 @@ inline constexpr char kGoodLine[] = "gpg: Good signature from \"Alice Test <alic
 inline constexpr char kBadLine[] = "gpg: BAD signature from \"Alice Test <alice@example.org>\" [unknown]";
 inline constexpr char kNoKeyLine[] = "gpg: Can't check signature: No public key";
 
-// The verdict a user gets from `kwhost verify`: its exit status and the line
-// it prints.
-void ExpectVerdict(const ProcessResult& run, int exitCode, const std::string& line);
+// The verdict a user gets from `kwhost verify`: its exit status, the line it
+// prints (none when empty), and a line of the report "Verify Signature
+// failed!" (none when empty).
+void ExpectVerdict(const ProcessResult& run, int exitCode, const std::string& line, const std::string& reportLine);
 
 bool Contains(const std::string& text, const std::string& part);
 

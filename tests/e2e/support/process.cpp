@@ -143,10 +143,23 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
 }
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    // Plain reads: /proc files of a process that ends meanwhile fail with
+    // ESRCH, which a stream would throw for.
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return text;
 }
 
 void WriteFile(const std::string& path, const std::string& contents, unsigned mode) {

@@ -24,6 +24,7 @@ struct ProcessResult {
 
 ProcessResult RunProcess(const ProcessSpec& spec);
 
+// What could be read of the file; empty when it cannot be opened.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents, unsigned mode = 0644);
 bool FileExists(const std::string& path);

@@ -1,0 +1,76 @@
+// kwhost's command line: usage errors exit 2 with a message, help exits 0
+// and says how the UI is chosen, where the pass phrase comes from and what
+// each exit status means. PGP never runs for any of these.
+#include "support/host_fixture.h"
+
+namespace host {
+namespace {
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* message;  // a part of what kwhost says
+};
+
+void PrintTo(const UsageCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class UsageErrors : public HostTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageErrors, ExitTwoWithAMessageAndRunNothing) {
+    ProcessResult run = Kwhost(GetParam().arguments);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_TRUE(Contains(run.err, GetParam().message)) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_TRUE(PgpRuns().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kwhost, UsageErrors,
+    ::testing::Values(
+        UsageCase{"NoCommand", {}, "A subcommand is required"},
+        UsageCase{"UnknownCommand", {"burn", "x"}, "unknown command 'burn'"},
+        UsageCase{"EncryptWithoutRecipients", {"encrypt", "in", "out"}, "--to is required"},
+        UsageCase{"EncryptWithoutOutput", {"encrypt", "in", "--to", "alice"}, "OUT is required"},
+        UsageCase{"VerifyWithTwoFiles", {"verify", "a", "b"}, "b"},
+        UsageCase{"KeysWithAddAndCheck", {"keys", "msg", "--add", "--check", "alice"}, "excludes"},
+        UsageCase{"KeysCheckWithoutUserId", {"keys", "msg", "--check"}, "--check"},
+        UsageCase{"UnknownUi", {"--ui", "x11", "destroy", "f"}, "x11"},
+        UsageCase{"NegativePassphraseDescriptor", {"--passphrase-fd", "-1", "sign", "a", "b"}, "--passphrase-fd"},
+        // A pass phrase is never taken from the command line.
+        UsageCase{"PassphraseOnTheCommandLine", {"--passphrase", "secret", "sign", "a", "b"}, "--passphrase"},
+        // The descriptor does not exist: nothing to read the pass phrase from.
+        UsageCase{"ClosedPassphraseDescriptor", {"--passphrase-fd", "7", "decrypt", "a", "b"}, "descriptor 7"}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+class Help : public HostTest {};
+
+TEST_F(Help, SaysHowTheUiIsChosenAndWhereThePassphraseComesFrom) {
+    ProcessResult run = Kwhost({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* part : {"encrypt", "sign", "decrypt", "verify", "keys", "destroy", "--ui", "--passphrase-fd",
+                             "standard input and standard error", "never taken from the command", "wipes it",
+                             "2 for a usage error or a library that does not load"})
+        EXPECT_TRUE(Contains(run.out, part)) << "missing \"" << part << "\" in:\n" << run.out;
+}
+
+TEST_F(Help, EachCommandSaysItsExitStatus) {
+    struct CommandHelp {
+        const char* command;
+        const char* status;
+    };
+    for (const CommandHelp& help : {CommandHelp{"encrypt", "0 when ENCRYPT_FILE gives 1, else 1"},
+                                    CommandHelp{"sign", "0 when SIGN_FILE gives 1, else 1"},
+                                    CommandHelp{"decrypt", "0 when DECRYPT_FILE gives 1, else 1"},
+                                    CommandHelp{"verify", "3 no verdict"},
+                                    CommandHelp{"keys", "Without --add or --check the dialog is interactive"},
+                                    CommandHelp{"destroy", "0 when DESTROY_FILE gives 1, else 1"}}) {
+        ProcessResult run = Kwhost({help.command, "--help"});
+        EXPECT_EQ(run.exitCode, 0) << help.command;
+        EXPECT_TRUE(Contains(run.out, help.status)) << help.command << ":\n" << run.out;
+    }
+}
+
+}  // namespace
+}  // namespace host

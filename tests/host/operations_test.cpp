@@ -1,0 +1,137 @@
+// Each command calls its operation with the arguments as given and turns the
+// result into the exit status of the table; fakepgp plays PGP.
+#include "support/host_fixture.h"
+
+namespace host {
+namespace {
+
+constexpr char kGoodLine[] = "gpg: Good signature from \"Alice <alice@example.org>\"";
+
+class Operations : public HostTest {
+protected:
+    std::string Message() { return WriteWork("message.txt", "Hello.\n"); }
+    // The arguments PGP got in its only run.
+    std::vector<std::string> PgpArguments() {
+        std::vector<fakepgp::Record> runs = PgpRuns();
+        EXPECT_EQ(runs.size(), 1u);
+        return runs.empty() ? std::vector<std::string>() : runs.front().arguments;
+    }
+};
+
+TEST_F(Operations, EncryptExitsZeroWhenPgpSucceedsAndOneWhenItFails) {
+    ProcessResult good = Kwhost({"encrypt", Message(), Work("out.asc"), "--to", "alice"},
+                                {std::nullopt, {"FAKEPGP_STDOUT=-----BEGIN PGP MESSAGE-----\\n"}, {}});
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_EQ(e2e::ReadFile(Work("out.asc")), "-----BEGIN PGP MESSAGE-----\n");
+    EXPECT_EQ(PgpArguments(), (std::vector<std::string>{"+bat", "-fea", "alice"}));
+
+    ProcessResult bad = Kwhost({"encrypt", Message(), Work("bad.asc"), "--to", "alice"},
+                               {std::nullopt, {"FAKEPGP_EXIT=1", "FAKEPGP_STDERR=no such key\\n"}, {}});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(Contains(bad.err, "Encryption failed!  (Empty file will be sent.)")) << bad.err;
+    EXPECT_TRUE(Contains(bad.err, "no such key")) << bad.err;
+    EXPECT_FALSE(e2e::FileExists(Work("bad.asc")));
+}
+
+// --prefer is the preferred recipient text: used when not empty; an empty
+// one is passed as empty (not null), and the library then takes --to.
+TEST_F(Operations, EncryptPassesThePreferredRecipientsWhenGiven) {
+    struct PreferCase {
+        std::vector<std::string> options;
+        std::vector<std::string> pgpArguments;
+    };
+    for (const PreferCase& row : {PreferCase{{"--to", "alice", "--prefer", "bob"}, {"+bat", "-fea", "bob"}},
+                                  PreferCase{{"--to", "alice", "--prefer", ""}, {"+bat", "-fea", "alice"}},
+                                  PreferCase{{"--to", "alice bob"}, {"+bat", "-fea", "alice bob"}}}) {
+        std::remove(PgpRunsPath().c_str());
+        std::vector<std::string> arguments = {"encrypt", Message(), Work("out.asc")};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        ProcessResult run = Kwhost(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(PgpArguments(), row.pgpArguments) << ::testing::PrintToString(row.options);
+        std::remove(Work("out.asc").c_str());
+    }
+}
+
+TEST_F(Operations, SignChoosesSignOnlyOrSignAndEncrypt) {
+    ProcessResult sign = Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("signed.asc")}, {"pass\n", {}, {}});
+    EXPECT_EQ(sign.exitCode, 0) << sign.err;
+    ProcessResult both = Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("both.asc"), "--to", "bob", "--encrypt"},
+                                {"pass\n", {}, {}});
+    EXPECT_EQ(both.exitCode, 0) << both.err;
+    std::vector<fakepgp::Record> runs = PgpRuns();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"+bat", "-fsta"}));
+    EXPECT_EQ(runs[1].arguments, (std::vector<std::string>{"+bat", "-feas", "bob"}));
+
+    ProcessResult failed = Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("failed.asc")},
+                                  {"pass\n", {"FAKEPGP_EXIT=11"}, {}});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(Contains(failed.err, "Sign File failed!")) << failed.err;
+}
+
+TEST_F(Operations, DecryptExitsByTheOperationsResult) {
+    std::string mail = WriteWork("mail.txt", "Hi\n-----BEGIN PGP MESSAGE-----\nxyz\n-----END PGP MESSAGE-----\nBye\n");
+    ProcessResult good = Kwhost({"--passphrase-fd", "3", "decrypt", mail, Work("read.txt")},
+                                {"pass\n", {"FAKEPGP_STDOUT=secret text\\n"}, {}});
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_EQ(e2e::ReadFile(Work("read.txt")), "Hi\nsecret text\nBye\n");
+
+    // An output that cannot be opened: the operation stops early with 0.
+    ProcessResult early = Kwhost({"--passphrase-fd", "3", "decrypt", mail, Work("missing/read.txt")}, {"pass\n", {}, {}});
+    EXPECT_EQ(early.exitCode, 1);
+}
+
+struct VerifyCase {
+    const char* name;
+    std::vector<std::string> pgp;
+    int exitCode;
+    const char* line;
+    const char* report;  // a report's message, or empty for none
+};
+
+void PrintTo(const VerifyCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class Verify : public HostTest, public ::testing::WithParamInterface<VerifyCase> {};
+
+TEST_P(Verify, PrintsTheVerdictLineAndExitsByTheVerdict) {
+    std::string mail = WriteWork("signed.asc", "-----BEGIN PGP SIGNED MESSAGE-----\n");
+    ProcessResult run = Kwhost({"verify", mail}, {std::nullopt, GetParam().pgp, {}});
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
+    EXPECT_EQ(run.out, GetParam().line);
+    std::string report = GetParam().report;
+    EXPECT_EQ(Contains(run.err, "Verify Signature failed!"), !report.empty()) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kwhost, Verify,
+    ::testing::Values(
+        VerifyCase{"Good", {"FAKEPGP_STDERR=gpg: Signature made today\\n" + std::string(kGoodLine) + "\\n"}, 0,
+                   "gpg: Good signature from \"Alice <alice@example.org>\"\n", ""},
+        VerifyCase{"Bad", {"FAKEPGP_STDERR=gpg: BAD signature from \"Alice\"\\n", "FAKEPGP_EXIT=1"}, 1,
+                   "gpg: BAD signature from \"Alice\"\n", ""},
+        VerifyCase{"NoKey", {"FAKEPGP_STDERR=gpg: Can't check signature: No public key\\n"}, 1,
+                   "gpg: Can't check signature: No public key\n", ""},
+        VerifyCase{"NoVerdict", {"FAKEPGP_STDERR=gpg: no signed data\\n"}, 3, "", ""},
+        // A failed run: the report, no verdict line.
+        VerifyCase{"FailedRun", {"FAKEPGP_STDERR=" + std::string(kGoodLine) + "\\n", "FAKEPGP_EXIT=2"}, 1, "", "Verify Signature failed!"}),
+    [](const ::testing::TestParamInfo<VerifyCase>& info) { return std::string(info.param.name); });
+
+class Destroy : public HostTest {};
+
+TEST_F(Destroy, ExitsZeroWhenTheFileIsGoneAndOneWhenItCannotBe) {
+    std::string file = WriteWork("secret.txt", "top secret\n");
+    ProcessResult run = Kwhost({"destroy", file});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(e2e::FileExists(file));
+
+    ProcessResult missing = Kwhost({"destroy", file});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(Contains(missing.err, file)) << missing.err;
+    EXPECT_TRUE(PgpRuns().empty());
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,77 @@
+// Running kwhost with fakepgp, and the check after every test.
+#include "host_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace host {
+
+namespace {
+
+const char* const kPassedThrough[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"};
+
+}  // namespace
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+void HostTest::SetUp() {
+    m_root = e2e::MakeScratchDirectory("kwhost-test");
+    m_temp = m_root + "/temp";
+    for (const std::string& folder : {m_temp, m_root + "/windows", m_root + "/work"})
+        std::filesystem::create_directory(folder);
+}
+
+void HostTest::TearDown() {
+    std::vector<std::string> leftovers;
+    for (const auto& entry : std::filesystem::directory_iterator(m_temp)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("KW", 0) == 0)
+            leftovers.push_back(name);
+    }
+    EXPECT_TRUE(leftovers.empty()) << "files of the library left in TEMP: " << ::testing::PrintToString(leftovers);
+    e2e::RemoveTree(m_root);
+}
+
+std::string HostTest::WriteWork(const std::string& name, const std::string& contents) const {
+    e2e::WriteFile(Work(name), contents);
+    return Work(name);
+}
+
+std::vector<std::string> HostTest::Environment(const std::vector<std::string>& extra) const {
+    std::vector<std::string> environment = {
+        "PATH=/usr/bin:/bin",
+        "HOME=" + m_root,
+        "TEMP=" + m_temp,
+        "WINDIR=" + m_root + "/windows",
+        "PGPPATH=" FAKEPGP_PATH,
+        "FAKEPGP_RECORD=" + PgpRunsPath(),
+    };
+    for (const char* name : kPassedThrough)
+        if (const char* value = std::getenv(name))
+            environment.push_back(std::string(name) + "=" + value);
+    for (const std::string& entry : extra) {
+        std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(environment, [&](const std::string& old) { return old.rfind(name, 0) == 0; });
+        environment.push_back(entry);
+    }
+    return environment;
+}
+
+ProcessResult HostTest::Kwhost(const std::vector<std::string>& arguments, const RunOptions& options,
+                               const std::string& program) {
+    e2e::ProcessSpec spec;
+    spec.argv = {program};
+    spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
+    spec.environment = Environment(options.environment);
+    spec.input = options.input;
+    spec.fd3 = options.fd3;
+    return e2e::RunProcess(spec);
+}
+
+std::vector<fakepgp::Record> HostTest::PgpRuns() const {
+    return fakepgp::ReadRecords(PgpRunsPath());
+}
+
+}  // namespace host
