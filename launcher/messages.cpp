@@ -1,6 +1,7 @@
 // Formatting and writing the launcher's messages.
 #include "messages.h"
 
+#include "dos/errors.h"
 #include "dos/handles.h"
 
 #include <cstdio>
@@ -24,7 +25,7 @@ void PrintFailure(const char* name, int errorNumber)
     // A message longer than the buffer is cut to fit, line break and all;
     // the name can be a path of 259 characters.
     char message[kMessageSize];
-    std::snprintf(message, sizeof message, "%s: %s\n\a", name, std::strerror(errorNumber));
+    std::snprintf(message, sizeof message, "%s: %s\n\a", name, dos::ErrorText(errorNumber));
     PrintText(message);
 }
 

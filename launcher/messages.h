@@ -9,7 +9,7 @@ inline constexpr char kNoTempText[] = "TEMP environment variable not set!\n\a";
 void PrintText(const char* text);
 
 // The message for a failed operation on `name`: the name, ": ", the error
-// number's text, a line break and a BEL.
+// number's text in the run-time's words, a line break and a BEL.
 void PrintFailure(const char* name, int errorNumber);
 
 }  // namespace pgpkw::launcher

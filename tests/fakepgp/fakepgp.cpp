@@ -11,7 +11,8 @@
 //                              descriptors, SIGINT disposition (the format and
 //                              its parser are in fakepgp_record.h)
 //   FAKEPGP_CAT_FILE=path      put that file's content, as it is while this
-//                              runs, into the record
+//                              runs, into the record; "%PPID%" in the path
+//                              stands for the parent's process id
 //   FAKEPGP_SCAN_CMDLINES=text read every /proc/*/cmdline; if one contains the
 //                              text, say so on standard error and exit 99
 //   FAKEPGP_STDERR=text        write the text to standard error
@@ -149,6 +150,15 @@ const char* InterruptDisposition()
     return current.sa_handler == SIG_IGN ? "ignored" : "handled";
 }
 
+std::string ExpandParentId(std::string path)
+{
+    static constexpr char kParentId[] = "%PPID%";
+    std::size_t found = path.find(kParentId);
+    if (found != std::string::npos)
+        path.replace(found, sizeof kParentId - 1, std::to_string(::getppid()));
+    return path;
+}
+
 void AppendRecord(const char* path, int argc, char** argv, const std::vector<int>& handles)
 {
     std::string record = "record\n";
@@ -171,7 +181,7 @@ void AppendRecord(const char* path, int argc, char** argv, const std::vector<int
     add("handles", handleList);
     add("sigint", InterruptDisposition());
     if (const char* catPath = Setting("FAKEPGP_CAT_FILE"))
-        if (std::optional<std::string> content = ReadWhole(catPath))
+        if (std::optional<std::string> content = ReadWhole(ExpandParentId(catPath).c_str()))
             add("catfile", *content);
     record += "end\n";
 

@@ -1,0 +1,181 @@
+// Handle calls, attributes and the null device.
+#include "dos/files.h"
+#include "dos/handles.h"
+#include "fakepgp/scratch_dir.h"
+
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace dos = pgpkw::dos;
+
+bool IsHostNullDevice(int handle)
+{
+    struct stat opened {};
+    struct stat device {};
+    return ::fstat(handle, &opened) == 0 && ::stat("/dev/null", &device) == 0 && S_ISCHR(opened.st_mode) &&
+           opened.st_rdev == device.st_rdev;
+}
+
+// Runs the test with the scratch folder as the current directory.
+class InScratchDirectory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(scratch.Path());
+    }
+    void TearDown() override { std::filesystem::current_path(m_previous); }
+
+    fakepgp::ScratchDir scratch;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+using NullDeviceTest = InScratchDirectory;
+
+TEST_F(NullDeviceTest, EveryPathWhoseFileNameIsNulOpensTheNullDevice)
+{
+    for (const char* path : {"nul", "NUL", "Nul", "nul.txt", "NUL.DAT", "sub/nul", "C:\\TEMP\\NUL", "/no/such/dir/nul"}) {
+        dos::Result<int> reading = dos::OpenForReading(path);
+        ASSERT_TRUE(reading.Ok()) << path << ": " << std::strerror(reading.ErrorNumber());
+        EXPECT_TRUE(IsHostNullDevice(reading.Value())) << path;
+        ::close(reading.Value());
+
+        dos::Result<int> appending = dos::OpenForAppending(path);
+        ASSERT_TRUE(appending.Ok()) << path;
+        EXPECT_TRUE(IsHostNullDevice(appending.Value())) << path;
+        ::close(appending.Value());
+
+        EXPECT_TRUE(dos::CheckExists(path).Ok()) << path;
+        EXPECT_TRUE(dos::CheckWritable(path).Ok()) << path;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Path())) << "a file was created for the null device";
+}
+
+TEST_F(NullDeviceTest, OtherNamesAreOrdinaryFiles)
+{
+    for (const char* path : {"nullx", "xnul", "nul/file", "nu"}) {
+        dos::Result<int> reading = dos::OpenForReading(path);
+        EXPECT_EQ(reading.ErrorNumber(), ENOENT) << path;
+    }
+    dos::Result<int> created = dos::OpenForAppending("nullx");
+    ASSERT_TRUE(created.Ok());
+    EXPECT_FALSE(IsHostNullDevice(created.Value()));
+    ::close(created.Value());
+    EXPECT_TRUE(std::filesystem::is_regular_file(scratch / "nullx"));
+}
+
+TEST_F(NullDeviceTest, NullDeviceIsNeverDeleted)
+{
+    dos::Result<void> deleted = dos::Delete("nul");
+    EXPECT_EQ(deleted.ErrorNumber(), EACCES);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+TEST(AttributesTest, ReadOnlyMeansTheOwnerMayNotWrite)
+{
+    fakepgp::ScratchDir scratch;
+    struct Case {
+        mode_t mode;
+        int error;
+    } cases[] = {{0644, 0}, {0600, 0}, {0200, 0}, {0444, EACCES}, {0466, EACCES}, {0000, EACCES}};
+    for (const Case& c : cases) {
+        std::string path = scratch.Write("file", "x", c.mode);
+        EXPECT_EQ(dos::CheckWritable(path.c_str()).ErrorNumber(), c.error) << std::oct << c.mode;
+        EXPECT_TRUE(dos::CheckExists(path.c_str()).Ok()) << std::oct << c.mode;
+    }
+    std::string missing = scratch / "missing";
+    EXPECT_EQ(dos::CheckExists(missing.c_str()).ErrorNumber(), ENOENT);
+    EXPECT_EQ(dos::CheckWritable(missing.c_str()).ErrorNumber(), ENOENT);
+}
+
+TEST(HandlesTest, DirectoryCannotBeOpenedAsAFile)
+{
+    fakepgp::ScratchDir scratch;
+    EXPECT_EQ(dos::OpenForReading(scratch.Path().c_str()).ErrorNumber(), EISDIR);
+    EXPECT_EQ(dos::OpenForAppending(scratch.Path().c_str()).ErrorNumber(), EISDIR);
+}
+
+TEST(HandlesTest, AppendingKeepsTheContentAndCreatingTruncates)
+{
+    fakepgp::ScratchDir scratch;
+    std::string path = scratch.Write("file", "old ");
+    dos::Result<int> appending = dos::OpenForAppending(path.c_str());
+    ASSERT_TRUE(appending.Ok());
+    ASSERT_TRUE(dos::Write(appending.Value(), "new", 3).Ok());
+    ASSERT_TRUE(dos::Close(appending.Value()).Ok());
+    EXPECT_EQ(fakepgp::ReadFile(path), "old new");
+
+    dos::Result<int> created = dos::CreateForWriting(path.c_str());
+    ASSERT_TRUE(created.Ok());
+    ASSERT_TRUE(dos::Write(created.Value(), "1", 1).Ok());
+    ASSERT_TRUE(dos::Close(created.Value()).Ok());
+    EXPECT_EQ(fakepgp::ReadFile(path), "1");
+
+    dos::Result<int> writing = dos::OpenForWriting(path.c_str());
+    ASSERT_TRUE(writing.Ok());
+    ASSERT_TRUE(dos::Write(writing.Value(), "2", 1).Ok());
+    ASSERT_TRUE(dos::Commit(writing.Value()).Ok());
+    EXPECT_EQ(dos::FileLength(writing.Value()).Value(), 1);
+    ASSERT_TRUE(dos::Close(writing.Value()).Ok());
+    EXPECT_EQ(fakepgp::ReadFile(path), "2");
+
+    std::string missing = scratch / "missing";
+    EXPECT_EQ(dos::OpenForWriting(missing.c_str()).ErrorNumber(), ENOENT);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(HandlesTest, ForcedStandardOutputCanBeRestoredFromItsDuplicate)
+{
+    fakepgp::ScratchDir scratch;
+    struct stat before {};
+    ASSERT_EQ(::fstat(dos::kStandardOutput, &before), 0);
+
+    dos::Result<int> saved = dos::Duplicate(dos::kStandardOutput);
+    ASSERT_TRUE(saved.Ok());
+    dos::Result<int> file = dos::OpenForAppending((scratch / "out").c_str());
+    ASSERT_TRUE(file.Ok());
+    ASSERT_TRUE(dos::ForceDuplicate(file.Value(), dos::kStandardOutput).Ok());
+    ASSERT_TRUE(dos::Close(file.Value()).Ok());
+    ASSERT_TRUE(dos::Write(dos::kStandardOutput, "redirected", 10).Ok());
+    ASSERT_TRUE(dos::ForceDuplicate(saved.Value(), dos::kStandardOutput).Ok());
+    ASSERT_TRUE(dos::Close(saved.Value()).Ok());
+
+    struct stat after {};
+    ASSERT_EQ(::fstat(dos::kStandardOutput, &after), 0);
+    EXPECT_EQ(after.st_dev, before.st_dev);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(fakepgp::ReadFile(scratch / "out"), "redirected");
+}
+
+TEST(HandlesTest, ClosedStandardHandleIsOpenedOnTheNullDevice)
+{
+    dos::Result<int> saved = dos::Duplicate(dos::kStandardInput);
+    ASSERT_TRUE(saved.Ok());
+    ASSERT_EQ(::close(dos::kStandardInput), 0);
+    dos::EnsureStandardHandles();
+    bool onNullDevice = IsHostNullDevice(dos::kStandardInput);
+    ASSERT_TRUE(dos::ForceDuplicate(saved.Value(), dos::kStandardInput).Ok());
+    ASSERT_TRUE(dos::Close(saved.Value()).Ok());
+    EXPECT_TRUE(onNullDevice);
+}
+
+TEST(HandlesTest, FailedCallsGiveTheirErrorNumber)
+{
+    char byte;
+    EXPECT_EQ(dos::Read(-1, &byte, 1).ErrorNumber(), EBADF);
+    EXPECT_EQ(dos::Write(-1, &byte, 1).ErrorNumber(), EBADF);
+    EXPECT_EQ(dos::Duplicate(-1).ErrorNumber(), EBADF);
+    EXPECT_EQ(dos::ForceDuplicate(-1, 5).ErrorNumber(), EBADF);
+    EXPECT_EQ(dos::Seek(-1, 0, SEEK_END).ErrorNumber(), EBADF);
+    EXPECT_EQ(dos::Close(-1).ErrorNumber(), EBADF);
+}
+
+}  // namespace
