@@ -9,7 +9,9 @@
 #include "kernel.h"
 #include "win16/testctl.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace win16::detail {
 namespace {
@@ -35,14 +37,16 @@ bool g_failAll = false;
 // size when none is wide enough.
 DWORD FindGap(DWORD paragraphs)
 {
-    std::map<DWORD, DWORD> used;  // start -> paragraphs, in pool order
+    std::vector<Block> used;
+    used.reserve(g_blocks.size());
     for (const auto& [selector, block] : g_blocks)
-        used.emplace(block.start, block.paragraphs);
+        used.push_back(block);
+    std::sort(used.begin(), used.end(), [](const Block& a, const Block& b) { return a.start < b.start; });
     DWORD gapStart = 0;
-    for (const auto& [start, length] : used) {
-        if (start - gapStart >= paragraphs)
+    for (const Block& block : used) {
+        if (block.start - gapStart >= paragraphs)
             return gapStart;
-        gapStart = start + length;
+        gapStart = block.start + block.paragraphs;
     }
     return kPoolParagraphs - gapStart >= paragraphs ? gapStart : kPoolParagraphs;
 }
