@@ -117,7 +117,8 @@ int ReadProfileString(const char* section, const char* key, const char* fallback
 using namespace win16::detail;
 
 // GetPrivateProfileString: the value of `key` in `section` of `file`, cut to
-// size - 1 characters and terminated; the number of characters copied.
+// size - 1 characters and terminated; the number of characters copied. No
+// file name means WIN.INI.
 WIN16_API int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, int size,
                                       LPCSTR file)
 {
