@@ -2,6 +2,8 @@
 // the default time zone.
 #include "support/launcher_fixture.h"
 
+#include <unistd.h>
+
 namespace launchertest {
 namespace {
 
@@ -72,21 +74,24 @@ TEST_F(EnvironmentTest, ArgumentsAfterTheJobFileAreIgnored)
 
 TEST_F(EnvironmentTest, PassPhraseIsOnNoCommandLineWhileTheProgramRuns)
 {
-    env.Set("PGPKWPASS", "\"Secret Of The Run\"");
-    env.Set("FAKEPGP_SCAN_CMDLINES", "Secret Of The Run");
+    // Unique to this process, so that no test running beside it has it.
+    std::string secret = "Secret Of Run " + std::to_string(::getpid());
+    env.Set("PGPKWPASS", "\"" + secret + "\"");
+    env.Set("FAKEPGP_SCAN_CMDLINES", secret);
     LaunchResult result = Run();
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(result.standardError, "");
-    EXPECT_EQ(OnlyRecord().Env("PGPPASS"), "Secret Of The Run");
+    EXPECT_EQ(OnlyRecord().Env("PGPPASS"), secret);
 }
 
 TEST_F(EnvironmentTest, CommandLineScanFindsASecretOnACommandLine)
 {
     // The scan above can fail: a program with the secret among its arguments
     // is found.
+    std::string secret = "Scan Check " + std::to_string(::getpid());
     ChildEnvironment scanning;
-    scanning.Set("FAKEPGP_SCAN_CMDLINES", "Secret Of The Run");
-    LaunchResult result = Launch({FAKEPGP_PATH, "Secret Of The Run"}, scanning, LaunchOptions{});
+    scanning.Set("FAKEPGP_SCAN_CMDLINES", secret);
+    LaunchResult result = Launch({FAKEPGP_PATH, secret}, scanning, LaunchOptions{});
     EXPECT_EQ(result.exitCode, 99);
     EXPECT_NE(result.standardError.find("the secret is on the command line"), std::string::npos);
 }

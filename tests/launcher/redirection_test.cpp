@@ -95,6 +95,17 @@ TEST_F(RedirectionTest, EmptyLinesLeaveTheLaunchersOwnHandles)
     EXPECT_EQ(result.standardError, "messages of PGP\n");
 }
 
+TEST_F(RedirectionTest, LauncherStartedWithoutStandardOutputStillRedirectsIt)
+{
+    // Otherwise the output file would be opened as handle 1 itself, and
+    // closing the opened handle after forcing it would close standard output.
+    options.closeStandardOutput = true;
+    WriteJob(Job("nul", workDir + "/out.txt", ""));
+    LaunchResult result = Run();
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(fakepgp::ReadFile(workDir + "/out.txt"), "output of PGP\n");
+}
+
 TEST_F(RedirectionTest, HandlesAreRestoredBeforeTheLaunchersMessages)
 {
     // The program cannot start; the message for "spawn" comes after the

@@ -51,6 +51,18 @@ TEST_F(StatusTest, StatusDecidesBetweenDeletingAndTheStatusText)
     }
 }
 
+TEST_F(StatusTest, LauncherOutlivesAnInterruptWhileTheProgramRuns)
+{
+    // As Ctrl-C under DOS ends the running program and not its parent, the
+    // launcher stays to report the status. The shell of the batch file is
+    // the launcher's child.
+    WriteJob(BatchJob("kill -INT $PPID\nexit 3\n"));
+    LaunchResult result = Run();
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_EQ(JobFile(), "3");
+}
+
 TEST_F(StatusTest, ProgramThatCannotStartLeavesMinusOne)
 {
     struct Case {

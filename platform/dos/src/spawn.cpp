@@ -61,7 +61,7 @@ Command BuildCommand(const char* program, const char* argumentZero, const char* 
 }
 
 // Executable means the owner's execute bit, for root as for everyone (execve
-// alone would let root run a file that only its group may execute).
+// alone would let root run a file that only its group or others may execute).
 Result<void> CheckOwnerMayExecute(const char* path)
 {
     struct stat status;

@@ -42,6 +42,8 @@ std::string ReadAll(int fd)
     // The launcher gets nothing but its standard handles, whatever the test
     // runner left open.
     ::close_range(3, ~0U, 0);
+    if (options.closeStandardOutput)
+        ::close(1);
     if (!options.currentDirectory.empty() && ::chdir(options.currentDirectory.c_str()) != 0)
         ::_exit(126);
     if (options.openFileLimit) {

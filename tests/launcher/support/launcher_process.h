@@ -28,6 +28,8 @@ struct LaunchOptions {
     std::string standardInput = "/dev/null";
     // RLIMIT_NOFILE for the child, to make duplicating a handle fail.
     std::optional<rlim_t> openFileLimit;
+    // Starts the child with its standard output closed.
+    bool closeStandardOutput = false;
 };
 
 struct LaunchResult {
