@@ -4,11 +4,12 @@
 // same file, and DESTROY_FILE against `dd` overwriting a file of the same
 // size with zeros (committed to disk, as DESTROY_FILE commits) and `rm`.
 //
-// Sizes are given in MiB. Every benchmark reports the peak resident set
-// size: its own process's for the library (peak_rss_kib, a high-water mark of
-// the whole process) and the child's for cat and dd (child_peak_rss_kib).
-// bench/run-file-bench runs each case in a fresh process, so that the peak of
-// one size cannot hide behind an earlier, larger one.
+// Sizes are given in MiB. The library's benchmarks report the peak resident
+// set size of their process (peak_rss_kib, a high-water mark of the whole
+// process). bench/run-file-bench runs each case in a fresh process, so that
+// the peak of one size cannot hide behind an earlier, larger one, and
+// measures cat and dd on their own (the rusage of a child started from here
+// would count this process's pages from before its exec).
 #include "exports.h"
 #include "globals.h"
 #include "settings.h"
@@ -36,6 +37,9 @@ extern char** environ;
 namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;
+// The files are written in chunks of this size: small, so that the set-up
+// adds little to the peaks that the benchmarks report.
+constexpr std::size_t kChunk = 64 * 1024;
 
 // The folder that holds the benchmark's files: TEMP for the library and the
 // launcher alike. PGPKW_BENCH_DIR chooses where it is made (default /tmp).
@@ -108,18 +112,18 @@ void WriteMessageFile(const std::string& path, std::size_t size, const std::stri
     if (fd < 0)
         throw std::runtime_error("cannot create " + path);
     std::string chunk;
-    while (chunk.size() < kMiB) {
+    while (chunk.size() < kChunk) {
         std::string line = "The quick brown fox jumps over the lazy dog, line " + std::to_string(chunk.size());
         line.resize(72, '.');
         chunk += line + "\r\n";
     }
-    chunk.resize(kMiB);
+    chunk.resize(kChunk);
     std::size_t half = (size - middle.size()) / 2;
-    for (std::size_t done = 0; done < half; done += kMiB)
-        WriteAll(fd, chunk.data(), std::min(kMiB, half - done));
+    for (std::size_t done = 0; done < half; done += kChunk)
+        WriteAll(fd, chunk.data(), std::min(kChunk, half - done));
     WriteAll(fd, middle.data(), middle.size());
-    for (std::size_t done = half + middle.size(); done < size; done += kMiB)
-        WriteAll(fd, chunk.data(), std::min(kMiB, size - done));
+    for (std::size_t done = half + middle.size(); done < size; done += kChunk)
+        WriteAll(fd, chunk.data(), std::min(kChunk, size - done));
     ::close(fd);
 }
 
@@ -131,8 +135,8 @@ long PeakRssKib()
 }
 
 // Runs a program with its standard output going to `output` (or left as it
-// is), waits for it, and gives back its peak resident set size in KiB.
-long RunChild(const std::vector<std::string>& arguments, const char* output = nullptr)
+// is) and waits for it.
+void RunChild(const std::vector<std::string>& arguments, const char* output = nullptr)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -148,12 +152,10 @@ long RunChild(const std::vector<std::string>& arguments, const char* output = nu
     if (error != 0)
         throw std::runtime_error("cannot start " + arguments[0] + ": " + std::strerror(error));
     int status = 0;
-    rusage usage{};
-    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(arguments[0] + " failed");
-    return usage.ru_maxrss;
 }
 
 void ReportBytes(benchmark::State& state, std::size_t size)
@@ -163,13 +165,28 @@ void ReportBytes(benchmark::State& state, std::size_t size)
 
 // ---- DECRYPT_FILE against cat ------------------------------------------------
 
+// The halves around it end and start mid-line: the block opens a line of its
+// own.
 const char kArmouredBlock[] =
-    "-----BEGIN PGP MESSAGE-----\r\n"
+    "\r\n-----BEGIN PGP MESSAGE-----\r\n"
     "Version: 2.6.3i\r\n"
     "\r\n"
     "hIwDf8nZrDaHcfUBBACmJ9fqlZ6nL0Q8a0UeK0Lr2y4tJc7f9d5q6lK8i4pW8gE\r\n"
     "=AbCd\r\n"
     "-----END PGP MESSAGE-----\r\n";
+
+const char kPlainText[] = "The decrypted text.\r\n";
+const char kVerdictLine[] = "Good signature from user \"Bench <bench@example.org>\".\n";
+const char kAdvisory[] =
+    "-----BEGIN PGPKW SIGNATURE ADVISORY-----\r\n"
+    "Good signature from user \"Bench <bench@example.org>\".\r\n"
+    "-----END PGPKW SIGNATURE ADVISORY-----\r\n";
+
+std::size_t FileSize(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
+}
 
 void BM_DecryptFile(benchmark::State& state)
 {
@@ -179,14 +196,20 @@ void BM_DecryptFile(benchmark::State& state)
     std::string output = Directory().File("decrypt-out.txt");
     WriteMessageFile(input, size, kArmouredBlock);
     // The stand-in PGP answers at once with a short text and a good signature.
-    ::setenv("FAKEPGP_STDOUT", "The decrypted text.\r\n", 1);
-    ::setenv("FAKEPGP_STDERR", "Good signature from user \"Bench <bench@example.org>\".\n", 1);
+    ::setenv("FAKEPGP_STDOUT", kPlainText, 1);
+    ::setenv("FAKEPGP_STDERR", kVerdictLine, 1);
     ::setenv("FAKEPGP_EXIT", "0", 1);
 
     for (auto _ : state) {
         if (DECRYPT_FILE(input.c_str(), output.c_str(), "") != 1)
             state.SkipWithError("DECRYPT_FILE failed");
     }
+    // The block (less the line end in front of it, which ends the prefix's
+    // last line) gives way to PGP's text and the advisory.
+    const std::size_t expected = size - (sizeof kArmouredBlock - 1 - 2) + std::strlen(kPlainText) +
+                                 std::strlen(kAdvisory);
+    if (FileSize(output) != expected)
+        state.SkipWithError("DECRYPT_FILE wrote an output of the wrong length");
     ReportBytes(state, size);
     state.counters["peak_rss_kib"] = static_cast<double>(PeakRssKib());
     std::remove(input.c_str());
@@ -199,11 +222,9 @@ void BM_CatCopy(benchmark::State& state)
     std::string input = Directory().File("cat-in.txt");
     std::string output = Directory().File("cat-out.txt");
     WriteMessageFile(input, size);
-    long childPeak = 0;
     for (auto _ : state)
-        childPeak = std::max(childPeak, RunChild({"cat", input}, output.c_str()));
+        RunChild({"cat", input}, output.c_str());
     ReportBytes(state, size);
-    state.counters["child_peak_rss_kib"] = static_cast<double>(childPeak);
     std::remove(input.c_str());
     std::remove(output.c_str());
 }
@@ -231,17 +252,14 @@ void BM_DdOverwrite(benchmark::State& state)
     std::size_t size = static_cast<std::size_t>(state.range(0)) * kMiB;
     std::string path = Directory().File("dd.txt");
     std::string count = "count=" + std::to_string(size / 4096);
-    long childPeak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         WriteMessageFile(path, size);
         state.ResumeTiming();
-        childPeak = std::max(childPeak, RunChild({"dd", "if=/dev/zero", "of=" + path, "bs=4096", count,
-                                                  "conv=notrunc,fsync", "status=none"}));
-        childPeak = std::max(childPeak, RunChild({"rm", path}));
+        RunChild({"dd", "if=/dev/zero", "of=" + path, "bs=4096", count, "conv=notrunc,fsync", "status=none"});
+        RunChild({"rm", path});
     }
     ReportBytes(state, size);
-    state.counters["child_peak_rss_kib"] = static_cast<double>(childPeak);
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark)

@@ -45,20 +45,21 @@ struct Piece {
 // read error; a read error has been shown then.
 bool ReadPiece(StreamFile& input, Piece& piece)
 {
-    std::FILE* stream = input.stream;
-    std::size_t length = 0;
-    int byte;
-    while (length < sizeof piece.bytes - 1 && (byte = getc_unlocked(stream)) != EOF) {
-        piece.bytes[length++] = static_cast<char>(byte);
-        if (byte == '\n')
-            break;
+    // fgets stops behind a line feed or at a full buffer and terminates what
+    // it read. With the buffer filled with non-zero bytes first, the last NUL
+    // in it is that terminator, whatever NUL bytes the piece itself holds.
+    std::memset(piece.bytes, '\n', sizeof piece.bytes);
+    bool got = std::fgets(piece.bytes, sizeof piece.bytes, input.stream) != nullptr;
+    piece.length = 0;
+    if (got) {
+        const void* end = ::memrchr(piece.bytes, '\0', sizeof piece.bytes);
+        piece.length = static_cast<std::size_t>(static_cast<const char*>(end) - piece.bytes);
     }
-    piece.length = length;
-    if (std::ferror(stream)) {
+    if (std::ferror(input.stream)) {
         WarnFileError(input.path);
         return false;
     }
-    return length != 0;
+    return piece.length != 0;
 }
 
 // Writes a piece to the output while it is open. A failed write is shown and
