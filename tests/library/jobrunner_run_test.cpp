@@ -14,12 +14,21 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>  // environ
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace pgpkw {
 namespace {
+
+std::size_t EnvironmentEntries()
+{
+    std::size_t count = 0;
+    while (environ[count] != nullptr)
+        ++count;
+    return count;
+}
 
 constexpr char kCannotCreate[] = "Unable to create temporary file!";
 constexpr char kQuoteWarning[] = "Pass phrase may not contain a doublequote (\") character!";
@@ -219,7 +228,9 @@ TEST_F(JobRunnerTest, PassPhraseReachesPgpOnlyThroughItsEnvironment)
         fs::remove(recordPath);
         test::ScopedEnvironment local;
         local.Set("FAKEPGP_SCAN_CMDLINES", row.passphrase);
+        const std::size_t entries = EnvironmentEntries();
         EXPECT_EQ(Run(row.passphrase.c_str()), 0) << row.name << ": 99 means it was on a command line";
+        EXPECT_EQ(EnvironmentEntries(), entries) << row.name << ": an entry of the call left in the environment";
         fakepgp::Record record = OnlyRecord();
         EXPECT_EQ(record.Env("PGPPASS"), row.pgpPass) << row.name;
         EXPECT_EQ(record.Env("PGPKWPASS"), std::nullopt) << row.name;

@@ -109,9 +109,12 @@ TEST_F(JobWaitTest, QuitTakenDuringTheWaitIsPostedAgain)
 {
     PostQuitMessage(42);
     EXPECT_EQ(Run(), 3) << "the wait went on after WM_QUIT";
+    // Looked for without waiting, so that a lost WM_QUIT fails instead of hanging.
     MSG message{};
-    EXPECT_FALSE(GetMessage(&message, 0, 0, 0));
-    EXPECT_EQ(message.message, WM_QUIT);
+    bool quitFound = false;
+    while (!quitFound && PeekMessage(&message, 0, 0, 0, PM_REMOVE))
+        quitFound = message.message == WM_QUIT;
+    ASSERT_TRUE(quitFound);
     EXPECT_EQ(message.wParam, 42);
 }
 
