@@ -13,20 +13,6 @@ namespace {
 
 using WindowManagerTest = WindowTest;
 
-// LPARAM cannot carry a pointer here, so the callback fills a static list.
-std::vector<HWND> TopLevelWindows()
-{
-    static std::vector<HWND> found;
-    found.clear();
-    EnumWindows(
-        [](HWND window, LPARAM) -> BOOL {
-            found.push_back(window);
-            return TRUE;
-        },
-        0);
-    return found;
-}
-
 TEST_F(WindowManagerTest, SetWindowPosMovesAndSizesAsAskedAlsoToNegativePositions)
 {
     struct Case {

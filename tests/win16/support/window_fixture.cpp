@@ -50,15 +50,7 @@ std::optional<DialogProcedure>& WaitingProcedure()
 // Test::Reset keeps the caller's own windows; each case starts without any.
 void DestroyAllWindows()
 {
-    static std::vector<HWND> windows;
-    windows.clear();
-    EnumWindows(
-        [](HWND window, LPARAM) -> BOOL {
-            windows.push_back(window);
-            return TRUE;
-        },
-        0);
-    for (HWND window : windows)
+    for (HWND window : TopLevelWindows())
         DestroyWindow(window);
 }
 
@@ -77,6 +69,20 @@ BOOL DialogTrampoline(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 }  // namespace
+
+// LPARAM cannot carry a pointer here, so the callback fills a static list.
+std::vector<HWND> TopLevelWindows()
+{
+    static std::vector<HWND> found;
+    found.clear();
+    EnumWindows(
+        [](HWND window, LPARAM) -> BOOL {
+            found.push_back(window);
+            return TRUE;
+        },
+        0);
+    return found;
+}
 
 std::function<void(const Received&)>& WindowTest::OnMessage()
 {

@@ -23,6 +23,9 @@ struct Received {
     LPARAM lParam;
 };
 
+// EnumWindows' answer: the top-level windows, top first.
+std::vector<HWND> TopLevelWindows();
+
 using DialogProcedure = std::function<BOOL(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)>;
 
 class WindowTest : public ::testing::Test {
