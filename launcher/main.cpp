@@ -1,9 +1,10 @@
 // PGPKWDOS, the job launcher: carries out one job file from the temp
 // directory. It reads the job's six lines and wipes the job file, redirects
 // standard input, output and error to the job's files, puts the pass phrase
-// (PGPPASS) and a default time zone into the environment, runs the program
-// and waits for it, restores the standard handles, and leaves the program's
-// status in the job file, or deletes the job file when the status is 0.
+// (PGPPASS), a default time zone and the message language into the
+// environment, runs the program and waits for it, restores the standard
+// handles, and leaves the program's status in the job file, or deletes the
+// job file when the status is 0.
 //
 // The pass phrase does not come from the command line: the library hands it
 // over in the environment variable PGPKWPASS (see passphrase.cpp), so that no
@@ -36,6 +37,15 @@ namespace pgpkw::launcher {
 namespace {
 
 char g_defaultTimeZone[] = "TZ=PST8PDT";
+
+// The library matches PGP's verdict lines against the English texts of
+// PGPKW.INI, so PGP speaks English whatever the user's language.
+// LC_MESSAGES=C picks the untranslated messages; where LC_ALL names another
+// language it outranks LC_MESSAGES, and gettext then follows LANGUAGE, which
+// "en" (a language without a catalogue) sends to the same English texts. The
+// user's character set (LC_CTYPE) stays, so user IDs print as before.
+char g_messagesLocale[] = "LC_MESSAGES=C";
+char g_messagesLanguage[] = "LANGUAGE=en";
 
 // TEMP, or TMP when TEMP is not set; an empty value counts as set.
 const char* TempDirectory()
@@ -167,6 +177,8 @@ int RunLauncher(int argc, char** argv)
 
     if (!dos::GetEnvironment("TZ"))
         (void)dos::PutEnvironment(g_defaultTimeZone);
+    (void)dos::PutEnvironment(g_messagesLocale);
+    (void)dos::PutEnvironment(g_messagesLanguage);
     PassPhraseEntry passPhrase;
     passPhrase.Install();
 

@@ -1,5 +1,5 @@
-// The program's environment: the pass phrase from PGPKWPASS in PGPPASS, and
-// the default time zone.
+// The program's environment: the pass phrase from PGPKWPASS in PGPPASS, the
+// default time zone, and PGP's message language.
 #include "support/launcher_fixture.h"
 
 #include <unistd.h>
@@ -122,6 +122,36 @@ TEST_F(EnvironmentTest, TimeZoneDefaultsToPst8pdtAndIsKeptWhenSet)
         if (c.launcher)
             env.Set("TZ", *c.launcher);
         EXPECT_EQ(RunOnce().Env("TZ"), c.program);
+    }
+}
+
+TEST_F(EnvironmentTest, ProgramSpeaksEnglishWhateverTheUsersLanguage)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> lcAll, lang, language;
+    } cases[] = {
+        {"nothing set", std::nullopt, std::nullopt, std::nullopt},
+        {"LANG German", std::nullopt, "de_DE.UTF-8", std::nullopt},
+        {"LC_ALL German", "de_DE.UTF-8", "de_DE.UTF-8", "de:fr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(scratch / "record");
+        WriteJob(DefaultJob());
+        for (const char* name : {"LC_ALL", "LANG", "LANGUAGE", "LC_MESSAGES"})
+            env.Unset(name);
+        if (c.lcAll)
+            env.Set("LC_ALL", *c.lcAll);
+        if (c.lang)
+            env.Set("LANG", *c.lang);
+        if (c.language)
+            env.Set("LANGUAGE", *c.language);
+        fakepgp::Record record = RunOnce();
+        EXPECT_EQ(record.Env("LC_MESSAGES"), "C");
+        EXPECT_EQ(record.Env("LANGUAGE"), "en");
+        EXPECT_EQ(record.Env("LC_ALL"), c.lcAll) << "the character set is the user's";
+        EXPECT_EQ(record.Env("LANG"), c.lang);
     }
 }
 
