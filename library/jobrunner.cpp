@@ -15,10 +15,11 @@
 //
 // The wait. The layer's ShellExecute creates the launcher's window before it
 // returns, and that window and the task go only when the child process has
-// ended and been reaped, which happens inside GetMessage. So the window is
-// always there for EnumWindows right after the start, and LauncherRunning
-// holds until the launcher has ended: the job file is read and removed only
-// when no process uses it any more. A WM_QUIT that the wait takes from the
+// ended and been reaped, which only the message-queue calls (GetMessage and
+// its kin) do. So the window is there for EnumWindows right after the start,
+// and LauncherRunning holds until the launcher has ended; a window missing at
+// the search could only mean a launcher that has ended already. Either way
+// the job file is read and removed only when no process uses it any more. A WM_QUIT that the wait takes from the
 // host's queue is posted again after the wait, so the host's own loop still
 // sees it.
 #include "jobrunner.h"
