@@ -1,6 +1,6 @@
 // The UI backends and records: the headless output form on standard error,
 // the script backend's box answers and unhandled dialogs, handlers taken one
-// per dialog, beeps and cursors, and the terminal UI that is not built.
+// per dialog, beeps and cursors, and switching backends.
 #include "win16/support/test_dialogs.h"
 #include "win16/support/window_fixture.h"
 
@@ -194,14 +194,20 @@ TEST_F(UiBackendTest, CursorsAreDistinctAndEverySetIsRecorded)
     EXPECT_TRUE(win16::CursorHistory().empty());
 }
 
-TEST_F(UiBackendTest, TerminalUiThatIsNotBuiltFallsBackToHeadless)
+TEST_F(UiBackendTest, SelectUiSwitchesTheBackend)
 {
-    CapturedStandardError captured;
-    win16::SelectUi(win16::UiKind::Tty);
+    win16::SelectUi(win16::UiKind::Headless);
     EXPECT_EQ(win16::CurrentUi(), win16::UiKind::Headless);
-    EXPECT_EQ(captured.Text(), "win16: the terminal UI is not built; using the headless UI\n");
+    {
+        CapturedStandardError captured;
+        MessageBox(0, "seen", "Headless", MB_OK);
+        EXPECT_EQ(captured.Text(), "Headless: seen\n");
+    }
     win16::SelectUi(win16::UiKind::Script);
     EXPECT_EQ(win16::CurrentUi(), win16::UiKind::Script);
+    CapturedStandardError captured;
+    MessageBox(0, "not seen", "Script", MB_OK);
+    EXPECT_EQ(captured.Text(), "");
 }
 
 }  // namespace
