@@ -152,9 +152,8 @@ void TakeBackPassThrough(StreamFile& output, const Prefix& prefix, const char* c
         StreamPrintf(text, "%s", kNoCiphertext);
     fseeko(output.stream, prefix.length, SEEK_SET);
     std::fflush(output.stream);
-    // By name: the stream has no descriptor to hand out. The file is the one
-    // the stream has open. Whether the cut succeeded is not looked at.
-    [[maybe_unused]] int cut = ::truncate(output.path, prefix.length);
+    // Whether the cut succeeded is not looked at.
+    [[maybe_unused]] int cut = ::ftruncate(output.descriptor, prefix.length);
     CloseStream(text);
 }
 

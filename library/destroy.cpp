@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace pgpkw {
@@ -35,16 +34,10 @@ off_t StreamLength(std::FILE* stream, int& error)
     return length;
 }
 
-// Commits the file's data to disk through a descriptor of its own: fsync acts
-// on the file, whichever descriptor names it. 0, or the error.
-int CommitToDisk(const char* path)
+// Commits the file's data to disk. 0, or the error.
+int CommitToDisk(int descriptor)
 {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int error = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return error;
+    return ::fsync(descriptor) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -69,7 +62,7 @@ int ZeroFillStream(StreamFile& file)
     // The zeros must reach the disk before the name goes, or the old bytes
     // may stay on it.
     if (error == 0 && !std::ferror(stream))
-        error = CommitToDisk(file.path);
+        error = CommitToDisk(file.descriptor);
     if (error != 0 || std::ferror(stream)) {
         WarnFileError(file.path, error != 0 ? error : EIO);
         return 1;

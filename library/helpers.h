@@ -33,6 +33,9 @@ char* MakeTempFile(const char* directory, char* out);
 struct StreamFile {
     std::FILE* stream = nullptr;
     char path[260] = {};
+    // The descriptor under the stream, for what the stream facility cannot do
+    // itself (changing the file's size, committing it); -1 without a stream.
+    int descriptor = -1;
 
     StreamFile() = default;
     StreamFile(const StreamFile&) = delete;

@@ -184,8 +184,8 @@ int CookieClose(void* opaque)
     return ::close(cookie->fd);
 }
 
-// The stream, or null with errno set.
-std::FILE* OpenFileStream(const char* path, const char* mode, unsigned bufferSize)
+// The stream and its descriptor, or null with errno set.
+std::FILE* OpenFileStream(const char* path, const char* mode, unsigned bufferSize, int& descriptor)
 {
     OpenMode parsed;
     if (!ParseMode(mode, parsed)) {
@@ -212,6 +212,7 @@ std::FILE* OpenFileStream(const char* path, const char* mode, unsigned bufferSiz
         errno = error;
         return nullptr;
     }
+    descriptor = cookie->fd;
     StreamCookie* owned = cookie.release();  // the stream closes it now
     if (bufferSize > 0)
         std::setvbuf(stream, owned->buffer.get(), _IOFBF, bufferSize);
@@ -231,7 +232,7 @@ StreamFile& OpenStream(StreamFile& file, const char* path, const char* mode, uns
 {
     CloseStream(file);
     lstrcpyn(file.path, path, static_cast<int>(kPathSize));
-    file.stream = OpenFileStream(path, mode, bufferSize);
+    file.stream = OpenFileStream(path, mode, bufferSize, file.descriptor);
     if (file.stream == nullptr)
         WarnFileError(file.path, errno);
     return file;
@@ -243,6 +244,7 @@ void CloseStream(StreamFile& file)
         return;
     std::fclose(file.stream);
     file.stream = nullptr;
+    file.descriptor = -1;
 }
 
 int StreamPrintf(StreamFile& file, const char* format, ...)
