@@ -15,6 +15,7 @@
 #include "scopedtemp.h"
 #include "verdict.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -84,18 +85,6 @@ void CloseOutput(StreamFile& output)
     CloseStream(output);
 }
 
-// The stream's length by a seek to its end; the position is put back. The
-// library's streams are cookie streams without a descriptor of their own to
-// ask.
-off_t StreamLength(StreamFile& file)
-{
-    off_t here = ftello(file.stream);
-    fseeko(file.stream, 0, SEEK_END);
-    off_t end = ftello(file.stream);
-    fseeko(file.stream, here, SEEK_SET);
-    return end > 0 ? end : 0;
-}
-
 // What the first pass leaves for the rest of the operation.
 struct Prefix {
     off_t inputLength = 0;
@@ -116,7 +105,7 @@ bool CopyPrefix(const char* inputPath, const char* outputPath, Prefix& prefix)
     if (StreamFailed(input) || StreamFailed(output))
         return false;
 
-    prefix.inputLength = StreamLength(input);
+    prefix.inputLength = std::max<off_t>(StreamFileLength(input), 0);
     Piece& piece = prefix.marker;
     while (ReadPiece(input, piece)) {
         if (piece.BeginsWith(g_state.settings.beginPgp)) {

@@ -17,23 +17,6 @@ namespace {
 constexpr std::size_t kBlock = 4096;
 constexpr char kZeros[kBlock] = {};
 
-// The file's length as the system reports it, by a seek to the end of the
-// stream and back to the start: the library's streams are cookie streams
-// without a descriptor to ask.
-off_t StreamLength(std::FILE* stream, int& error)
-{
-    if (fseeko(stream, 0, SEEK_END) != 0) {
-        error = errno;
-        return 0;
-    }
-    off_t length = ftello(stream);
-    if (length < 0 || fseeko(stream, 0, SEEK_SET) != 0) {
-        error = errno;
-        return 0;
-    }
-    return length;
-}
-
 // Commits the file's data to disk. 0, or the error.
 int CommitToDisk(int descriptor)
 {
@@ -47,7 +30,9 @@ int ZeroFillStream(StreamFile& file)
     std::FILE* stream = file.stream;
     std::rewind(stream);
     int error = 0;
-    off_t length = StreamLength(stream, error);
+    off_t length = StreamFileLength(file);
+    if (length < 0)
+        error = errno;
 
     // Not cut to 32 bits: a larger file is zeroed whole as well. Neither
     // truncated nor extended.

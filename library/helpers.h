@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <sys/types.h>
 
 namespace pgpkw {
 
@@ -48,6 +49,8 @@ void CloseStream(StreamFile& file);
 int StreamPrintf(StreamFile& file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 bool StreamFailed(const StreamFile& file);
 bool StreamAtEnd(const StreamFile& file);
+// The length of the file behind the stream's descriptor, or -1 with errno set.
+off_t StreamFileLength(const StreamFile& file);
 
 // The file-error warning: "<path>: <system message>\n", owned by the host
 // window, "PGP Interface", MB_OK | MB_ICONEXCLAMATION.

@@ -19,9 +19,9 @@
 // its kin) do. So the window is there for EnumWindows right after the start,
 // and LauncherRunning holds until the launcher has ended; a window missing at
 // the search could only mean a launcher that has ended already. Either way
-// the job file is read and removed only when no process uses it any more. A WM_QUIT that the wait takes from the
-// host's queue is posted again after the wait, so the host's own loop still
-// sees it.
+// the job file is read and removed only when no process uses it any more.
+// A WM_QUIT that the wait takes from the host's queue is posted again after
+// the wait, so the host's own loop still sees it.
 #include "jobrunner.h"
 
 #include "globals.h"

@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <sys/types.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pgpkw {
@@ -266,6 +267,16 @@ bool StreamFailed(const StreamFile& file)
 bool StreamAtEnd(const StreamFile& file)
 {
     return file.stream == nullptr || std::feof(file.stream) != 0;
+}
+
+off_t StreamFileLength(const StreamFile& file)
+{
+    struct stat status;
+    if (file.descriptor < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    return ::fstat(file.descriptor, &status) == 0 ? status.st_size : -1;
 }
 
 }  // namespace pgpkw
