@@ -102,8 +102,6 @@ namespace win16 {
 
 using namespace detail;
 
-// The terminal UI is not part of this build yet: it is asked for, said to be
-// missing, and the headless backend serves instead.
 void SelectUi(UiKind kind)
 {
     UiState& state = State();
@@ -115,9 +113,7 @@ void SelectUi(UiKind kind)
         state.backend = MakeScriptBackend();
         break;
     case UiKind::Tty:
-        std::fputs("win16: the terminal UI is not built; using the headless UI\n", stderr);
-        kind = UiKind::Headless;
-        state.backend = MakeHeadlessBackend();
+        state.backend = MakeTtyBackend();
         break;
     }
     state.kind = kind;

@@ -76,12 +76,7 @@ void EndToEndTest::SetUp() {
 }
 
 void EndToEndTest::TearDown() {
-    std::vector<std::string> leftovers;
-    for (const auto& entry : std::filesystem::directory_iterator(m_temp)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind("KW", 0) == 0)
-            leftovers.push_back(name);
-    }
+    std::vector<std::string> leftovers = LibraryTempFiles(m_temp);
     EXPECT_TRUE(leftovers.empty()) << "files of the library left in TEMP: " << ::testing::PrintToString(leftovers);
     std::string log = ReadFile(m_scanLog);
     EXPECT_FALSE(Contains(log, "hit ")) << "the pass phrase was on a command line (seen by pgp-watch):\n" << log;

@@ -189,6 +189,16 @@ void RemoveTree(const std::string& path) {
     std::filesystem::remove_all(path, ignored);
 }
 
+std::vector<std::string> LibraryTempFiles(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("KW", 0) == 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
 std::string FindOnPath(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::istringstream directories(path ? path : "/usr/bin:/bin");

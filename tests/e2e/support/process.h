@@ -31,6 +31,9 @@ bool FileExists(const std::string& path);
 // A fresh directory (mode 0700) under the system's temp folder.
 std::string MakeScratchDirectory(const std::string& prefix);
 void RemoveTree(const std::string& path);
+// The names in `directory` that begin with "KW", as the library's temporary
+// files do.
+std::vector<std::string> LibraryTempFiles(const std::string& directory);
 // The first executable file of this name in the directories of PATH.
 std::string FindOnPath(const std::string& name);
 

@@ -24,12 +24,7 @@ void HostTest::SetUp() {
 }
 
 void HostTest::TearDown() {
-    std::vector<std::string> leftovers;
-    for (const auto& entry : std::filesystem::directory_iterator(m_temp)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind("KW", 0) == 0)
-            leftovers.push_back(name);
-    }
+    std::vector<std::string> leftovers = e2e::LibraryTempFiles(m_temp);
     EXPECT_TRUE(leftovers.empty()) << "files of the library left in TEMP: " << ::testing::PrintToString(leftovers);
     e2e::RemoveTree(m_root);
 }

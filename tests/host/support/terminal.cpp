@@ -1,0 +1,160 @@
+// The tmux terminal of the tty tests.
+#include "terminal.h"
+
+#include "e2e/support/process.h"
+
+#include <chrono>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace host {
+
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(10);
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+std::string Quote(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs the command, records its exit status, and keeps the pane open so that
+// the screen after it can still be read.
+constexpr char kRunScript[] = R"(#!/bin/sh
+status_file=$1
+shift
+if [ "$1" = --null-input ]; then
+  shift
+  "$@" </dev/null
+else
+  "$@"
+fi
+echo $? >"$status_file"
+exec sleep 3600
+)";
+
+}  // namespace
+
+Terminal::Terminal(const std::string& folder)
+    : m_folder(folder),
+      m_socket(folder + "/tmux.socket"),
+      m_statusFile(folder + "/tty.status"),
+      m_bellFile(folder + "/tty.bells") {
+    e2e::WriteFile(folder + "/tmux.conf",
+                   "set -g default-terminal screen\n"
+                   "set -g status off\n"
+                   "set -g monitor-bell on\n"
+                   "set -g bell-action any\n"
+                   "set-hook -g alert-bell 'run-shell \"echo bell >> " + m_bellFile + "\"'\n");
+    e2e::WriteFile(folder + "/run.sh", kRunScript, 0755);
+}
+
+Terminal::~Terminal() {
+    if (m_started)
+        Tmux({"kill-server"});
+}
+
+std::string Terminal::Tmux(const std::vector<std::string>& arguments) const {
+    e2e::ProcessSpec spec;
+    spec.argv = {e2e::FindOnPath("tmux"), "-S", m_socket, "-f", m_folder + "/tmux.conf"};
+    spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
+    spec.environment = {"PATH=/usr/bin:/bin", "HOME=" + m_folder, "TERM=screen"};
+    e2e::ProcessResult result = e2e::RunProcess(spec);
+    if (result.exitCode != 0 && arguments.front() != "kill-server")
+        throw std::runtime_error("tmux " + arguments.front() + " failed: " + result.err);
+    return result.out;
+}
+
+void Terminal::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment, Input input) {
+    std::string command = "exec env -i TERM=screen";
+    for (const std::string& entry : environment)
+        command += " " + Quote(entry);
+    command += " " + Quote(m_folder + "/run.sh") + " " + Quote(m_statusFile);
+    if (input == Input::DevNull)
+        command += " --null-input";
+    for (const std::string& word : argv)
+        command += " " + Quote(word);
+    Tmux({"new-session", "-d", "-x", std::to_string(kColumns), "-y", std::to_string(kRows), command});
+    m_started = true;
+}
+
+void Terminal::Press(const std::string& key) {
+    Tmux({"send-keys", key});
+}
+
+void Terminal::Type(const std::string& text) {
+    Tmux({"send-keys", "-l", text});
+}
+
+std::vector<std::string> Terminal::Lines() const {
+    std::istringstream screen(Tmux({"capture-pane", "-p"}));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(screen, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Terminal::ScreenWithAttributes() const {
+    return Tmux({"capture-pane", "-p", "-e"});
+}
+
+std::pair<int, int> Terminal::Cursor() const {
+    std::istringstream position(Tmux({"display-message", "-p", "#{cursor_y} #{cursor_x}"}));
+    int row = -1;
+    int column = -1;
+    position >> row >> column;
+    return {row, column};
+}
+
+int Terminal::Bells() const {
+    std::istringstream bells(e2e::ReadFile(m_bellFile));
+    int count = 0;
+    for (std::string line; std::getline(bells, line);)
+        ++count;
+    return count;
+}
+
+std::vector<std::string> Terminal::WaitFor(
+    const std::function<bool(const std::vector<std::string>&)>& condition) const {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    std::vector<std::string> lines = Lines();
+    while (!condition(lines) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kPollInterval);
+        lines = Lines();
+    }
+    return lines;
+}
+
+std::vector<std::string> Terminal::WaitForText(const std::string& text) const {
+    return WaitFor([&](const std::vector<std::string>& lines) { return ScreenHolds(lines, text); });
+}
+
+std::optional<int> Terminal::WaitForExit() const {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string status = e2e::ReadFile(m_statusFile);
+        if (!status.empty() && status.back() == '\n')
+            return std::stoi(status);
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return std::nullopt;
+}
+
+std::pair<int, int> Find(const std::vector<std::string>& lines, const std::string& text) {
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        std::size_t column = lines[row].find(text);
+        if (column != std::string::npos)
+            return {static_cast<int>(row), static_cast<int>(column)};
+    }
+    return {-1, -1};
+}
+
+bool ScreenHolds(const std::vector<std::string>& lines, const std::string& text) {
+    return Find(lines, text).first >= 0;
+}
+
+}  // namespace host

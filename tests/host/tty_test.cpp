@@ -1,0 +1,305 @@
+// The terminal UI, run in a real terminal (tmux): dialogs drawn from their
+// templates on the 4 x 8 grid, focus and Tab order, typing, clicks by key,
+// disabled buttons, a wrapping and scrolling edit box, the selection and the
+// caret, message boxes with their icon, the bell, the busy sign, the pass
+// phrase prompt, and the choice of the UI.
+#include "support/host_fixture.h"
+#include "support/terminal.h"
+
+#include <memory>
+#include <regex>
+
+namespace host {
+namespace {
+
+constexpr char kKeyCaption[] = "(KW) PGP Key Management";
+constexpr char kReportCaption[] = "(KW) PGP Interface";
+constexpr char kBusySign[] = "Please wait: PGP is running ...";
+
+// The key dialog's frame on the screen: the caption's row and the frame's
+// left column. The template is 319 x 134 dialog units: 80 x 17 cells.
+struct Frame {
+    int top = -1;
+    int left = -1;
+};
+
+class Tty : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        m_terminal = std::make_unique<Terminal>(Root());
+    }
+    void TearDown() override {
+        m_terminal.reset();
+        HostTest::TearDown();
+    }
+
+    Terminal& Screen() { return *m_terminal; }
+    void Run(const std::vector<std::string>& arguments, const std::vector<std::string>& pgp = {},
+             Terminal::Input input = Terminal::Input::Terminal) {
+        std::vector<std::string> argv = {PGPKW_BIN_DIR "/kwhost"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        Screen().Start(argv, Environment(pgp), input);
+    }
+
+    // The bottom line of a frame `columns` wide, below the caption's row.
+    Frame FrameOf(const std::string& caption, int columns, int rows) {
+        std::vector<std::string> lines = Screen().WaitForText(caption);
+        auto [captionRow, captionColumn] = Find(lines, caption);
+        std::string bottom = "+" + std::string(static_cast<std::size_t>(columns - 2), '-') + "+";
+        int bottomRow = captionRow + rows - 1;
+        EXPECT_GE(captionRow, 0) << caption << " not on the screen";
+        if (captionRow < 0 || bottomRow >= static_cast<int>(lines.size()))
+            return {};
+        std::size_t left = lines[static_cast<std::size_t>(bottomRow)].find(bottom);
+        EXPECT_NE(left, std::string::npos) << "no frame bottom of " << columns << " columns at row " << bottomRow;
+        return {captionRow, left == std::string::npos ? -1 : static_cast<int>(left)};
+    }
+    Frame KeyDialog() { return FrameOf(kKeyCaption, 80, 17); }
+    Frame Report() { return FrameOf(kReportCaption, 68, 15); }
+
+    std::string At(const std::vector<std::string>& lines, int row, int column, std::size_t length) {
+        if (row < 0 || row >= static_cast<int>(lines.size()) || column < 0)
+            return {};
+        const std::string& line = lines[static_cast<std::size_t>(row)];
+        return static_cast<std::size_t>(column) < line.size() ? line.substr(static_cast<std::size_t>(column), length)
+                                                               : std::string();
+    }
+    void ExpectCursor(int row, int column, const char* where) {
+        EXPECT_EQ(Screen().Cursor(), std::make_pair(row, column)) << "the caret should be " << where;
+    }
+    void ExpectExit(int status) {
+        std::optional<int> exit = Screen().WaitForExit();
+        ASSERT_TRUE(exit.has_value()) << "kwhost did not end";
+        EXPECT_EQ(*exit, status);
+    }
+
+    std::string MailWithKey(const std::string& block) {
+        return WriteWork("mail.txt", "Hello, my key:\n-----BEGIN PGP PUBLIC KEY BLOCK-----\n" + block +
+                                         "-----END PGP PUBLIC KEY BLOCK-----\nBye\n");
+    }
+
+private:
+    std::unique_ptr<Terminal> m_terminal;
+};
+
+TEST_F(Tty, TheKeyDialogStandsOnTheGridWithTheCaretAtTheStartOfTheBlock) {
+    Run({"keys", MailWithKey("\nmDMEZ0key\n=abcd\n")});
+    Frame frame = KeyDialog();
+    std::vector<std::string> lines = Screen().Lines();
+    // Dialog units / (4, 8): the box at (4, 8), the buttons at y 112 and x
+    // 20, 108 and 248, each 64 wide (16 cells).
+    EXPECT_EQ(At(lines, frame.top + 1, frame.left + 2, 36), "-----BEGIN PGP PUBLIC KEY BLOCK-----");
+    EXPECT_EQ(At(lines, frame.top + 3, frame.left + 2, 9), "mDMEZ0key");
+    EXPECT_EQ(At(lines, frame.top + 14, frame.left + 5, 16), "[Check for Key ]");
+    EXPECT_EQ(At(lines, frame.top + 14, frame.left + 27, 16), "Add Key to Ring ");
+    EXPECT_EQ(At(lines, frame.top + 14, frame.left + 62, 16), "[    Close     ]");
+    ExpectCursor(frame.top + 1, frame.left + 2, "at the start of the box (EM_SETSEL 0, 0)");
+    // "&Check for Key" is disabled (dim), "&Add Key to Ring" is not.
+    std::string attributes = Screen().ScreenWithAttributes();
+    EXPECT_NE(attributes.find("\x1b[2m[Check for Key ]"), std::string::npos) << attributes;
+    EXPECT_EQ(attributes.find("\x1b[2mAdd Key"), std::string::npos) << attributes;
+
+    Screen().Press("Escape");
+    ExpectExit(0);
+    // The terminal is given back as it was: no dialog stays on it.
+    EXPECT_FALSE(ScreenHolds(Screen().Lines(), kKeyCaption));
+    EXPECT_TRUE(PgpRuns().empty());
+}
+
+TEST_F(Tty, TypingEnablesTheButtonsAndTabGoesThroughTheTabStopsInOrder) {
+    Run({"keys", WriteWork("mail.txt", "No key here.\n")});
+    Frame frame = KeyDialog();
+    ExpectCursor(frame.top + 1, frame.left + 2, "in the empty box");
+    EXPECT_NE(Screen().ScreenWithAttributes().find("\x1b[2mAdd Key to Ring"), std::string::npos);
+
+    Screen().Type("carol");
+    std::vector<std::string> lines = Screen().WaitFor([&](const std::vector<std::string>& screen) {
+        return At(screen, frame.top + 1, frame.left + 2, 5) == "carol";
+    });
+    EXPECT_EQ(At(lines, frame.top + 1, frame.left + 2, 5), "carol");
+    ExpectCursor(frame.top + 1, frame.left + 7, "behind the typed text");
+    std::string attributes = Screen().ScreenWithAttributes();
+    EXPECT_EQ(attributes.find("\x1b[2m[Check for Key ]"), std::string::npos) << "Check still disabled";
+    EXPECT_EQ(attributes.find("\x1b[2mAdd Key to Ring"), std::string::npos) << "Add still disabled";
+
+    struct Stop {
+        const char* key;
+        int row;
+        int column;
+        const char* where;
+    };
+    for (const Stop& stop : {Stop{"Tab", frame.top + 14, frame.left + 6, "on Check for Key"},
+                             Stop{"Tab", frame.top + 14, frame.left + 27, "on Add Key to Ring"},
+                             Stop{"Tab", frame.top + 14, frame.left + 67, "on Close"},
+                             Stop{"Tab", frame.top + 1, frame.left + 7, "back in the box"},
+                             Stop{"BTab", frame.top + 14, frame.left + 67, "back on Close"}}) {
+        Screen().Press(stop.key);
+        Screen().WaitFor([&](const std::vector<std::string>&) {
+            return Screen().Cursor() == std::make_pair(stop.row, stop.column);
+        });
+        ExpectCursor(stop.row, stop.column, stop.where);
+    }
+    // Enter on the focused Close button ends the dialog.
+    Screen().Press("Enter");
+    ExpectExit(0);
+    EXPECT_TRUE(PgpRuns().empty());
+}
+
+TEST_F(Tty, AClickByKeyRunsPgpUnderTheBusySignThenTheReportBeeps) {
+    Run({"keys", WriteWork("mail.txt", "No key here.\n")},
+        {"FAKEPGP_STDOUT=pub   Carol Test <carol@example.org>\\n", "FAKEPGP_SLEEP_MS=800"});
+    Frame frame = KeyDialog();
+    Screen().Type("carol");
+    Screen().WaitFor([&](const std::vector<std::string>& screen) {
+        return At(screen, frame.top + 1, frame.left + 2, 5) == "carol";
+    });
+    Screen().Press("M-c");  // Alt+C: "&Check for Key"
+    std::vector<std::string> busy = Screen().WaitForText(kBusySign);
+    EXPECT_EQ(Find(busy, kBusySign).first, Terminal::kRows - 1) << "the busy sign stands on the last line";
+
+    Frame report = Report();
+    std::vector<std::string> lines = Screen().WaitForText("pub   Carol Test");
+    EXPECT_FALSE(ScreenHolds(lines, kBusySign));
+    // The template: OK at (224, 8), the message at (48, 12), the box at (8, 32).
+    EXPECT_EQ(At(lines, report.top + 1, report.left + 56, 10), "[   OK   ]");
+    EXPECT_TRUE(At(lines, report.top + 1, report.left + 12, 43).find("Check Key Ring for Public Key") !=
+                std::string::npos);
+    EXPECT_EQ(At(lines, report.top + 4, report.left + 3, 16), "pub   Carol Test");
+    ExpectCursor(report.top + 1, report.left + 60, "on the focused OK button");
+    // tmux notes the bell through a hook of its own, a moment later.
+    Screen().WaitFor([&](const std::vector<std::string>&) { return Screen().Bells() >= 1; });
+    EXPECT_GE(Screen().Bells(), 1) << "the report's MessageBeep rings the terminal bell";
+
+    Screen().Press("Enter");
+    lines = Screen().WaitFor([](const std::vector<std::string>& screen) { return !ScreenHolds(screen, kReportCaption); });
+    EXPECT_TRUE(ScreenHolds(lines, kKeyCaption));
+    Screen().Press("Escape");
+    ExpectExit(0);
+    ASSERT_EQ(PgpRuns().size(), 1u);
+    EXPECT_EQ(PgpRuns().front().arguments, (std::vector<std::string>{"+bat", "-kc", "carol"}));
+}
+
+TEST_F(Tty, ALongBlockWrapsAtTheBoxWidthAndScrollsWithTheCaret) {
+    // Lines 0 .. 17 of the block: the BEGIN line, a line of 100 characters
+    // without blanks (75 + 25 on the grid), then "line 2" .. "line 16".
+    std::string block = std::string(100, 'A') + "\n";
+    for (int i = 2; i <= 16; ++i)
+        block += "line " + std::to_string(i) + "\n";
+    Run({"keys", MailWithKey(block)});
+    Frame frame = KeyDialog();
+    std::vector<std::string> lines = Screen().Lines();
+    EXPECT_EQ(At(lines, frame.top + 2, frame.left + 2, 76), std::string(75, 'A') + " ");
+    EXPECT_EQ(At(lines, frame.top + 3, frame.left + 2, 26), std::string(25, 'A') + " ");
+    EXPECT_EQ(At(lines, frame.top + 4, frame.left + 2, 6), "line 2");
+    // The scroll bar in the box's last column, the thumb at the top.
+    EXPECT_EQ(At(lines, frame.top + 1, frame.left + 78, 1), "^");
+    EXPECT_EQ(At(lines, frame.top + 2, frame.left + 78, 1), "#");
+    EXPECT_EQ(At(lines, frame.top + 11, frame.left + 78, 1), "v");
+
+    // Down to wrapped line 14 ("line 13"): 11 lines show, so lines 4 .. 14.
+    for (int i = 0; i < 14; ++i)
+        Screen().Press("Down");
+    lines = Screen().WaitFor([&](const std::vector<std::string>& screen) {
+        return At(screen, frame.top + 1, frame.left + 2, 6) == "line 3";
+    });
+    EXPECT_EQ(At(lines, frame.top + 1, frame.left + 2, 6), "line 3");
+    EXPECT_EQ(At(lines, frame.top + 11, frame.left + 2, 7), "line 13");
+    ExpectCursor(frame.top + 11, frame.left + 2, "on the last visible line");
+    EXPECT_NE(At(lines, frame.top + 2, frame.left + 78, 1), "#") << "the thumb moved down";
+    Screen().Press("Escape");
+    ExpectExit(0);
+}
+
+TEST_F(Tty, TheReportOpensOnTheLastLinesWithAllOfItSelected) {
+    std::string messages;
+    for (int i = 1; i <= 12; ++i)
+        messages += "message " + std::to_string(i) + "\\n";
+    Run({"encrypt", WriteWork("plain.txt", "Hello.\n"), Work("out.asc"), "--to", "alice"},
+        {"FAKEPGP_STDERR=" + messages, "FAKEPGP_EXIT=1"});
+    Frame report = Report();
+    std::vector<std::string> lines = Screen().WaitForText("message 12");
+    // 8 of the 12 lines fit: 5 .. 12, scrolled to the caret at the end.
+    EXPECT_EQ(At(lines, report.top + 4, report.left + 3, 9), "message 5");
+    EXPECT_EQ(At(lines, report.top + 11, report.left + 3, 10), "message 12");
+    EXPECT_FALSE(ScreenHolds(lines, "message 4"));
+    // Everything is selected: the first and the last line shown both stand
+    // in the selection's colours (white on blue).
+    std::string attributes = Screen().ScreenWithAttributes();
+    for (const char* text : {"message 5", "message 12"})
+        EXPECT_TRUE(std::regex_search(attributes, std::regex(std::string("\x1b\\[44m(\x1b\\[[0-9;]*m)*") + text)))
+            << text << " is not shown selected";
+    Screen().Press("Escape");
+    ExpectExit(1);
+    EXPECT_FALSE(e2e::FileExists(Work("out.asc")));
+}
+
+TEST_F(Tty, AMessageBoxShowsCaptionIconWrappedTextAndOk) {
+    Run({"destroy", Work("none.txt")});
+    std::vector<std::string> lines = Screen().WaitForText("[  OK  ]");
+    auto [captionRow, captionColumn] = Find(lines, "PGP Interface");
+    auto [textRow, iconColumn] = Find(lines, "(!)");
+    ASSERT_GE(captionRow, 0);
+    ASSERT_GE(textRow, 0);
+    EXPECT_EQ(textRow, captionRow + 2);
+    // The text beside the icon, wrapped at a blank onto as many lines as it
+    // takes (at most 60 characters each).
+    std::string text;
+    int row = textRow;
+    for (; row < static_cast<int>(lines.size()); ++row) {
+        std::string line = At(lines, row, iconColumn + 5, 61);
+        line.erase(line.find_last_not_of(" |") + 1);
+        if (line.empty())
+            break;
+        EXPECT_LE(line.size(), 60u) << line;
+        text += (text.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(text, Work("none.txt") + ": No such file or directory");
+    auto [buttonRow, buttonColumn] = Find(lines, "[  OK  ]");
+    EXPECT_EQ(buttonRow, row + 1);
+    ExpectCursor(buttonRow, buttonColumn + 3, "on the OK button");
+    Screen().Press("Enter");
+    ExpectExit(1);
+}
+
+TEST_F(Tty, TheBusySignShowsWhilePgpRunsWithNothingElseOnShow) {
+    Run({"encrypt", WriteWork("plain.txt", "Hello.\n"), Work("out.asc"), "--to", "alice"},
+        {"FAKEPGP_COPY_STDIN=1", "FAKEPGP_SLEEP_MS=800"});
+    EXPECT_TRUE(ScreenHolds(Screen().WaitForText(kBusySign), kBusySign));
+    ExpectExit(0);
+    EXPECT_FALSE(ScreenHolds(Screen().Lines(), kBusySign)) << "the busy sign is gone afterwards";
+}
+
+TEST_F(Tty, ThePassphraseIsAskedForWithoutEcho) {
+    Run({"sign", WriteWork("plain.txt", "Hello.\n"), Work("signed.asc")});
+    EXPECT_TRUE(ScreenHolds(Screen().WaitForText("Pass phrase:"), "Pass phrase:"));
+    Screen().Type("typed in secret");
+    Screen().Press("Enter");
+    ExpectExit(0);
+    EXPECT_FALSE(ScreenHolds(Screen().Lines(), "typed in secret"));
+    ASSERT_EQ(PgpRuns().size(), 1u);
+    EXPECT_EQ(PgpRuns().front().Env("PGPPASS"), "typed in secret");
+}
+
+TEST_F(Tty, WithoutATerminalOnStandardInputTheUiIsHeadless) {
+    Run({"keys", MailWithKey("mDMEZ0key\n")}, {}, Terminal::Input::DevNull);
+    ExpectExit(0);
+    // The headless form stays on the screen: the caption, then the box's
+    // lines indented by two blanks.
+    std::vector<std::string> lines = Screen().Lines();
+    auto [row, column] = Find(lines, kKeyCaption);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(At(lines, row + 1, 0, 38), "  -----BEGIN PGP PUBLIC KEY BLOCK-----");
+}
+
+class TtyWithoutTerminal : public HostTest {};
+
+TEST_F(TtyWithoutTerminal, AskedForItFallsBackToHeadlessAndSaysSo) {
+    ProcessResult run = Kwhost({"--ui", "tty", "destroy", Work("none.txt")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "the terminal UI needs a terminal on standard input and standard error")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "PGP Interface: " + Work("none.txt") + ": No such file or directory")) << run.err;
+}
+
+}  // namespace
+}  // namespace host
