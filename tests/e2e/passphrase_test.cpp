@@ -4,6 +4,7 @@
 #include "support/kwhost_fixture.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,12 @@ TEST(PassphraseScanner, SeesAPassphraseOnAnotherProcessesCommandLine) {
     pid_t decoyPid = fork();
     ASSERT_GE(decoyPid, 0);
     if (decoyPid == 0) {
+        // A group of its own, so that its sleep goes with it; and not the
+        // test's output, which a lingering child would keep open.
+        setpgid(0, 0);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
         execl("/bin/sh", "sh", "-c", "sleep 5; exit 0", "sh", secret.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -42,7 +49,7 @@ TEST(PassphraseScanner, SeesAPassphraseOnAnotherProcessesCommandLine) {
     watch.environment = {"PATH=/usr/bin:/bin", "GNUPGHOME=" + ring.Home(), "PGPPASS=" + secret,
                          "KWTEST_SCAN_LOG=" + scratch + "/scan.log"};
     RunProcess(watch);
-    kill(decoyPid, SIGKILL);
+    kill(-decoyPid, SIGKILL);
     waitpid(decoyPid, nullptr, 0);
     std::string log = ReadFile(scratch + "/scan.log");
     EXPECT_TRUE(Contains(log, "hit /proc/" + std::to_string(decoyPid) + " sh")) << log;

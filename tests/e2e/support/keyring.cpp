@@ -16,9 +16,11 @@ constexpr char kCarol[] = "Carol Test <carol@example.org>";
 
 // No key lookup over the network; every key counts as valid, so that PGP's
 // verdict depends on the signature alone. The agent keeps no pass phrase, so
-// a wrong one is refused even right after the right one was given.
+// a wrong one is refused even right after the right one was given; and it
+// protects keys with the fewest hash rounds, as this ring is thrown away
+// (the default rounds cost seconds per key and per pass phrase).
 constexpr char kGpgConf[] = "pinentry-mode loopback\ntrust-model always\nno-auto-key-locate\n";
-constexpr char kAgentConf[] = "allow-loopback-pinentry\ndefault-cache-ttl 0\nmax-cache-ttl 0\n";
+constexpr char kAgentConf[] = "allow-loopback-pinentry\ndefault-cache-ttl 0\nmax-cache-ttl 0\ns2k-count 65536\n";
 
 // Scans every process's command line for the pass phrase that PGP gets in
 // PGPPASS, and notes each hit (process and program, never the pass phrase)
@@ -54,6 +56,21 @@ KeyRing::KeyRing() {
         throw std::runtime_error("the end-to-end tests need the real pgp (Debian's pgpgpg; scripts/setup installs it)");
     m_root = MakeScratchDirectory("kwe2e-ring");
     m_home = m_root + "/gnupg";
+    try {
+        MakeKeys();
+    } catch (...) {
+        Remove();
+        throw;
+    }
+    m_watchingPgp = m_root + "/pgp-watch";
+    WriteFile(m_watchingPgp, Replace(kWatchScript, "@PGP@", m_pgp), 0755);
+}
+
+KeyRing::~KeyRing() {
+    Remove();
+}
+
+void KeyRing::MakeKeys() {
     std::filesystem::create_directory(m_home);
     std::filesystem::permissions(m_home, std::filesystem::perms::owner_all);
     WriteFile(m_home + "/gpg.conf", kGpgConf, 0600);
@@ -73,12 +90,10 @@ KeyRing::KeyRing() {
     GenerateKey(kCarol, "", "sign");
     m_carolKey = Gpg({"--armor", "--export", kCarol});
     DeleteKey(kCarol);
-
-    m_watchingPgp = m_root + "/pgp-watch";
-    WriteFile(m_watchingPgp, Replace(kWatchScript, "@PGP@", m_pgp), 0755);
 }
 
-KeyRing::~KeyRing() {
+// The agent that gpg started for this home goes with it.
+void KeyRing::Remove() {
     RunProcess({{FindOnPath("gpgconf"), "--kill", "gpg-agent"}, {"GNUPGHOME=" + m_home, "PATH=/usr/bin:/bin"}, {}, {}});
     RemoveTree(m_root);
 }

@@ -36,6 +36,8 @@ public:
     void DeleteKey(const std::string& userId) const;
 
 private:
+    void MakeKeys();
+    void Remove();
     std::string Fingerprint(const std::string& userId) const;
     void GenerateKey(const std::string& userId, const std::string& passphrase, const std::string& usage) const;
 
