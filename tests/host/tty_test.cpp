@@ -180,6 +180,21 @@ TEST_F(Tty, AClickByKeyRunsPgpUnderTheBusySignThenTheReportBeeps) {
     EXPECT_EQ(PgpRuns().front().arguments, (std::vector<std::string>{"+bat", "-kc", "carol"}));
 }
 
+// keys --add clicks for the user; PGP's answer is the user's to read, and
+// once the report is closed kwhost closes the key dialog itself.
+TEST_F(Tty, AddLeavesTheReportToTheUserThenClosesTheKeyDialog) {
+    Run({"keys", MailWithKey("mDMEZ0key\n"), "--add"}, {"FAKEPGP_STDOUT=1 key added\\n"});
+    Frame report = Report();
+    std::vector<std::string> lines = Screen().WaitForText("1 key added");
+    EXPECT_TRUE(At(lines, report.top + 1, report.left + 12, 43).find("Add Public Key to Key Ring") != std::string::npos);
+    EXPECT_TRUE(ScreenHolds(lines, kKeyCaption)) << "the key dialog stands behind the report";
+    EXPECT_FALSE(Screen().WaitForExit(std::chrono::milliseconds(300)).has_value()) << "the report waits for the user";
+    Screen().Press("Enter");
+    ExpectExit(0);
+    ASSERT_EQ(PgpRuns().size(), 1u);
+    EXPECT_EQ(PgpRuns().front().arguments[1], "-ka");
+}
+
 TEST_F(Tty, ALongBlockWrapsAtTheBoxWidthAndScrollsWithTheCaret) {
     // Lines 0 .. 17 of the block: the BEGIN line, a line of 100 characters
     // without blanks (75 + 25 on the grid), then "line 2" .. "line 16".

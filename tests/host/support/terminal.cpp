@@ -133,8 +133,8 @@ std::vector<std::string> Terminal::WaitForText(const std::string& text) const {
     return WaitFor([&](const std::vector<std::string>& lines) { return ScreenHolds(lines, text); });
 }
 
-std::optional<int> Terminal::WaitForExit() const {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
+std::optional<int> Terminal::WaitForExit(std::chrono::milliseconds patience) const {
+    auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
         std::string status = e2e::ReadFile(m_statusFile);
         if (!status.empty() && status.back() == '\n')

@@ -4,6 +4,7 @@
 // cursor, count bells, and wait for the command's exit status.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,8 +41,8 @@ public:
     // it saw last.
     std::vector<std::string> WaitFor(const std::function<bool(const std::vector<std::string>&)>& condition) const;
     std::vector<std::string> WaitForText(const std::string& text) const;
-    // The command's exit status, once it has ended (10 s at most).
-    std::optional<int> WaitForExit() const;
+    // The command's exit status, once it has ended (within `patience`).
+    std::optional<int> WaitForExit(std::chrono::milliseconds patience = std::chrono::seconds(10)) const;
 
 private:
     std::string Tmux(const std::vector<std::string>& arguments) const;
