@@ -108,7 +108,6 @@ std::string Passphrase::ReadLine(int fd, const std::string& source) {
     // A line ended by CR LF (typed or written on another system).
     if (length > 0 && m_text[length - 1] == '\r')
         m_text[--length] = '\0';
-    explicit_bzero(&length, sizeof length);
     return {};
 }
 

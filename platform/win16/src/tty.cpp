@@ -36,9 +36,10 @@ constexpr char kBusyText[] = "Please wait: PGP is running ...";
 
 class TtyBackend final : public UiBackend {
 public:
-    int ShowMessageBox(HWND /*owner*/, const char* text, const char* caption, UINT style) override
+    int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT style) override
     {
-        m_screen.Enter();
+        if (!TakeScreen())
+            return m_headless->ShowMessageBox(owner, text, caption, style);
         for (;;) {
             tty::Layout layout = CurrentLayout();
             DrawAll(layout);
@@ -61,11 +62,21 @@ public:
             if (HWND first = FirstTabStop(dialog))
                 SetFocus(first);
         }
-        m_screen.Enter();
+        if (!TakeScreen()) {
+            m_headless->DialogShown(dialog);
+            return;
+        }
         Redraw();
     }
 
-    void DialogIdle(HWND /*dialog*/) override { Redraw(); }
+    void DialogIdle(HWND dialog) override
+    {
+        if (!m_screen.Active()) {
+            m_headless->DialogIdle(dialog);
+            return;
+        }
+        Redraw();
+    }
 
     // A dialog that has ended gives the terminal back at once, if it was the
     // last one on show.
@@ -110,6 +121,20 @@ public:
     bool Usable() const { return m_screen.Usable(); }
 
 private:
+    // Curses may still refuse the terminal (an unknown TERM, say): what is
+    // to be shown then goes the headless way.
+    bool TakeScreen()
+    {
+        m_screen.Enter();
+        if (m_screen.Active())
+            return true;
+        if (!m_refusalTold) {
+            std::fputs("win16: the terminal UI cannot use this terminal; using the headless UI\n", stderr);
+            m_refusalTold = true;
+        }
+        return false;
+    }
+
     static bool SomethingOnShow()
     {
         for (HWND dialog : ModalDialogs())
@@ -167,6 +192,8 @@ private:
     }
 
     tty::Screen m_screen;
+    std::unique_ptr<UiBackend> m_headless = MakeHeadlessBackend();
+    bool m_refusalTold = false;
     bool m_busy = false;
     bool m_looksSet = false;
 };
