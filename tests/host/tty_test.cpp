@@ -307,6 +307,14 @@ TEST_F(Tty, WithoutATerminalOnStandardInputTheUiIsHeadless) {
     EXPECT_EQ(At(lines, row + 1, 0, 38), "  -----BEGIN PGP PUBLIC KEY BLOCK-----");
 }
 
+TEST_F(Tty, ATerminalThatCursesDoesNotKnowGetsTheHeadlessForm) {
+    Run({"destroy", Work("none.txt")}, {"TERM=no-such-terminal"});
+    ExpectExit(1);
+    std::vector<std::string> lines = Screen().Lines();
+    EXPECT_TRUE(ScreenHolds(lines, "the terminal UI cannot use this terminal; using the headless UI"));
+    EXPECT_EQ(Find(lines, "PGP Interface: ").second, 0);
+}
+
 class TtyWithoutTerminal : public HostTest {};
 
 TEST_F(TtyWithoutTerminal, AskedForItFallsBackToHeadlessAndSaysSo) {
