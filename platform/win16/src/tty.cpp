@@ -33,6 +33,15 @@ namespace win16::detail {
 namespace {
 
 constexpr char kBusyText[] = "Please wait: PGP is running ...";
+constexpr int kEscapeKey = 27;
+
+// The keys that press a message box's one button: Enter, Space, Escape and
+// the O of OK.
+bool AnswersMessageBox(int key)
+{
+    return key == '\r' || key == '\n' || key == KEY_ENTER || key == ' ' || key == kEscapeKey || key == 'o' ||
+           key == 'O';
+}
 
 class TtyBackend final : public UiBackend {
 public:
@@ -45,8 +54,7 @@ public:
             DrawAll(layout);
             tty::Cell caret = tty::DrawMessageBox(caption, text, style, layout);
             ShowCaret(caret);
-            int key = m_screen.ReadKey(true);
-            if (key == '\r' || key == '\n' || key == KEY_ENTER || key == ' ' || key == 27 || key == 'o' || key == 'O')
+            if (AnswersMessageBox(m_screen.ReadKey(true)))
                 break;
         }
         Settle();
