@@ -1,7 +1,9 @@
 // The curses session of the tty backend.
 #include "tty_screen.h"
 
+#define NCURSES_NOMACROS
 #include <curses.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,6 +46,14 @@ Screen::~Screen()
 // left exactly as it was.
 bool Screen::Start()
 {
+    // A terminal that terminfo does not know is found out first: newterm
+    // would refuse it too, but keep memory of the attempt.
+    int found = 0;
+    if (setupterm(nullptr, STDERR_FILENO, &found) != OK) {
+        m_usable = false;
+        return false;
+    }
+    del_curterm(cur_term);
     // Drawing goes to standard error, so that standard output stays the
     // host's own (a verdict line, say), redirected or not.
     g_screen = newterm(nullptr, stderr, stdin);
