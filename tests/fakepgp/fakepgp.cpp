@@ -21,7 +21,8 @@
 //   FAKEPGP_STDERR_FILE=path   copy that file's bytes to standard error
 //   FAKEPGP_COPY_STDIN=1       copy standard input to standard output
 //   FAKEPGP_SLEEP_MS=n         sleep n milliseconds
-//   FAKEPGP_SIGNAL=n           raise signal n (as its disposition stands)
+//   FAKEPGP_SIGNAL=n           raise signal n (as its disposition was
+//                              inherited: ignored stays ignored)
 //   FAKEPGP_EXIT=n             exit with code n (0 when not given)
 //
 // Texts take the escapes \n, \r, \t, \\ and \xHH. A setting that cannot be
@@ -211,6 +212,17 @@ void ScanCommandLines(const std::string& secret)
     ::closedir(proc);
 }
 
+// Raises `signal` with the disposition that this program inherited. A handler
+// can only be the run time's own (a sanitizer's, for SIGSEGV), which would end
+// the program its own way; it goes back to the default first.
+void RaiseInherited(int signal)
+{
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN)
+        std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 void CopyStandardInput()
 {
     char buffer[4096];
@@ -253,7 +265,7 @@ int main(int argc, char** argv)
         }
     }
     if (const char* signal = Setting("FAKEPGP_SIGNAL"))
-        std::raise(std::atoi(signal));
+        RaiseInherited(std::atoi(signal));
     const char* exitCode = Setting("FAKEPGP_EXIT");
     return exitCode ? std::atoi(exitCode) : 0;
 }

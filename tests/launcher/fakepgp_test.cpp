@@ -53,8 +53,13 @@ TEST_F(FakePgpTest, ScriptFileSettingsWinOverTheEnvironment)
 
 TEST_F(FakePgpTest, RaisesTheSignalItIsGiven)
 {
-    env.Set("FAKEPGP_SIGNAL", "15");
-    EXPECT_EQ(Run().signal, 15);
+    // SIGSEGV too, which a sanitizer build of the stand-in would catch and
+    // turn into an exit code or SIGABRT of its own.
+    for (int signal : {15, 11}) {
+        env.Set("FAKEPGP_SIGNAL", std::to_string(signal));
+        LaunchResult result = Run();
+        EXPECT_EQ(result.signal, signal) << "exit code " << result.exitCode;
+    }
 }
 
 TEST_F(FakePgpTest, SettingThatCannotBeCarriedOutEndsTheRun)
