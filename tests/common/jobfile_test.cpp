@@ -2,12 +2,15 @@
 // splitting.
 #include "cmdtail.h"
 #include "jobfile.h"
+#include "support/freed_memory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <string.h>
 #include <unistd.h>
 #include <vector>
 
@@ -153,6 +156,28 @@ TEST(CommandTail, SplitsByDosRules)
     };
     for (const auto& [tail, expected] : cases)
         EXPECT_EQ(pgpkw::SplitCommandTail(tail), expected) << "tail [" << tail << "]";
+}
+
+TEST(CommandTail, LeavesNoCopyOfAnArgumentInFreedMemory)
+{
+    // The launcher splits the pass phrase out of its channel this way and
+    // wipes what comes out; a copy freed on the way would escape the wipe.
+    const std::string marker = "Zq7-secret-";
+    const std::string cases[] = {
+        "\"" + marker + std::string(100, 'p') + "\"",      // grows far beyond the small-string buffer
+        "\"" + marker + "\" and then some more arguments",  // short, and moved as the list grows
+    };
+    for (const std::string& tail : cases) {
+        commontest::FreedMemoryWatch watch(marker);
+        {
+            std::vector<std::string> arguments = pgpkw::SplitCommandTail(tail);
+            ASSERT_FALSE(arguments.empty());
+            EXPECT_EQ(arguments.front().rfind(marker, 0), 0u);
+            for (std::string& argument : arguments)
+                ::explicit_bzero(argument.data(), argument.size());
+        }
+        EXPECT_FALSE(watch.SawText()) << "tail [" << tail << "]";
+    }
 }
 
 }  // namespace
