@@ -60,9 +60,8 @@ char* JoinPath(char* path, const char* name)
 
     PathParts file;
     SplitPath(name, file);
+    // The split's extension always begins with its dot.
     joined += file.name;
-    if (file.extension[0] != '\0' && file.extension[0] != '.')
-        joined += '.';
     joined += file.extension;
 
     std::size_t length = std::min(joined.size(), kPathSize - 1);
