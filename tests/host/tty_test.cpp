@@ -7,7 +7,6 @@
 #include "support/terminal.h"
 
 #include <memory>
-#include <regex>
 
 namespace host {
 namespace {
@@ -72,6 +71,24 @@ protected:
         std::optional<int> exit = Screen().WaitForExit();
         ASSERT_TRUE(exit.has_value()) << "kwhost did not end";
         EXPECT_EQ(*exit, status);
+    }
+
+    // Whether `text` stands on the screen right behind the selection's blue
+    // background (ESC [44m), with only other attribute changes in between.
+    static bool ShownSelected(const std::string& attributes, const std::string& text) {
+        for (std::size_t at = attributes.find(text); at != std::string::npos; at = attributes.find(text, at + 1)) {
+            std::size_t end = at;
+            while (end > 0 && attributes[end - 1] == 'm') {
+                std::size_t start = attributes.rfind("\x1b[", end - 1);
+                if (start == std::string::npos ||
+                    attributes.find_first_not_of("0123456789;", start + 2) != end - 1)
+                    break;
+                if (attributes.compare(start, end - start, "\x1b[44m") == 0)
+                    return true;
+                end = start;
+            }
+        }
+        return false;
     }
 
     std::string MailWithKey(const std::string& block) {
@@ -242,8 +259,7 @@ TEST_F(Tty, TheReportOpensOnTheLastLinesWithAllOfItSelected) {
     // in the selection's colours (white on blue).
     std::string attributes = Screen().ScreenWithAttributes();
     for (const char* text : {"message 5", "message 12"})
-        EXPECT_TRUE(std::regex_search(attributes, std::regex(std::string("\x1b\\[44m(\x1b\\[[0-9;]*m)*") + text)))
-            << text << " is not shown selected";
+        EXPECT_TRUE(ShownSelected(attributes, text)) << text << " is not shown selected";
     Screen().Press("Escape");
     ExpectExit(1);
     EXPECT_FALSE(e2e::FileExists(Work("out.asc")));
