@@ -265,6 +265,25 @@ TEST_F(Tty, TheReportOpensOnTheLastLinesWithAllOfItSelected) {
     EXPECT_FALSE(e2e::FileExists(Work("out.asc")));
 }
 
+// The message is wider than its static on the terminal's grid: it wraps onto
+// the static's second, half-covered row, and none of it is lost.
+TEST_F(Tty, TheReportShowsAMessageThatWrapsWhole) {
+    Run({"encrypt", WriteWork("plain.txt", "Hello.\n"), Work("out.asc"), "--to", "nobody"},
+        {"FAKEPGP_STDERR=gpg: nobody: skipped: No public key\\n", "FAKEPGP_EXIT=2"});
+    Frame report = Report();
+    std::vector<std::string> lines = Screen().WaitForText("skipped");
+    std::string message;
+    for (int row : {report.top + 1, report.top + 2}) {
+        std::string part = At(lines, row, report.left + 12, 43);
+        part.erase(0, part.find_first_not_of(' '));
+        part.erase(part.find_last_not_of(' ') + 1);
+        message += (message.empty() || part.empty() ? "" : " ") + part;
+    }
+    EXPECT_EQ(message, "Encryption failed!  (Empty file will be sent.)");
+    Screen().Press("Enter");
+    ExpectExit(1);
+}
+
 TEST_F(Tty, AMessageBoxShowsCaptionIconWrappedTextAndOk) {
     Run({"destroy", Work("none.txt")});
     std::vector<std::string> lines = Screen().WaitForText("[  OK  ]");

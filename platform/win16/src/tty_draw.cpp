@@ -119,11 +119,16 @@ void DrawFrame(const CellRect& rect, const std::string& caption, chtype frame)
     Put(rect.row, rect.column + (rect.columns - width) / 2, caption, bar, width);
 }
 
-// A control's cells inside its dialog.
+// A control's cells inside its dialog. Every row that the control reaches
+// into counts: the report's message is 12 units high, a line and a half of
+// the dialog font, and a message that the terminal's fixed cells wrap needs
+// that second line whole ("Encryption failed!  (Empty file will be sent.)"
+// is 46 cells in a static of 43).
 CellRect ControlCells(const CellRect& dialog, const RECT& rect)
 {
-    return {dialog.row + rect.top / kCellHeightDlu, dialog.column + rect.left / kCellWidthDlu,
-            std::max(1, (rect.bottom - rect.top) / kCellHeightDlu),
+    int firstRow = rect.top / kCellHeightDlu;
+    int endRow = (rect.bottom + kCellHeightDlu - 1) / kCellHeightDlu;
+    return {dialog.row + firstRow, dialog.column + rect.left / kCellWidthDlu, std::max(1, endRow - firstRow),
             std::max(1, (rect.right - rect.left) / kCellWidthDlu)};
 }
 
