@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 
@@ -26,6 +27,16 @@ constexpr char kFooter[] =
     "\n"
     "Exit status: see each command's help; 2 for a usage error or a library that does not load.\n"
     "Run 'kwhost COMMAND --help' for a command's arguments.";
+
+// CLI11's own range check would name the range up to the largest double.
+std::string CheckDescriptor(std::string& value) {
+    int number = -1;
+    const char* end = value.data() + value.size();
+    auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (error != std::errc() || stop != end || number < 0)
+        return "'" + value + "' is not the number of a descriptor (0 or more)";
+    return {};
+}
 
 struct Parser {
     CLI::App app{kDescription, "kwhost"};
@@ -55,7 +66,7 @@ struct Parser {
         app.add_option("--passphrase-fd", passphraseFd,
                        "read the pass phrase for sign and decrypt as one line from descriptor N")
             ->type_name("N")
-            ->check(CLI::NonNegativeNumber);
+            ->check(CLI::Validator(CheckDescriptor, ""));
 
         encrypt = app.add_subcommand("encrypt", "encrypt IN to OUT for the user IDs of --to (ENCRYPT_FILE)");
         encrypt->add_option("IN", request.input, "the message to encrypt")->required();

@@ -37,7 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"KeysWithAddAndCheck", {"keys", "msg", "--add", "--check", "alice"}, "excludes"},
         UsageCase{"KeysCheckWithoutUserId", {"keys", "msg", "--check"}, "--check"},
         UsageCase{"UnknownUi", {"--ui", "x11", "destroy", "f"}, "x11"},
-        UsageCase{"NegativePassphraseDescriptor", {"--passphrase-fd", "-1", "sign", "a", "b"}, "--passphrase-fd"},
+        UsageCase{"NegativePassphraseDescriptor", {"--passphrase-fd", "-1", "sign", "a", "b"},
+                  "--passphrase-fd: '-1' is not the number of a descriptor (0 or more)"},
+        UsageCase{"PassphraseDescriptorNotANumber", {"--passphrase-fd", "3x", "sign", "a", "b"},
+                  "--passphrase-fd: '3x' is not the number of a descriptor (0 or more)"},
         // A pass phrase is never taken from the command line.
         UsageCase{"PassphraseOnTheCommandLine", {"--passphrase", "secret", "sign", "a", "b"}, "--passphrase"},
         // The descriptor does not exist: nothing to read the pass phrase from.
