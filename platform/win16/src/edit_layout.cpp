@@ -28,10 +28,14 @@ void WrapHardLine(std::string_view text, std::size_t pos, std::size_t end, std::
             pos += width;
             continue;
         }
-        lines.push_back({pos, blank - pos, blank + 1});
+        // The blanks at the break hang at the end of the line, beyond its
+        // width: the next line starts with the next word, and blanks that end
+        // the text open no line of their own.
+        const std::size_t lineStart = pos;
         pos = blank + 1;
-        // A blank that ends the text of the line hangs at its end: no empty
-        // line follows it.
+        while (pos < end && text[pos] == ' ')
+            ++pos;
+        lines.push_back({lineStart, blank - lineStart, pos});
         if (pos == end) {
             lines.back().next = after;
             return;

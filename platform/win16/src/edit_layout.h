@@ -37,7 +37,7 @@ enum class LineBreaking {
 LineBreaking LineBreakingOf(DWORD style);
 
 // One line as shown: `length` characters from `start`; the next line starts
-// at `next`, behind the CR LF of a hard break or the blank of a wrap.
+// at `next`, behind the CR LF of a hard break or the blanks of a wrap.
 struct EditLine {
     std::size_t start;
     std::size_t length;
@@ -46,9 +46,9 @@ struct EditLine {
 
 // Every line of the text; an empty text, and the end of a text that ends
 // with CR LF, is one empty line. Word wrap breaks a line at the last blank
-// that lets at most `charsPerLine` characters stand before it (the blank
-// itself ends the line and is not shown), and a word longer than the line at
-// the line's width.
+// that lets at most `charsPerLine` characters stand before it (that blank
+// and the blanks behind it end the line and are not shown), and a word
+// longer than the line at the line's width.
 std::vector<EditLine> LayOutEditText(std::string_view text, int charsPerLine, LineBreaking breaking);
 
 // The line that holds a text position (a caret position at the end of a line
