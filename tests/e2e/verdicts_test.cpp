@@ -71,6 +71,22 @@ INSTANTIATE_TEST_SUITE_P(
                                   ""}),
     [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
 
+// The German cases prove something only where GnuPG does speak German to
+// such a user, which needs the locale generated (scripts/setup does it).
+TEST_F(EndToEndTest, GnupgItselfSpeaksGermanToTheGermanUser) {
+    std::string mail = WriteWork("bob.asc", Ring().BobSignedMessage());
+    for (const std::vector<std::string>& german : {kGerman, kGermanByLanguage}) {
+        ProcessSpec spec;
+        spec.argv = {FindOnPath("gpg"), "--batch", "--verify", mail};
+        spec.environment = {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin"};
+        spec.environment.insert(spec.environment.end(), german.begin(), german.end());
+        ProcessResult run = RunProcess(spec);
+        EXPECT_TRUE(Contains(run.err, "gpg: Signatur kann nicht gepr\xc3\xbc" "ft werden"))
+            << ::testing::PrintToString(german) << ":\n" << run.err;
+        EXPECT_FALSE(Contains(run.err, kNoKeyLine)) << run.err;
+    }
+}
+
 // Decrypting mail that Bob signed and encrypted to Alice: pgp exits 11 for
 // the unknown signer, but its output is accepted, and the advisory carries
 // the missing-key line.
