@@ -5,7 +5,8 @@
 //
 // The copies go piece by piece, a piece being the bytes up to and including
 // the next line feed, at most 255 of them. Pieces carry their length, so NUL
-// bytes and a last line without a line feed are copied like any other bytes.
+// bytes and a last line without a line feed are compared and copied like any
+// other bytes.
 #include "exports.h"
 #include "globals.h"
 #include "helpers.h"
@@ -155,6 +156,21 @@ void WriteAdvisory(StreamFile& output, int verdict, const char* verdictLine)
                  g_state.settings.endPgpAdvise);
 }
 
+// Reads the input on through the first piece that begins with the end marker.
+// The same pieces as the passes, so that an end-marker line without a line
+// feed at the very end of the message is found as the passes would find it.
+// False at the end of the file or on a read error (shown then).
+bool SkipPastEndMarker(StreamFile& input)
+{
+    Piece piece;
+    while (ReadPiece(input, piece)) {
+        if (piece.BeginsWith(g_state.settings.endPgp))
+            return true;
+        Yield();
+    }
+    return false;
+}
+
 // The second pass: everything from the input's position on goes to the output.
 void CopyRest(StreamFile& input, StreamFile& output)
 {
@@ -207,7 +223,7 @@ std::int16_t DECRYPT_FILE(LPCSTR inputPath, LPCSTR outputPath, LPCSTR passphrase
         if (verdict == kVerdictBad)
             ShowReport(kInvalidSignature, capture.Path(), g_state.hostWindow);
         WriteAdvisory(output, verdict, verdictLine);
-        if (SkipToMarker(input, g_state.settings.endPgp, 1) != 0) {
+        if (!SkipPastEndMarker(input)) {
             CloseOutput(output);
             return 0;
         }

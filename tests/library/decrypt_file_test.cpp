@@ -283,6 +283,21 @@ TEST_F(DecryptFileTest, StartMarkerWithoutEndMarker)
     }
 }
 
+// A message that ends with the end-marker line and no line feed behind it:
+// the block is found whole, so the operation runs to its end.
+TEST_F(DecryptFileTest, EndMarkerOnTheLastLineWithoutLineFeed)
+{
+    PgpDecryptsWithGoodSignature();
+    for (const std::string lineEnd : {"\n", "\r\n"}) {
+        SCOPED_TRACE(lineEnd == "\n" ? "LF" : "CR LF");
+        const std::string prefix = "prefix" + lineEnd;
+        std::string block = Block(lineEnd);
+        block.resize(block.size() - lineEnd.size());
+        EXPECT_EQ(Decrypt(prefix + block), 1);
+        EXPECT_EQ(ReadFile(output), prefix + kPlain + Advisory(kGood));
+    }
+}
+
 // The launcher cannot be started: the job runner's status is negative,
 // nothing was added, and the output is a copy of the input.
 TEST_F(DecryptFileTest, RunThatDidNotTakePlaceLeavesACopy)
