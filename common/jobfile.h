@@ -16,6 +16,12 @@ inline constexpr int kJobLineCount = 6;
 // Buffer sizes, terminator included, with which the launcher reads each line.
 inline constexpr std::size_t kJobLineSizes[kJobLineCount] = {261, 129, 261, 261, 129, 261};
 
+// The environment variable in which the launcher receives the pass phrase: it
+// holds the rest of the DOS command tail behind the job file's name (the
+// pass phrase in double quotes), which no other user can read there, unlike
+// a command line.
+inline constexpr char kPassPhraseVariable[] = "PGPKWPASS";
+
 // The library writes the six lines with this format through a text-mode
 // stream, so each "\n" is stored as CR LF.
 inline constexpr char kJobFileFormat[] = "%s\n%s\n%s\n%s\n%s\n%s\n";

@@ -1,12 +1,11 @@
 // Handing the pass phrase to the program in PGPPASS.
 #pragma once
 
+#include "jobfile.h"
+
 #include <cstddef>
 
 namespace pgpkw::launcher {
-
-// The variable through which the library hands the launcher the pass phrase.
-inline constexpr char kPassPhraseVariable[] = "PGPKWPASS";
 
 // The PGPPASS entry of the environment, for one run of the program.
 class PassPhraseEntry {

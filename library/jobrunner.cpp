@@ -47,7 +47,6 @@ constexpr char kPassPhraseTooLong[] = "Your pass phrase is too long!";
 constexpr std::size_t kParametersSize = 256;
 // A DOS command tail holds at most 126 characters.
 constexpr std::size_t kLongestParameters = 126;
-constexpr char kPassPhraseVariable[] = "PGPKWPASS";
 
 // ShellExecute's results that mean the file or its path was not found.
 constexpr HINSTANCE kFileNotFound = 2;
