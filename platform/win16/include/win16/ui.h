@@ -20,8 +20,8 @@ enum class UiKind {
 };
 
 // Chosen once when the host starts, before the first box or dialog.
-WIN16_API void SelectUi(UiKind kind);
-WIN16_API UiKind CurrentUi();
+WIN16_CXX_API void SelectUi(UiKind kind);
+WIN16_CXX_API UiKind CurrentUi();
 
 // What a user can do to, and see of, a running dialog. Every call acts on the
 // dialog given at construction and its controls by id.
@@ -64,8 +64,8 @@ private:
 // ends it as Escape would, script records an unhandled dialog and ends it so,
 // tty lets the user go on.
 using DialogHandler = std::function<void(DialogDriver&)>;
-WIN16_API void QueueDialogHandler(DialogHandler handler);
-WIN16_API std::size_t PendingDialogHandlers();
+WIN16_CXX_API void QueueDialogHandler(DialogHandler handler);
+WIN16_CXX_API std::size_t PendingDialogHandlers();
 
 // What the layer has shown, kept for every backend.
 struct BoxRecord {
@@ -80,14 +80,14 @@ struct DialogRecord {
     std::string caption;
     bool handled;  // a queued handler acted on it
 };
-WIN16_API const std::vector<BoxRecord>& ShownBoxes();
-WIN16_API const std::vector<UINT>& Beeps();
-WIN16_API const std::vector<DialogRecord>& ShownDialogs();
-WIN16_API const std::vector<HCURSOR>& CursorHistory();  // every cursor SetCursor made current
-WIN16_API void ClearUiRecords();
+WIN16_CXX_API const std::vector<BoxRecord>& ShownBoxes();
+WIN16_CXX_API const std::vector<UINT>& Beeps();
+WIN16_CXX_API const std::vector<DialogRecord>& ShownDialogs();
+WIN16_CXX_API const std::vector<HCURSOR>& CursorHistory();  // every cursor SetCursor made current
+WIN16_CXX_API void ClearUiRecords();
 
 // Script backend: answers for the next message boxes, in order; IDOK when
 // none is queued.
-WIN16_API void QueueBoxAnswer(int answer);
+WIN16_CXX_API void QueueBoxAnswer(int answer);
 
 }  // namespace win16
