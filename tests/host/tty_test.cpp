@@ -124,6 +124,22 @@ TEST_F(Tty, TheKeyDialogStandsOnTheGridWithTheCaretAtTheStartOfTheBlock) {
     EXPECT_TRUE(PgpRuns().empty());
 }
 
+// A terminal that grows gets the dialog drawn anew, centred on its new size,
+// without waiting for a key.
+TEST_F(Tty, ANewTerminalSizeRedrawsTheDialogAtOnce) {
+    Run({"keys", MailWithKey("mDMEZ0key\n")});
+    Frame before = KeyDialog();
+    EXPECT_EQ(before.left, 0);
+    Screen().Resize(100, 30);
+    const std::string bottom = "+" + std::string(78, '-') + "+";
+    std::vector<std::string> lines = Screen().WaitFor(
+        [&](const std::vector<std::string>& screen) { return Find(screen, bottom).second == 10; });
+    EXPECT_EQ(Find(lines, bottom).second, 10) << "the dialog is not centred on 100 columns";
+    EXPECT_EQ(Find(lines, kKeyCaption).first, Find(lines, bottom).first - 16);
+    Screen().Press("Escape");
+    ExpectExit(0);
+}
+
 TEST_F(Tty, TypingEnablesTheButtonsAndTabGoesThroughTheTabStopsInOrder) {
     Run({"keys", WriteWork("mail.txt", "No key here.\n")});
     Frame frame = KeyDialog();

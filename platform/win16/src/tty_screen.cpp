@@ -4,8 +4,12 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <term.h>
+#include <fcntl.h>
+#include <sys/epoll.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +22,32 @@ namespace {
 constexpr int kEscapeDelayMs = 25;
 
 SCREEN* g_screen = nullptr;
+
+// The resize signal writes a byte into this pipe, then goes on to curses'
+// own handler, which notes the new size for its next key.
+int g_resizePipe[2] = {-1, -1};
+struct sigaction g_cursesOnResize = {};
+
+void OnResize(int signal, siginfo_t* info, void* context)
+{
+    int savedErrno = errno;
+    const char wakeUp = 0;
+    // A full pipe already holds a wake-up.
+    if (write(g_resizePipe[1], &wakeUp, 1) < 0) {
+    }
+    errno = savedErrno;
+    if (g_cursesOnResize.sa_flags & SA_SIGINFO)
+        g_cursesOnResize.sa_sigaction(signal, info, context);
+    else if (g_cursesOnResize.sa_handler != SIG_DFL && g_cursesOnResize.sa_handler != SIG_IGN)
+        g_cursesOnResize.sa_handler(signal);
+}
+
+void CloseDescriptor(int& fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
 
 void WritePlain(const std::string& text)
 {
@@ -36,6 +66,7 @@ Screen::~Screen()
 {
     Leave();
     ClearPlainLine();
+    StopWatchingResizes();
     if (g_screen != nullptr) {
         delscreen(g_screen);
         g_screen = nullptr;
@@ -71,7 +102,54 @@ bool Screen::Start()
         start_color();
         use_default_colors();
     }
+    // Without the watch the picture follows a new size at the next key.
+    WatchResizes();
     return true;
+}
+
+bool Screen::WatchResizes()
+{
+    if (pipe2(g_resizePipe, O_CLOEXEC | O_NONBLOCK) != 0 || (m_inputWatch = epoll_create1(EPOLL_CLOEXEC)) < 0) {
+        StopWatchingResizes();
+        return false;
+    }
+    for (int fd : {STDIN_FILENO, g_resizePipe[0]}) {
+        epoll_event readable = {};
+        readable.events = EPOLLIN;
+        readable.data.fd = fd;
+        if (epoll_ctl(m_inputWatch, EPOLL_CTL_ADD, fd, &readable) != 0) {
+            StopWatchingResizes();
+            return false;
+        }
+    }
+    struct sigaction mine = {};
+    mine.sa_sigaction = OnResize;
+    sigemptyset(&mine.sa_mask);
+    if (sigaction(SIGWINCH, nullptr, &g_cursesOnResize) == 0) {
+        // Curses wants its reads interrupted by the signal: its flags stay.
+        mine.sa_flags = SA_SIGINFO | (g_cursesOnResize.sa_flags & SA_RESTART);
+        m_resizeHandlerSet = sigaction(SIGWINCH, &mine, nullptr) == 0;
+    }
+    if (!m_resizeHandlerSet)
+        StopWatchingResizes();
+    return m_resizeHandlerSet;
+}
+
+void Screen::StopWatchingResizes()
+{
+    if (m_resizeHandlerSet)
+        sigaction(SIGWINCH, &g_cursesOnResize, nullptr);
+    m_resizeHandlerSet = false;
+    CloseDescriptor(m_inputWatch);
+    CloseDescriptor(g_resizePipe[0]);
+    CloseDescriptor(g_resizePipe[1]);
+}
+
+void Screen::DrainResizeWakeUps()
+{
+    char wakeUps[64];
+    while (g_resizePipe[0] >= 0 && read(g_resizePipe[0], wakeUps, sizeof wakeUps) > 0) {
+    }
 }
 
 void Screen::Enter()
@@ -111,13 +189,17 @@ int Screen::Columns() const
 
 int Screen::InputDescriptor() const
 {
-    return m_active ? STDIN_FILENO : -1;
+    if (!m_active)
+        return -1;
+    return m_inputWatch >= 0 ? m_inputWatch : STDIN_FILENO;
 }
 
 int Screen::ReadKey(bool wait)
 {
     if (!m_active)
         return kNoKey;
+    // Before the key is read: a resize after this point wakes the loop anew.
+    DrainResizeWakeUps();
     nodelay(stdscr, wait ? FALSE : TRUE);
     int key = getch();
     return key == ERR ? kNoKey : key;

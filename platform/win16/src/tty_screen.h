@@ -29,7 +29,8 @@ public:
 
     int Rows() const;
     int Columns() const;
-    // The descriptor that becomes readable when the user types.
+    // The descriptor that becomes readable when the user types or the
+    // terminal changes its size (the next key is then KEY_RESIZE).
     int InputDescriptor() const;
     // The next key; waits for one when `wait`, else kNoKey when none is there.
     int ReadKey(bool wait);
@@ -42,10 +43,17 @@ public:
 
 private:
     bool Start();
+    // The resize signal wakes the message loop, which sleeps on the
+    // terminal's input alone otherwise.
+    bool WatchResizes();
+    void StopWatchingResizes();
+    void DrainResizeWakeUps();
 
     bool m_usable = false;
     bool m_active = false;
     bool m_plainLineShown = false;
+    int m_inputWatch = -1;  // epoll over standard input and the resize pipe
+    bool m_resizeHandlerSet = false;
     std::size_t m_plainLineLength = 0;
 };
 

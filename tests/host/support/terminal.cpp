@@ -90,6 +90,10 @@ void Terminal::Type(const std::string& text) {
     Tmux({"send-keys", "-l", text});
 }
 
+void Terminal::Resize(int columns, int rows) {
+    Tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
 std::vector<std::string> Terminal::Lines() const {
     std::istringstream screen(Tmux({"capture-pane", "-p"}));
     std::vector<std::string> lines;

@@ -30,6 +30,8 @@ public:
     void Press(const std::string& key);
     // Literal text, typed key by key.
     void Type(const std::string& text);
+    // The terminal takes a new size, as when the user drags its window.
+    void Resize(int columns, int rows);
 
     std::vector<std::string> Lines() const;
     // The screen with its attributes as escape sequences.
