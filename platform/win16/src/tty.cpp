@@ -54,7 +54,8 @@ public:
             DrawAll(layout);
             tty::Cell caret = tty::DrawMessageBox(caption, text, style, layout);
             ShowCaret(caret);
-            if (AnswersMessageBox(m_screen.ReadKey(true)))
+            // Without a terminal the box is answered as the headless one is.
+            if (AnswersMessageBox(m_screen.ReadKey(true)) || m_screen.HungUp())
                 break;
         }
         Settle();
@@ -79,7 +80,9 @@ public:
 
     void DialogIdle(HWND dialog) override
     {
-        if (!m_screen.Active()) {
+        // Nobody can answer a dialog on a terminal that has hung up: it ends
+        // as the headless one does, instead of waiting for ever.
+        if (!m_screen.Active() || m_screen.HungUp()) {
             m_headless->DialogIdle(dialog);
             return;
         }

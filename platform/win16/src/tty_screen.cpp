@@ -6,6 +6,7 @@
 #include <term.h>
 #include <fcntl.h>
 #include <sys/epoll.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -189,7 +190,7 @@ int Screen::Columns() const
 
 int Screen::InputDescriptor() const
 {
-    if (!m_active)
+    if (!m_active || m_hungUp)
         return -1;
     return m_inputWatch >= 0 ? m_inputWatch : STDIN_FILENO;
 }
@@ -202,7 +203,12 @@ int Screen::ReadKey(bool wait)
     DrainResizeWakeUps();
     nodelay(stdscr, wait ? FALSE : TRUE);
     int key = getch();
-    return key == ERR ? kNoKey : key;
+    if (key != ERR)
+        return key;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        m_hungUp = true;
+    return kNoKey;
 }
 
 void Screen::Bell()

@@ -33,7 +33,11 @@ public:
     // terminal changes its size (the next key is then KEY_RESIZE).
     int InputDescriptor() const;
     // The next key; waits for one when `wait`, else kNoKey when none is there.
+    // kNoKey also once the terminal has hung up.
     int ReadKey(bool wait);
+    // The terminal's input has gone (its window closed while SIGHUP is
+    // ignored, say): no key will ever come, and its descriptor stays ready.
+    bool HungUp() const { return m_hungUp; }
     void Bell();
 
     // A line on the terminal outside the curses session (for the busy sign
@@ -52,6 +56,7 @@ private:
     bool m_usable = false;
     bool m_active = false;
     bool m_plainLineShown = false;
+    bool m_hungUp = false;
     int m_inputWatch = -1;  // epoll over standard input and the resize pipe
     bool m_resizeHandlerSet = false;
     std::size_t m_plainLineLength = 0;
