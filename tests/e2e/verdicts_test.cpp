@@ -76,11 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EndToEndTest, GnupgItselfSpeaksGermanToTheGermanUser) {
     std::string mail = WriteWork("bob.asc", Ring().BobSignedMessage());
     for (const std::vector<std::string>& german : {kGerman, kGermanByLanguage}) {
-        ProcessSpec spec;
-        spec.argv = {FindOnPath("gpg"), "--batch", "--verify", mail};
-        spec.environment = {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin"};
-        spec.environment.insert(spec.environment.end(), german.begin(), german.end());
-        ProcessResult run = RunProcess(spec);
+        ProcessSpec request;
+        request.argv = {FindOnPath("gpg"), "--batch", "--verify", mail};
+        request.environment = {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin"};
+        request.environment.insert(request.environment.end(), german.begin(), german.end());
+        ProcessResult run = RunProcess(request);
         EXPECT_TRUE(Contains(run.err, "gpg: Signatur kann nicht gepr\xc3\xbc" "ft werden"))
             << ::testing::PrintToString(german) << ":\n" << run.err;
         EXPECT_FALSE(Contains(run.err, kNoKeyLine)) << run.err;

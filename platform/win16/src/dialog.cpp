@@ -54,20 +54,20 @@ std::optional<WORD> TemplateNumber(LPCSTR name)
 HWND CreateFromTemplate(const DLGTEMPLATE16& dialogTemplate, WORD number, HINSTANCE instance, HWND owner,
                         DLGPROC proc)
 {
-    WindowSpec spec;
-    spec.className = kDialogClass;
-    spec.text = dialogTemplate.caption;
-    spec.style = dialogTemplate.style & ~WS_CHILD;
-    spec.x = DluToPixels(dialogTemplate.x);
-    spec.y = DluToPixels(dialogTemplate.y);
-    spec.cx = DluToPixels(dialogTemplate.cx);
-    spec.cy = DluToPixels(dialogTemplate.cy);
-    spec.parent = owner;
-    spec.instance = instance;
-    spec.task = GetCurrentTask();
-    spec.dialogProc = proc;
-    spec.templateId = number;
-    HWND dialog = NewWindow(spec);
+    WindowSpec request;
+    request.className = kDialogClass;
+    request.text = dialogTemplate.caption;
+    request.style = dialogTemplate.style & ~WS_CHILD;
+    request.x = DluToPixels(dialogTemplate.x);
+    request.y = DluToPixels(dialogTemplate.y);
+    request.cx = DluToPixels(dialogTemplate.cx);
+    request.cy = DluToPixels(dialogTemplate.cy);
+    request.parent = owner;
+    request.instance = instance;
+    request.task = GetCurrentTask();
+    request.dialogProc = proc;
+    request.templateId = number;
+    HWND dialog = NewWindow(request);
     if (dialog == 0)
         return 0;
 
@@ -91,7 +91,7 @@ HWND CreateFromTemplate(const DLGTEMPLATE16& dialogTemplate, WORD number, HINSTA
         control.parent = dialog;
         control.id = item.id;
         control.instance = instance;
-        control.task = spec.task;
+        control.task = request.task;
         HWND window = NewWindow(control);
         if (window == 0) {
             DestroyWindow(dialog);

@@ -173,13 +173,13 @@ void NotifyParent(HWND control, UINT code)
     SendMessage(window->parent, WM_COMMAND, window->id, MAKELONG(control, code));
 }
 
-HWND NewWindow(const WindowSpec& spec)
+HWND NewWindow(const WindowSpec& request)
 {
-    const WindowClass* windowClass = FindClass(spec.className);
+    const WindowClass* windowClass = FindClass(request.className);
     if (windowClass == nullptr)
         return 0;
-    bool child = (spec.style & WS_CHILD) != 0;
-    if ((child || spec.parent != 0) && FindWindowRecord(spec.parent) == nullptr)
+    bool child = (request.style & WS_CHILD) != 0;
+    if ((child || request.parent != 0) && FindWindowRecord(request.parent) == nullptr)
         return 0;
 
     auto window = std::make_unique<Window>();
@@ -187,25 +187,25 @@ HWND NewWindow(const WindowSpec& spec)
     window->kind = windowClass->kind;
     window->proc = windowClass->proc;
     window->className = windowClass->name;
-    window->text = spec.text != nullptr ? spec.text : "";
-    window->style = spec.style;
-    window->x = spec.x;
-    window->y = spec.y;
-    window->cx = spec.cx;
-    window->cy = spec.cy;
-    (child ? window->parent : window->owner) = spec.parent;
-    window->id = child ? spec.id : 0;
-    window->instance = spec.instance;
-    window->task = spec.task;
-    window->enabled = (spec.style & WS_DISABLED) == 0;
-    window->dialog.proc = spec.dialogProc;
-    window->dialog.templateId = spec.templateId;
+    window->text = request.text != nullptr ? request.text : "";
+    window->style = request.style;
+    window->x = request.x;
+    window->y = request.y;
+    window->cx = request.cx;
+    window->cy = request.cy;
+    (child ? window->parent : window->owner) = request.parent;
+    window->id = child ? request.id : 0;
+    window->instance = request.instance;
+    window->task = request.task;
+    window->enabled = (request.style & WS_DISABLED) == 0;
+    window->dialog.proc = request.dialogProc;
+    window->dialog.templateId = request.templateId;
 
     HWND handle = window->handle;
     WindowTable& table = Table();
     table.windows.emplace(handle, std::move(window));
     if (child)
-        FindWindowRecord(spec.parent)->children.push_back(handle);
+        FindWindowRecord(request.parent)->children.push_back(handle);
     else
         table.zOrder.insert(table.zOrder.begin(), handle);
 
@@ -230,15 +230,15 @@ HWND CreateTaskWindow(HTASK task, HINSTANCE instance, const char* title, int sho
         style |= WS_VISIBLE;
     if (show == kShowMinimized || show == kMinimize || show == SW_SHOWMINNOACTIVE)
         style |= WS_MINIMIZE;
-    WindowSpec spec;
-    spec.className = kTaskWindowClass;
-    spec.text = title;
-    spec.style = style;
-    spec.cx = kTaskWindowWidth;
-    spec.cy = kTaskWindowHeight;
-    spec.instance = instance;
-    spec.task = task;
-    return NewWindow(spec);
+    WindowSpec request;
+    request.className = kTaskWindowClass;
+    request.text = title;
+    request.style = style;
+    request.cx = kTaskWindowWidth;
+    request.cy = kTaskWindowHeight;
+    request.instance = instance;
+    request.task = task;
+    return NewWindow(request);
 }
 
 void DestroyTaskWindows(HTASK task)
@@ -292,19 +292,19 @@ BOOL RegisterClass(const WNDCLASS* windowClass)
 HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int cx, int cy, HWND parent, WORD menu,
                   HINSTANCE instance, void* /*param*/)
 {
-    WindowSpec spec;
-    spec.className = className;
-    spec.text = title;
-    spec.style = style;
-    spec.x = x;
-    spec.y = y;
-    spec.cx = cx;
-    spec.cy = cy;
-    spec.parent = parent;
-    spec.id = menu;
-    spec.instance = instance;
-    spec.task = GetCurrentTask();
-    return NewWindow(spec);
+    WindowSpec request;
+    request.className = className;
+    request.text = title;
+    request.style = style;
+    request.x = x;
+    request.y = y;
+    request.cx = cx;
+    request.cy = cy;
+    request.parent = parent;
+    request.id = menu;
+    request.instance = instance;
+    request.task = GetCurrentTask();
+    return NewWindow(request);
 }
 
 // DestroyWindow: WM_DESTROY to the window, then its owned windows and its

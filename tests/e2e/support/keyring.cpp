@@ -99,12 +99,12 @@ void KeyRing::Remove() {
 }
 
 std::string KeyRing::Gpg(const std::vector<std::string>& arguments, const std::string& input) const {
-    ProcessSpec spec;
-    spec.argv = {FindOnPath("gpg"), "--batch", "--yes"};
-    spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
-    spec.environment = {"GNUPGHOME=" + m_home, "PATH=/usr/bin:/bin", "LC_ALL=C"};
-    spec.input = input;
-    ProcessResult result = RunProcess(spec);
+    ProcessSpec request;
+    request.argv = {FindOnPath("gpg"), "--batch", "--yes"};
+    request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
+    request.environment = {"GNUPGHOME=" + m_home, "PATH=/usr/bin:/bin", "LC_ALL=C"};
+    request.input = input;
+    ProcessResult result = RunProcess(request);
     if (result.exitCode != 0)
         throw std::runtime_error("gpg " + arguments.back() + " failed: " + result.err);
     return result.out;
@@ -131,10 +131,10 @@ void KeyRing::GenerateKey(const std::string& userId, const std::string& passphra
 }
 
 bool KeyRing::HasPublicKey(const std::string& userId) const {
-    ProcessSpec spec;
-    spec.argv = {FindOnPath("gpg"), "--batch", "--list-keys", userId};
-    spec.environment = {"GNUPGHOME=" + m_home, "PATH=/usr/bin:/bin", "LC_ALL=C"};
-    return RunProcess(spec).exitCode == 0;
+    ProcessSpec request;
+    request.argv = {FindOnPath("gpg"), "--batch", "--list-keys", userId};
+    request.environment = {"GNUPGHOME=" + m_home, "PATH=/usr/bin:/bin", "LC_ALL=C"};
+    return RunProcess(request).exitCode == 0;
 }
 
 void KeyRing::DeleteKey(const std::string& userId) const {

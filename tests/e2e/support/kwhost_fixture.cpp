@@ -90,14 +90,14 @@ std::string EndToEndTest::WriteWork(const std::string& name, const std::string& 
 }
 
 ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options) {
-    ProcessSpec spec;
-    spec.argv = {PGPKW_BIN_DIR "/kwhost"};
+    ProcessSpec request;
+    request.argv = {PGPKW_BIN_DIR "/kwhost"};
     if (options.passphrase) {
-        spec.argv.insert(spec.argv.end(), {"--passphrase-fd", "3"});
-        spec.fd3 = *options.passphrase + "\n";
+        request.argv.insert(request.argv.end(), {"--passphrase-fd", "3"});
+        request.fd3 = *options.passphrase + "\n";
     }
-    spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
-    spec.environment = {
+    request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
+    request.environment = {
         "PATH=/usr/local/bin:/usr/bin:/bin",
         "HOME=" + m_root,
         "GNUPGHOME=" + Ring().Home(),
@@ -108,13 +108,13 @@ ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, co
     };
     for (const char* name : kPassedThrough)
         if (const char* value = std::getenv(name))
-            spec.environment.push_back(std::string(name) + "=" + value);
-    spec.environment.insert(spec.environment.end(), options.environment.begin(), options.environment.end());
+            request.environment.push_back(std::string(name) + "=" + value);
+    request.environment.insert(request.environment.end(), options.environment.begin(), options.environment.end());
 
     std::optional<CommandLineWatch> watch;
     if (options.passphrase && !options.passphrase->empty())
         watch.emplace(*options.passphrase, m_leaks);
-    return RunProcess(spec);
+    return RunProcess(request);
 }
 
 ProcessResult EndToEndTest::KwhostWithPassphrase(const std::vector<std::string>& arguments,

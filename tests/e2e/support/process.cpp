@@ -105,13 +105,13 @@ void Exchange(Pipe& in, const std::string& input, Pipe* fd3, const std::string& 
 
 }  // namespace
 
-ProcessResult RunProcess(const ProcessSpec& spec) {
+ProcessResult RunProcess(const ProcessSpec& request) {
     Pipe in, out, err;
     std::optional<Pipe> fd3;
-    if (spec.fd3)
+    if (request.fd3)
         fd3.emplace();
-    std::vector<char*> argv = Pointers(spec.argv);
-    std::vector<char*> envp = Pointers(spec.environment);
+    std::vector<char*> argv = Pointers(request.argv);
+    std::vector<char*> envp = Pointers(request.environment);
 
     pid_t child = fork();
     if (child < 0)
@@ -134,7 +134,7 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
         fd3->CloseRead();
 
     ProcessResult result;
-    Exchange(in, spec.input, fd3 ? &*fd3 : nullptr, spec.fd3.value_or(""), out, err, result);
+    Exchange(in, request.input, fd3 ? &*fd3 : nullptr, request.fd3.value_or(""), out, err, result);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

@@ -22,7 +22,7 @@ struct ProcessResult {
     std::string err;
 };
 
-ProcessResult RunProcess(const ProcessSpec& spec);
+ProcessResult RunProcess(const ProcessSpec& request);
 
 // What could be read of the file; empty when it cannot be opened.
 std::string ReadFile(const std::string& path);

@@ -56,13 +56,13 @@ std::vector<std::string> HostTest::Environment(const std::vector<std::string>& e
 
 ProcessResult HostTest::Kwhost(const std::vector<std::string>& arguments, const RunOptions& options,
                                const std::string& program) {
-    e2e::ProcessSpec spec;
-    spec.argv = {program};
-    spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
-    spec.environment = Environment(options.environment);
-    spec.input = options.input;
-    spec.fd3 = options.fd3;
-    return e2e::RunProcess(spec);
+    e2e::ProcessSpec request;
+    request.argv = {program};
+    request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
+    request.environment = Environment(options.environment);
+    request.input = options.input;
+    request.fd3 = options.fd3;
+    return e2e::RunProcess(request);
 }
 
 std::vector<fakepgp::Record> HostTest::PgpRuns() const {

@@ -59,11 +59,11 @@ Terminal::~Terminal() {
 }
 
 std::string Terminal::Tmux(const std::vector<std::string>& arguments) const {
-    e2e::ProcessSpec spec;
-    spec.argv = {e2e::FindOnPath("tmux"), "-S", m_socket, "-f", m_folder + "/tmux.conf"};
-    spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
-    spec.environment = {"PATH=/usr/bin:/bin", "HOME=" + m_folder, "TERM=screen"};
-    e2e::ProcessResult result = e2e::RunProcess(spec);
+    e2e::ProcessSpec request;
+    request.argv = {e2e::FindOnPath("tmux"), "-S", m_socket, "-f", m_folder + "/tmux.conf"};
+    request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
+    request.environment = {"PATH=/usr/bin:/bin", "HOME=" + m_folder, "TERM=screen"};
+    e2e::ProcessResult result = e2e::RunProcess(request);
     if (result.exitCode != 0 && arguments.front() != "kill-server")
         throw std::runtime_error("tmux " + arguments.front() + " failed: " + result.err);
     return result.out;
