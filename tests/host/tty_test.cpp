@@ -6,7 +6,9 @@
 #include "support/host_fixture.h"
 #include "support/terminal.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace host {
 namespace {
@@ -42,17 +44,25 @@ protected:
     }
 
     // The bottom line of a frame `columns` wide, below the caption's row.
+    // Waits until the whole frame is drawn: the caption, and the bottom line
+    // `rows` - 1 below it, which curses writes last.
     Frame FrameOf(const std::string& caption, int columns, int rows) {
-        std::vector<std::string> lines = Screen().WaitForText(caption);
-        auto [captionRow, captionColumn] = Find(lines, caption);
         std::string bottom = "+" + std::string(static_cast<std::size_t>(columns - 2), '-') + "+";
-        int bottomRow = captionRow + rows - 1;
-        EXPECT_GE(captionRow, 0) << caption << " not on the screen";
-        if (captionRow < 0 || bottomRow >= static_cast<int>(lines.size()))
-            return {};
-        std::size_t left = lines[static_cast<std::size_t>(bottomRow)].find(bottom);
-        EXPECT_NE(left, std::string::npos) << "no frame bottom of " << columns << " columns at row " << bottomRow;
-        return {captionRow, left == std::string::npos ? -1 : static_cast<int>(left)};
+        Frame frame;
+        Screen().WaitFor([&](const std::vector<std::string>& lines) {
+            int captionRow = Find(lines, caption).first;
+            int bottomRow = captionRow + rows - 1;
+            if (captionRow < 0 || bottomRow >= static_cast<int>(lines.size()))
+                return false;
+            std::size_t left = lines[static_cast<std::size_t>(bottomRow)].find(bottom);
+            if (left == std::string::npos)
+                return false;
+            frame = {captionRow, static_cast<int>(left)};
+            return true;
+        });
+        EXPECT_GE(frame.top, 0) << caption << " with a frame bottom of " << columns << " columns " << rows - 1
+                                << " rows below it is not on the screen";
+        return frame;
     }
     Frame KeyDialog() { return FrameOf(kKeyCaption, 80, 17); }
     Frame Report() { return FrameOf(kReportCaption, 68, 15); }
@@ -64,8 +74,12 @@ protected:
         return static_cast<std::size_t>(column) < line.size() ? line.substr(static_cast<std::size_t>(column), length)
                                                                : std::string();
     }
+    // The caret is placed after the drawing; give it the time to get there.
     void ExpectCursor(int row, int column, const char* where) {
-        EXPECT_EQ(Screen().Cursor(), std::make_pair(row, column)) << "the caret should be " << where;
+        std::pair<int, int> expected(row, column);
+        for (int i = 0; i < 100 && Screen().Cursor() != expected; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(Screen().Cursor(), expected) << "the caret should be " << where;
     }
     void ExpectExit(int status) {
         std::optional<int> exit = Screen().WaitForExit();
