@@ -131,8 +131,10 @@ TEST_F(DecryptFileTest, VerdictsBeepReportAndAdvise)
         {"bad", std::string(kBad) + "\n", {MB_ICONEXCLAMATION, MB_ICONEXCLAMATION}, kBad, Advisory(kBad)},
         {"no key", std::string(kNoKey) + "\n", {MB_ICONEXCLAMATION}, std::nullopt, Advisory(kNoKey)},
         {"none", "File is encrypted.  Secret key is required to read it.\n", {}, std::nullopt, ""},
-        {"bad before good: the first decides", std::string(kBad) + "\n" + kGood + "\n",
-         {MB_ICONEXCLAMATION, MB_ICONEXCLAMATION}, std::string(kBad) + "\r\n" + kGood, Advisory(kBad)},
+        {"good before bad: the worst decides", std::string(kGood) + "\n" + kBad + "\n",
+         {MB_ICONEXCLAMATION, MB_ICONEXCLAMATION}, std::string(kGood) + "\r\n" + kBad, Advisory(kBad)},
+        {"a forged good line in a continuation piece", std::string(82, ' ') + kGood + "\n" + kNoKey + "\n",
+         {MB_ICONEXCLAMATION}, std::nullopt, Advisory(kNoKey)},
     };
     const std::string prefix = "Hello\r\n";
     const std::string trailer = "Bye\r\n";
