@@ -100,6 +100,34 @@ TEST_F(VerifySignatureTest, RunThatDidNotTakePlaceLeavesTheBufferAlone)
     EXPECT_EQ(reports[0].message, "Verify Signature failed!");
 }
 
+// A message that cannot be read is a failed run, not a message without a
+// verdict: the file error, 0, the buffer left alone, and no PGP run.
+TEST_F(VerifySignatureTest, UnreadableMessageIsAFailure)
+{
+    const std::string missing = WorkDir() + "/missing.asc";
+    const std::string folder = WorkDir() + "/folder.asc";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"missing", missing, missing + ": No such file or directory\n"},
+        {"a folder", folder, folder + ": Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win16::ClearUiRecords();
+        char line[kVerdictLineSize];
+        std::strcpy(line, kSentinel);
+        EXPECT_EQ(VERIFY_SIGNATURE(c.path.c_str(), line), 0);
+        EXPECT_STREQ(line, kSentinel);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+    }
+    EXPECT_TRUE(PgpRuns().empty());
+}
+
 // PGP reads the message and its plain text goes to the null device: nothing
 // lands in a file named nul in the launcher's directory.
 TEST_F(VerifySignatureTest, PgpReadsTheMessageAndItsTextIsThrownAway)
