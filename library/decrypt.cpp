@@ -18,6 +18,7 @@
 #include "jobrunner.h"
 #include "pgpcommands.h"
 #include "report.h"
+#include "samefile.h"
 #include "scopedtemp.h"
 #include "verdict.h"
 
@@ -284,6 +285,8 @@ using namespace pgpkw;
 
 std::int16_t DECRYPT_FILE(LPCSTR inputPath, LPCSTR outputPath, LPCSTR passphrase)
 {
+    if (RefuseOutputOnInput(inputPath, outputPath))
+        return 0;
     Prefix prefix;
     if (!CopyPrefix(inputPath, outputPath, prefix))
         return 0;

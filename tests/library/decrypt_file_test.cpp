@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace pgpkw::test {
@@ -452,6 +453,47 @@ TEST_F(DecryptFileTest, RunThatDidNotTakePlaceLeavesACopy)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].message, "Decryption failed!");
     EXPECT_TRUE(PgpRuns().empty());
+}
+
+// An output that names the input file, by its own path, a second hard link
+// or a symbolic link, is refused before anything is opened for writing: the
+// message stays whole. Another file with the same text is not the input.
+TEST_F(DecryptFileTest, AnOutputThatIsTheInputIsRefused)
+{
+    const std::string message = "prefix\n" + Block("\n") + "trailer\n";
+    WriteFile(input, message);
+    const std::string hardLink = WorkDir() + "/hard.txt";
+    const std::string symbolicLink = WorkDir() + "/symbolic.txt";
+    ASSERT_EQ(::link(input.c_str(), hardLink.c_str()), 0);
+    ASSERT_EQ(::symlink(input.c_str(), symbolicLink.c_str()), 0);
+    const std::string copy = WorkDir() + "/copy.txt";
+    WriteFile(copy, message);
+    struct Case {
+        const char* name;
+        std::string output;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the same path", input, true},
+        {"a second hard link", hardLink, true},
+        {"a symbolic link", symbolicLink, true},
+        {"a copy", copy, false},
+    };
+    PgpWritesOut(kPlain);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win16::ClearUiRecords();
+        std::remove(TempPath("pgp/record").c_str());
+        EXPECT_EQ(DECRYPT_FILE(input.c_str(), c.output.c_str(), ""), c.refused ? 0 : 1);
+        EXPECT_EQ(ReadFile(input), message);
+        if (c.refused) {
+            ExpectBoxes({{HostWindow(), "The output file is the input file!", "PGP Interface",
+                          MB_OK | MB_ICONEXCLAMATION}});
+            EXPECT_TRUE(PgpRuns().empty());
+        } else {
+            EXPECT_EQ(ReadFile(c.output), "prefix\n" + std::string(kPlain) + "trailer\n");
+        }
+    }
 }
 
 TEST_F(DecryptFileTest, FirstPassCannotOpenItsFiles)
