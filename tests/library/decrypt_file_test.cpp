@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -361,6 +362,55 @@ TEST_F(DecryptFileTest, FailedWritesAfterTheRunGiveZero)
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{output + ": " + std::strerror(EFBIG) + "\n"});
         EXPECT_EQ(ReadFile(output), c.left);
     }
+}
+
+// The output's disk fills up while PGP writes: PGP's output is cut, and the
+// advisory behind it cannot be written, so the result is 0. The mail itself
+// is untouched.
+TEST_F(DecryptFileTest, FullOutputDiskGivesZero)
+{
+    SmallDisk disk(64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no small tmpfs can be mounted here (it needs root)";
+    ASSERT_TRUE(disk.LeaveRoom(4096));
+    const std::string message = "prefix\n" + Block("\n") + "trailer\n";
+    WriteFile(input, message);
+    output = disk.Path() + "/decrypted.txt";
+    PgpWritesOut(std::string(10000, 'd') + "\n");
+    PgpWritesErr(std::string(kGood) + "\n");
+    EXPECT_EQ(DECRYPT_FILE(input.c_str(), output.c_str(), ""), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{output + ": " + std::strerror(ENOSPC) + "\n"});
+    EXPECT_EQ(ReadFile(input), message);
+    EXPECT_EQ(ReadFile(output).size(), 4096u);
+}
+
+// TEMP is full: PGP's messages, a BAD signature among them, are lost, and
+// its status is not 0. Without a verdict that is a failed decryption, not a
+// message without a signature: the report, and the mail through unchanged.
+TEST_F(DecryptFileTest, MessagesLostToAFullTempFolderFailTheDecryption)
+{
+    SmallDisk disk(64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no small tmpfs can be mounted here (it needs root)";
+    // Room for the job file alone; the capture file gets none.
+    ASSERT_TRUE(disk.LeaveRoom(4096));
+    env.Set("TEMP", disk.Path());
+    g_state.tempDirectory = disk.Path().c_str();
+    PgpWritesOut(kPlain);
+    PgpWritesErr(std::string("File has signature.\n") + kBad + "\n");
+    PgpExits(30);
+    ExpectReport();
+    const std::string message = "prefix\n" + Block("\n") + "trailer\n";
+    EXPECT_EQ(Decrypt(message), 1);
+    EXPECT_EQ(ReadFile(output), message);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].message, "Decryption failed!");
+    EXPECT_EQ(reports[0].text, "");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.Path()))
+        if (entry.path().filename().string().rfind("KW", 0) == 0)
+            left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << "left in TEMP: " << ::testing::PrintToString(left);
 }
 
 // Nothing in and nothing out counts as PGP giving its input back.
