@@ -172,9 +172,12 @@ bool EndedByItself(int status)
 // PGP's output is taken when PGP succeeded, or when it ended by itself with a
 // signature verdict after writing something other than its own input: a
 // signature that could not be checked. Anything else, tampered ciphertext and
-// messages lost to a full disk among it, is a failed decryption.
+// messages lost to a full disk among it, is a failed decryption; so is an
+// output that something cut to less than the prefix during the run.
 bool OutputAccepted(int status, off_t added, off_t inputLength, int verdict)
 {
+    if (added < 0)
+        return false;
     if (status == 0)
         return true;
     return EndedByItself(status) && verdict != kVerdictNone && added != 0 && added != inputLength;

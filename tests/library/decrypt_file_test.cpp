@@ -413,6 +413,25 @@ TEST_F(DecryptFileTest, MessagesLostToAFullTempFolderFailTheDecryption)
     EXPECT_TRUE(left.empty()) << "left in TEMP: " << ::testing::PrintToString(left);
 }
 
+// Something cut the output during the run (here a launcher in front of the
+// real one empties it): it is shorter than the prefix it held, so no copy of
+// the mail can be made whole in it. The report, and 0.
+TEST_F(DecryptFileTest, OutputShorterThanItsPrefixGivesZero)
+{
+    std::string launcher = TempPath("pgp/emptying-launcher");
+    WriteFile(launcher, "#!/bin/sh\n: > '" + output + "'\nexec '" PGPKW_BIN_DIR "/pgpkwdos' \"$@\"\n", 0755);
+    std::snprintf(g_state.settings.pgpKwDos, sizeof g_state.settings.pgpKwDos, "%s", launcher.c_str());
+    PgpWritesOut(kPlain);
+    PgpWritesErr(std::string(kGood) + "\n");
+    PgpExits(1);
+    ExpectReport();
+    const std::string prefix(200, 'p');
+    EXPECT_EQ(Decrypt(prefix + "\n" + Block("\n")), 0);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].message, "Decryption failed!");
+    EXPECT_EQ(ReadFile(output), kPlain);
+}
+
 // Nothing in and nothing out counts as PGP giving its input back.
 TEST_F(DecryptFileTest, EmptyInputWithNothingAddedShowsTheExplanation)
 {
