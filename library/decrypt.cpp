@@ -6,13 +6,19 @@
 // The copies go piece by piece, a piece being the bytes up to and including
 // the next line feed, at most 255 of them. Pieces carry their length, so NUL
 // bytes and a last line without a line feed are compared and copied like any
-// other bytes.
+// other bytes. A piece that begins a line and looks like a line of the
+// signature advisory goes out dash-escaped, as do such lines of PGP's output.
+//
+// The result is 1 only when the output is whole: every write to it, the last
+// flush included, succeeded.
+#include "advisory.h"
 #include "exports.h"
 #include "globals.h"
 #include "helpers.h"
 #include "jobrunner.h"
 #include "pgpcommands.h"
 #include "report.h"
+#include "samefile.h"
 #include "scopedtemp.h"
 #include "verdict.h"
 
@@ -41,6 +47,8 @@ struct Piece {
         std::size_t markerLength = std::strlen(marker);
         return length >= markerLength && std::memcmp(bytes, marker, markerLength) == 0;
     }
+    // The piece behind this one begins a line.
+    bool EndsLine() const { return length != 0 && bytes[length - 1] == '\n'; }
 };
 
 // Reads the next piece of the input. False at the end of the file and on a
@@ -77,13 +85,32 @@ bool WritePiece(StreamFile& output, const Piece& piece)
     return false;
 }
 
-// Flushes and closes the output; a write error that the buffer held back
-// until now is shown like any other.
-void CloseOutput(StreamFile& output)
+// Writes a piece of the text around the block: dash-escaped when it begins
+// a line and looks like an advisory line. False when the output has failed.
+bool WriteTextPiece(StreamFile& output, const Piece& piece, bool beginsLine)
 {
-    if (output.stream && (std::fflush(output.stream) != 0 || std::ferror(output.stream)))
+    if (beginsLine && BeginsWithAdvisoryMarker(piece.bytes, piece.length)) {
+        Piece escape;
+        std::memcpy(escape.bytes, kAdvisoryEscape, kAdvisoryEscapeLength);
+        escape.length = kAdvisoryEscapeLength;
+        if (!WritePiece(output, escape))
+            return false;
+    }
+    return WritePiece(output, piece);
+}
+
+// Flushes and closes the output; a write error that the buffer held back
+// until now is shown like any other. False when the output has failed, now
+// or before.
+bool CloseOutput(StreamFile& output)
+{
+    bool whole = output.stream != nullptr;
+    if (whole && (std::fflush(output.stream) != 0 || std::ferror(output.stream))) {
         WarnFileError(output.path);
+        whole = false;
+    }
     CloseStream(output);
+    return whole;
 }
 
 // What the first pass leaves for the rest of the operation.
@@ -108,14 +135,16 @@ bool CopyPrefix(const char* inputPath, const char* outputPath, Prefix& prefix)
 
     prefix.inputLength = std::max<off_t>(StreamFileLength(input), 0);
     Piece& piece = prefix.marker;
+    bool beginsLine = true;
     while (ReadPiece(input, piece)) {
         if (piece.BeginsWith(g_state.settings.beginPgp)) {
             prefix.markerRead = true;
             break;
         }
         // Without the output there is no prefix length to go on with.
-        if (!WritePiece(output, piece))
+        if (!WriteTextPiece(output, piece, beginsLine))
             return false;
+        beginsLine = piece.EndsLine();
         Yield();
     }
     if (StreamFailed(input)) {
@@ -131,29 +160,77 @@ bool CopyPrefix(const char* inputPath, const char* outputPath, Prefix& prefix)
     return true;
 }
 
+// The launcher leaves PGP's status in the DOS form: the exit code in the low
+// byte, and in the high byte how PGP ended, 0 when it ended by itself.
+// Negative statuses are the job runner's own: PGP did not run, or the
+// launcher left no status.
+bool EndedByItself(int status)
+{
+    return status >= 0 && (status & 0xFF00) == 0;
+}
+
+// PGP's output is taken when PGP succeeded, or when it ended by itself with a
+// signature verdict after writing something other than its own input: a
+// signature that could not be checked. Anything else, tampered ciphertext and
+// messages lost to a full disk among it, is a failed decryption; so is an
+// output that something cut to less than the prefix during the run.
+bool OutputAccepted(int status, off_t added, off_t inputLength, int verdict)
+{
+    if (added < 0)
+        return false;
+    if (status == 0)
+        return true;
+    return EndedByItself(status) && verdict != kVerdictNone && added != 0 && added != inputLength;
+}
+
 // PGP wrote back exactly as many bytes as it read: it found no ciphertext and
-// passed its input through. Its messages are replaced by a plain explanation,
-// and the output is cut back to the prefix.
-void TakeBackPassThrough(StreamFile& output, const Prefix& prefix, const char* capturePath)
+// passed its input through. Its messages are replaced by a plain explanation.
+void ExplainPassThrough(const char* capturePath)
 {
     StreamFile text;
     OpenStream(text, capturePath, "w", 512);
     if (text.stream)
         StreamPrintf(text, "%s", kNoCiphertext);
+}
+
+// A failed decryption: whatever PGP added goes, the report is shown, and the
+// start-marker line is written back, so that the second pass makes the
+// output a copy of the input. False when the output cannot be made whole.
+bool FailDecryption(StreamFile& output, const Prefix& prefix, off_t added, const char* capturePath)
+{
+    if (added == prefix.inputLength)
+        ExplainPassThrough(capturePath);
+    // An output shorter than the prefix lost bytes that no longer exist in it.
+    bool whole = added >= 0;
+    if (whole && added > 0) {
+        std::fflush(output.stream);
+        if (::ftruncate(output.descriptor, prefix.length) != 0) {
+            WarnFileError(output.path);
+            whole = false;
+        }
+    }
     fseeko(output.stream, prefix.length, SEEK_SET);
-    std::fflush(output.stream);
-    // Whether the cut succeeded is not looked at.
-    [[maybe_unused]] int cut = ::ftruncate(output.descriptor, prefix.length);
-    CloseStream(text);
+    ShowReport(kDecryptionFailed, capturePath, g_state.hostWindow);
+    if (!whole) {
+        CloseStream(output);
+        return false;
+    }
+    return !prefix.markerRead || WritePiece(output, prefix.marker);
 }
 
 // The three advisory lines behind PGP's output, for every verdict but none.
-void WriteAdvisory(StreamFile& output, int verdict, const char* verdictLine)
+// False when the write failed (shown then).
+bool WriteAdvisory(StreamFile& output, int verdict, const char* verdictLine)
 {
     if (verdict == kVerdictNone)
-        return;
+        return true;
     StreamPrintf(output, "%s\r\n%s\r\n%s\r\n", g_state.settings.beginPgpAdvise, verdictLine,
                  g_state.settings.endPgpAdvise);
+    if (!StreamFailed(output))
+        return true;
+    WarnFileError(output.path);
+    CloseStream(output);
+    return false;
 }
 
 // Reads the input on through the first piece that begins with the end marker.
@@ -172,13 +249,35 @@ bool SkipPastEndMarker(StreamFile& input)
 }
 
 // The second pass: everything from the input's position on goes to the output.
-void CopyRest(StreamFile& input, StreamFile& output)
+// False when a write failed; the pass reads on, writing nothing more.
+bool CopyRest(StreamFile& input, StreamFile& output, bool beginsLine)
 {
+    bool whole = output.stream != nullptr;
     Piece piece;
     while (ReadPiece(input, piece)) {
-        WritePiece(output, piece);
+        if (output.stream != nullptr && !WriteTextPiece(output, piece, beginsLine))
+            whole = false;
+        beginsLine = piece.EndsLine();
         Yield();
     }
+    return whole;
+}
+
+// Takes PGP's output: its advisory-like lines escaped, the verdict's sound
+// and report, the advisory. False when the output has failed.
+bool TakePgpOutput(StreamFile& output, const Prefix& prefix, off_t outputEnd, const FoundVerdict& found,
+                   const char* capturePath)
+{
+    if (int error = EscapeAdvisoryLines(output.descriptor, prefix.length, outputEnd)) {
+        WarnFileError(output.path, error);
+        CloseStream(output);
+        return false;
+    }
+    fseeko(output.stream, 0, SEEK_END);
+    SoundVerdict(found.verdict);
+    if (found.verdict == kVerdictBad)
+        ShowReport(kInvalidSignature, capturePath, g_state.hostWindow);
+    return WriteAdvisory(output, found.verdict, found.line);
 }
 
 }  // namespace
@@ -189,6 +288,8 @@ using namespace pgpkw;
 
 std::int16_t DECRYPT_FILE(LPCSTR inputPath, LPCSTR outputPath, LPCSTR passphrase)
 {
+    if (RefuseOutputOnInput(inputPath, outputPath))
+        return 0;
     Prefix prefix;
     if (!CopyPrefix(inputPath, outputPath, prefix))
         return 0;
@@ -207,29 +308,27 @@ std::int16_t DECRYPT_FILE(LPCSTR inputPath, LPCSTR outputPath, LPCSTR passphrase
         return 0;
     fseeko(input.stream, prefix.resume, SEEK_SET);
     fseeko(output.stream, 0, SEEK_END);
-    off_t added = ftello(output.stream) - prefix.length;
+    off_t outputEnd = ftello(output.stream);
+    off_t added = outputEnd - prefix.length;
 
-    bool accepted = status == 0 || (added != 0 && added != prefix.inputLength);
-    if (!accepted) {
-        if (added == prefix.inputLength)
-            TakeBackPassThrough(output, prefix, capture.Path());
-        ShowReport(kDecryptionFailed, capture.Path(), g_state.hostWindow);
-        // The output becomes a copy of the input.
-        if (prefix.markerRead)
-            WritePiece(output, prefix.marker);
+    FoundVerdict found = FindVerdict(capture.Path());
+    bool whole;
+    bool restBeginsLine;
+    if (!OutputAccepted(status, added, prefix.inputLength, found.verdict)) {
+        whole = FailDecryption(output, prefix, added, capture.Path());
+        restBeginsLine = !prefix.markerRead || prefix.marker.EndsLine();
     } else {
-        char verdictLine[kVerdictLineSize];
-        int verdict = ScanVerdict(capture.Path(), verdictLine);
-        if (verdict == kVerdictBad)
-            ShowReport(kInvalidSignature, capture.Path(), g_state.hostWindow);
-        WriteAdvisory(output, verdict, verdictLine);
+        whole = TakePgpOutput(output, prefix, outputEnd, found, capture.Path());
         if (!SkipPastEndMarker(input)) {
             CloseOutput(output);
             return 0;
         }
+        // Behind the advisory, or behind PGP's output: taken as a line start
+        // either way, so that no advisory-like line slips through.
+        restBeginsLine = true;
     }
 
-    CopyRest(input, output);
-    CloseOutput(output);
-    return 1;
+    whole = CopyRest(input, output, restBeginsLine) && whole;
+    whole = CloseOutput(output) && whole;
+    return whole ? 1 : 0;
 }
