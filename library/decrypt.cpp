@@ -6,11 +6,12 @@
 // The copies go piece by piece, a piece being the bytes up to and including
 // the next line feed, at most 255 of them. Pieces carry their length, so NUL
 // bytes and a last line without a line feed are compared and copied like any
-// other bytes.
+// other bytes. The disk is read and written in large blocks (pieces.h).
 #include "exports.h"
 #include "globals.h"
 #include "helpers.h"
 #include "jobrunner.h"
+#include "pieces.h"
 #include "pgpcommands.h"
 #include "report.h"
 #include "scopedtemp.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <unistd.h>
 
 namespace pgpkw {
@@ -33,57 +35,74 @@ constexpr char kNoCiphertext[] =
 constexpr unsigned kStreamBuffer = 4096;
 
 struct Piece {
-    char bytes[256];
-    std::size_t length = 0;
+    std::string_view text;
 
-    bool BeginsWith(const char* marker) const
-    {
-        std::size_t markerLength = std::strlen(marker);
-        return length >= markerLength && std::memcmp(bytes, marker, markerLength) == 0;
-    }
+    bool BeginsWith(const char* marker) const { return text.starts_with(marker); }
+};
+
+// The input of a pass and its pieces, read from the stream's position on.
+struct PassInput {
+    StreamFile& file;
+    PieceReader pieces;
+
+    explicit PassInput(StreamFile& input) : file(input), pieces(input.stream, input.descriptor) {}
+};
+
+// The output of a pass; its pieces are gathered and written in blocks.
+struct PassOutput {
+    StreamFile& file;
+    PieceWriter pieces;
+
+    explicit PassOutput(StreamFile& output) : file(output), pieces(output.stream) {}
 };
 
 // Reads the next piece of the input. False at the end of the file and on a
 // read error; a read error has been shown then.
-bool ReadPiece(StreamFile& input, Piece& piece)
+bool ReadPiece(PassInput& input, Piece& piece)
 {
-    // fgets stops behind a line feed or at a full buffer and terminates what
-    // it read. With the buffer filled with non-zero bytes first, the last NUL
-    // in it is that terminator, whatever NUL bytes the piece itself holds.
-    std::memset(piece.bytes, '\n', sizeof piece.bytes);
-    bool got = std::fgets(piece.bytes, sizeof piece.bytes, input.stream) != nullptr;
-    piece.length = 0;
-    if (got) {
-        const void* end = ::memrchr(piece.bytes, '\0', sizeof piece.bytes);
-        piece.length = static_cast<std::size_t>(static_cast<const char*>(end) - piece.bytes);
-    }
-    if (std::ferror(input.stream)) {
-        WarnFileError(input.path);
-        return false;
-    }
-    return piece.length != 0;
+    if (input.pieces.Next(piece.text))
+        return true;
+    if (input.pieces.Failed())
+        WarnFileError(input.file.path, input.pieces.Error());
+    return false;
 }
 
 // Writes a piece to the output while it is open. A failed write is shown and
-// closes the output, so that nothing more is written.
-bool WritePiece(StreamFile& output, const Piece& piece)
+// closes the output, so that nothing more is written. The write may only
+// reach the disk with a later one; its failure shows then.
+bool WritePiece(PassOutput& output, const Piece& piece)
 {
-    if (!output.stream)
+    if (!output.file.stream)
         return false;
-    if (std::fwrite(piece.bytes, 1, piece.length, output.stream) == piece.length && !std::ferror(output.stream))
+    if (output.pieces.Write(piece.text))
         return true;
-    WarnFileError(output.path);
-    CloseStream(output);
+    WarnFileError(output.file.path);
+    CloseStream(output.file);
+    return false;
+}
+
+// Hands the gathered pieces to the output stream, before the stream is used
+// otherwise; a failed write is shown and closes the output as in WritePiece.
+bool FlushPieces(PassOutput& output)
+{
+    if (!output.file.stream)
+        return false;
+    if (output.pieces.Flush())
+        return true;
+    WarnFileError(output.file.path);
+    CloseStream(output.file);
     return false;
 }
 
 // Flushes and closes the output; a write error that the buffer held back
 // until now is shown like any other.
-void CloseOutput(StreamFile& output)
+void CloseOutput(PassOutput& output)
 {
-    if (output.stream && (std::fflush(output.stream) != 0 || std::ferror(output.stream)))
-        WarnFileError(output.path);
-    CloseStream(output);
+    if (!FlushPieces(output))
+        return;
+    if (std::fflush(output.file.stream) != 0 || std::ferror(output.file.stream))
+        WarnFileError(output.file.path);
+    CloseStream(output.file);
 }
 
 // What the first pass leaves for the rest of the operation.
@@ -92,7 +111,11 @@ struct Prefix {
     off_t resume = 0;  // input position behind the start-marker line, or its end
     off_t length = 0;  // bytes written to the output
     bool markerRead = false;
-    Piece marker;  // the start-marker line, read but not written
+    // The start-marker line, read but not written.
+    char markerBytes[kLongestPiece] = {};
+    std::size_t markerLength = 0;
+
+    Piece Marker() const { return {std::string_view(markerBytes, markerLength)}; }
 };
 
 // Copies the input's bytes in front of the start-marker line to the output.
@@ -107,26 +130,31 @@ bool CopyPrefix(const char* inputPath, const char* outputPath, Prefix& prefix)
         return false;
 
     prefix.inputLength = std::max<off_t>(StreamFileLength(input), 0);
-    Piece& piece = prefix.marker;
-    while (ReadPiece(input, piece)) {
+    PassInput inputPieces(input);
+    PassOutput outputPieces(output);
+    Piece piece;
+    while (ReadPiece(inputPieces, piece)) {
         if (piece.BeginsWith(g_state.settings.beginPgp)) {
             prefix.markerRead = true;
+            prefix.markerLength = piece.text.copy(prefix.markerBytes, sizeof prefix.markerBytes);
             break;
         }
         // Without the output there is no prefix length to go on with.
-        if (!WritePiece(output, piece))
+        if (!WritePiece(outputPieces, piece))
             return false;
         Yield();
     }
-    if (StreamFailed(input)) {
+    if (StreamFailed(input) || inputPieces.pieces.Failed()) {
         MessageBox(g_state.hostWindow, kInputError, kBoxCaption, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    if (!FlushPieces(outputPieces))
+        return false;
     if (std::fflush(output.stream) != 0) {
         WarnFileError(output.path);
         return false;
     }
-    prefix.resume = ftello(input.stream);
+    prefix.resume = inputPieces.pieces.Position();
     prefix.length = ftello(output.stream);
     return true;
 }
@@ -160,7 +188,7 @@ void WriteAdvisory(StreamFile& output, int verdict, const char* verdictLine)
 // The same pieces as the passes, so that an end-marker line without a line
 // feed at the very end of the message is found as the passes would find it.
 // False at the end of the file or on a read error (shown then).
-bool SkipPastEndMarker(StreamFile& input)
+bool SkipPastEndMarker(PassInput& input)
 {
     Piece piece;
     while (ReadPiece(input, piece)) {
@@ -172,7 +200,7 @@ bool SkipPastEndMarker(StreamFile& input)
 }
 
 // The second pass: everything from the input's position on goes to the output.
-void CopyRest(StreamFile& input, StreamFile& output)
+void CopyRest(PassInput& input, PassOutput& output)
 {
     Piece piece;
     while (ReadPiece(input, piece)) {
@@ -208,6 +236,8 @@ std::int16_t DECRYPT_FILE(LPCSTR inputPath, LPCSTR outputPath, LPCSTR passphrase
     fseeko(input.stream, prefix.resume, SEEK_SET);
     fseeko(output.stream, 0, SEEK_END);
     off_t added = ftello(output.stream) - prefix.length;
+    PassInput inputPieces(input);
+    PassOutput outputPieces(output);
 
     bool accepted = status == 0 || (added != 0 && added != prefix.inputLength);
     if (!accepted) {
@@ -216,20 +246,20 @@ std::int16_t DECRYPT_FILE(LPCSTR inputPath, LPCSTR outputPath, LPCSTR passphrase
         ShowReport(kDecryptionFailed, capture.Path(), g_state.hostWindow);
         // The output becomes a copy of the input.
         if (prefix.markerRead)
-            WritePiece(output, prefix.marker);
+            WritePiece(outputPieces, prefix.Marker());
     } else {
         char verdictLine[kVerdictLineSize];
         int verdict = ScanVerdict(capture.Path(), verdictLine);
         if (verdict == kVerdictBad)
             ShowReport(kInvalidSignature, capture.Path(), g_state.hostWindow);
         WriteAdvisory(output, verdict, verdictLine);
-        if (!SkipPastEndMarker(input)) {
-            CloseOutput(output);
+        if (!SkipPastEndMarker(inputPieces)) {
+            CloseOutput(outputPieces);
             return 0;
         }
     }
 
-    CopyRest(input, output);
-    CloseOutput(output);
+    CopyRest(inputPieces, outputPieces);
+    CloseOutput(outputPieces);
     return 1;
 }
