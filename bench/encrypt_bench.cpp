@@ -191,9 +191,72 @@ void BM_PgpDirect(benchmark::State& state)
     ReportMessages(state);
 }
 
+// Where the library's share goes, piece by piece.
+
+// Loading and freeing the library: start-up (the settings, the search for PGP
+// and the temp directory) and WEP.
+void BM_LoadAndFreeLibrary(benchmark::State& state)
+{
+    TheBench();
+    win16::SelectUi(win16::UiKind::Headless);
+    for (auto _ : state) {
+        HINSTANCE instance = LoadLibrary(PGPKW_BIN_DIR "/libpgpkw.so");
+        if (instance <= 32) {
+            state.SkipWithError("LoadLibrary failed");
+            break;
+        }
+        FreeLibrary(instance);
+    }
+}
+
+// The eleven profile reads of start-up, as the settings table makes them.
+void BM_ReadSettingsFile(benchmark::State& state)
+{
+    static const char* const kKeys[] = {"PGPEXE",  "PGPKWDOS", "BeginPGP", "EndPGP",         "BeginPGPKey", "EndPGPKey",
+                                        "GoodSig", "BadSig",   "NoKeySig", "BeginPGPAdvise", "EndPGPAdvise"};
+    char value[512];
+    for (auto _ : state) {
+        for (const char* key : kKeys)
+            GetPrivateProfileString("General", key, "", value, sizeof value, PGPKW_BIN_DIR "/PGPKW.INI");
+        benchmark::DoNotOptimize(value);
+    }
+}
+
+// The launcher on its own: a job file as the library writes it, for a
+// program that does nothing (/bin/true).
+void BM_LauncherAlone(benchmark::State& state)
+{
+    const Bench& bench = TheBench();
+    const std::string job = std::string(std::getenv("TEMP")) + "/KWBENCH1";
+    const std::string lines = "/bin/true\r\n+bat -fea\r\n" + bench.Input() + "\r\n" + bench.Output() + "\r\n" +
+                              kRecipient + "\r\n" + bench.Capture() + "\r\n";
+    const std::vector<std::string> command = {PGPKW_BIN_DIR "/pgpkwdos", "KWBENCH1"};
+    for (auto _ : state) {
+        state.PauseTiming();
+        e2e::WriteFile(job, lines, 0600);
+        state.ResumeTiming();
+        if (Spawn(command, nullptr, nullptr, nullptr) != 0) {
+            state.SkipWithError("pgpkwdos failed");
+            break;
+        }
+    }
+}
+
+// A program that does nothing, started and waited for: the floor of every
+// process above.
+void BM_TrueAlone(benchmark::State& state)
+{
+    for (auto _ : state)
+        Spawn({"/bin/true"}, nullptr, nullptr, nullptr);
+}
+
 BENCHMARK(BM_EncryptFileLoaded)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KwhostEncrypt)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PgpDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadAndFreeLibrary)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ReadSettingsFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LauncherAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TrueAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
