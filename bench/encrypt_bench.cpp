@@ -15,6 +15,7 @@
 #include "e2e/support/keyring.h"
 #include "e2e/support/process.h"
 #include "exports.h"
+#include "win16/profile.h"
 #include "win16/ui.h"
 #include "win16/windows.h"
 
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
@@ -209,15 +211,21 @@ void BM_LoadAndFreeLibrary(benchmark::State& state)
     }
 }
 
-// The eleven profile reads of start-up, as the settings table makes them.
+// The eleven profile reads of start-up, as the settings table makes them:
+// each reading the file afresh (0), or the file kept parsed for the eleven
+// (1), as start-up does.
 void BM_ReadSettingsFile(benchmark::State& state)
 {
     static const char* const kKeys[] = {"PGPEXE",  "PGPKWDOS", "BeginPGP", "EndPGP",         "BeginPGPKey", "EndPGPKey",
                                         "GoodSig", "BadSig",   "NoKeySig", "BeginPGPAdvise", "EndPGPAdvise"};
+    const char* const ini = PGPKW_BIN_DIR "/PGPKW.INI";
     char value[512];
     for (auto _ : state) {
+        std::optional<win16::ProfileKeptParsed> kept;
+        if (state.range(0) == 1)
+            kept.emplace(ini);
         for (const char* key : kKeys)
-            GetPrivateProfileString("General", key, "", value, sizeof value, PGPKW_BIN_DIR "/PGPKW.INI");
+            GetPrivateProfileString("General", key, "", value, sizeof value, ini);
         benchmark::DoNotOptimize(value);
     }
 }
@@ -254,7 +262,7 @@ BENCHMARK(BM_EncryptFileLoaded)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KwhostEncrypt)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PgpDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadAndFreeLibrary)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_ReadSettingsFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ReadSettingsFile)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_LauncherAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TrueAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
