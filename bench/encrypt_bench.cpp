@@ -93,7 +93,7 @@ Bench& TheBench()
     return bench;
 }
 
-// libpgpkw.so as kwhost loads it, once for the program.
+// libpgpkw.so as kwhost loads it.
 class LoadedLibrary {
 public:
     LoadedLibrary()
@@ -152,7 +152,9 @@ void ReportMessages(benchmark::State& state)
 void BM_EncryptFileLoaded(benchmark::State& state)
 {
     const Bench& bench = TheBench();
-    static LoadedLibrary library;
+    // Loaded for each repetition and freed after it, so that the other
+    // benchmarks find it unloaded.
+    LoadedLibrary library;
     for (auto _ : state) {
         ::unlink(bench.Output().c_str());
         if (library.EncryptFile()(bench.Input().c_str(), bench.Output().c_str(), kRecipient, "", 0) != 1) {
@@ -250,6 +252,37 @@ void BM_LauncherAlone(benchmark::State& state)
     }
 }
 
+// The same program through the Windows layer, as the job runner starts the
+// launcher: ShellExecute, then messages until the program's window is gone.
+HWND g_startedWindow = 0;
+
+BOOL FindStartedWindow(HWND window, LPARAM instance)
+{
+    if (GetWindowWord(window, GWW_HINSTANCE) != LOWORD(instance))
+        return TRUE;
+    g_startedWindow = window;
+    return FALSE;
+}
+
+void BM_ShellExecuteAndWait(benchmark::State& state)
+{
+    win16::SelectUi(win16::UiKind::Headless);
+    for (auto _ : state) {
+        HINSTANCE instance = ShellExecute(0, nullptr, "/bin/true", "", nullptr, SW_SHOWMINNOACTIVE);
+        if (instance <= 32) {
+            state.SkipWithError("ShellExecute failed");
+            break;
+        }
+        g_startedWindow = 0;
+        EnumWindows(FindStartedWindow, MAKELPARAM(instance, 0));
+        while (IsWindow(g_startedWindow)) {
+            MSG message{};
+            GetMessage(&message, 0, 0, 0);
+            DispatchMessage(&message);
+        }
+    }
+}
+
 // A program that does nothing, started and waited for: the floor of every
 // process above.
 void BM_TrueAlone(benchmark::State& state)
@@ -264,6 +297,7 @@ BENCHMARK(BM_PgpDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadAndFreeLibrary)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ReadSettingsFile)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_LauncherAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShellExecuteAndWait)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TrueAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
