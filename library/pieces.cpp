@@ -37,8 +37,7 @@ std::unique_ptr<char[]> AllocateBlock(std::size_t& size, std::size_t extra)
 }  // namespace
 
 PieceReader::PieceReader(std::FILE* stream, int descriptor, std::size_t blockSize)
-    : m_stream(stream),
-      m_descriptor(descriptor),
+    : m_descriptor(descriptor),
       m_blockSize(std::max<std::size_t>(blockSize, 1)),
       m_buffer(AllocateBlock(m_blockSize, kLongestPiece)),
       m_position(ftello(stream))

@@ -44,7 +44,6 @@ private:
     // nothing more came.
     bool Refill();
 
-    std::FILE* m_stream;
     int m_descriptor;
     std::size_t m_blockSize;
     std::unique_ptr<char[]> m_buffer;  // room for a block behind a piece's worth left over
