@@ -283,6 +283,18 @@ void BM_ShellExecuteAndWait(benchmark::State& state)
     }
 }
 
+// kwhost started for its help text alone: its own start-up with its shared
+// objects (the Windows layer, the C++ run time, ncurses), without the library.
+void BM_KwhostHelpAlone(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (Spawn({PGPKW_BIN_DIR "/kwhost", "--help"}, nullptr, "/dev/null", nullptr) != 0) {
+            state.SkipWithError("kwhost --help failed");
+            break;
+        }
+    }
+}
+
 // A program that does nothing, started and waited for: the floor of every
 // process above.
 void BM_TrueAlone(benchmark::State& state)
@@ -298,6 +310,7 @@ BENCHMARK(BM_LoadAndFreeLibrary)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ReadSettingsFile)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_LauncherAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ShellExecuteAndWait)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KwhostHelpAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TrueAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
