@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <unistd.h>
 
@@ -145,6 +144,9 @@ bool CopyPrefix(const char* inputPath, const char* outputPath, Prefix& prefix)
         Yield();
     }
     if (StreamFailed(input) || inputPieces.pieces.Failed()) {
+        // The output keeps what was copied before the error; whether that
+        // last write succeeds is not looked at any more.
+        outputPieces.pieces.Flush();
         MessageBox(g_state.hostWindow, kInputError, kBoxCaption, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
