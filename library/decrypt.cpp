@@ -6,8 +6,9 @@
 // The copies go piece by piece, a piece being the bytes up to and including
 // the next line feed, at most 255 of them. Pieces carry their length, so NUL
 // bytes and a last line without a line feed are compared and copied like any
-// other bytes. A piece that begins a line and looks like a line of the
-// signature advisory goes out dash-escaped, as do such lines of PGP's output.
+// other bytes. The disk is read and written in large blocks (pieces.h). A
+// piece that begins a line and looks like a line of the signature advisory
+// goes out dash-escaped, as do such lines of PGP's output.
 //
 // The result is 1 only when the output is whole: every write to it, the last
 // flush included, succeeded.
@@ -17,6 +18,7 @@
 #include "helpers.h"
 #include "jobrunner.h"
 #include "pgpcommands.h"
+#include "pieces.h"
 #include "report.h"
 #include "samefile.h"
 #include "scopedtemp.h"
@@ -39,77 +41,89 @@ constexpr char kNoCiphertext[] =
 constexpr unsigned kStreamBuffer = 4096;
 
 struct Piece {
-    char bytes[256];
-    std::size_t length = 0;
+    std::string_view text;
 
-    bool BeginsWith(const char* marker) const
-    {
-        std::size_t markerLength = std::strlen(marker);
-        return length >= markerLength && std::memcmp(bytes, marker, markerLength) == 0;
-    }
+    bool BeginsWith(const char* marker) const { return text.starts_with(marker); }
     // The piece behind this one begins a line.
-    bool EndsLine() const { return length != 0 && bytes[length - 1] == '\n'; }
+    bool EndsLine() const { return text.ends_with('\n'); }
+};
+
+// The input of a pass and its pieces, read from the stream's position on.
+struct PassInput {
+    StreamFile& file;
+    PieceReader pieces;
+
+    explicit PassInput(StreamFile& input) : file(input), pieces(input.stream, input.descriptor) {}
+};
+
+// The output of a pass; its pieces are gathered and written in blocks.
+struct PassOutput {
+    StreamFile& file;
+    PieceWriter pieces;
+
+    explicit PassOutput(StreamFile& output) : file(output), pieces(output.stream) {}
 };
 
 // Reads the next piece of the input. False at the end of the file and on a
 // read error; a read error has been shown then.
-bool ReadPiece(StreamFile& input, Piece& piece)
+bool ReadPiece(PassInput& input, Piece& piece)
 {
-    // fgets stops behind a line feed or at a full buffer and terminates what
-    // it read. With the buffer filled with non-zero bytes first, the last NUL
-    // in it is that terminator, whatever NUL bytes the piece itself holds.
-    std::memset(piece.bytes, '\n', sizeof piece.bytes);
-    bool got = std::fgets(piece.bytes, sizeof piece.bytes, input.stream) != nullptr;
-    piece.length = 0;
-    if (got) {
-        const void* end = ::memrchr(piece.bytes, '\0', sizeof piece.bytes);
-        piece.length = static_cast<std::size_t>(static_cast<const char*>(end) - piece.bytes);
-    }
-    if (std::ferror(input.stream)) {
-        WarnFileError(input.path);
-        return false;
-    }
-    return piece.length != 0;
+    if (input.pieces.Next(piece.text))
+        return true;
+    if (input.pieces.Failed())
+        WarnFileError(input.file.path, input.pieces.Error());
+    return false;
 }
 
 // Writes a piece to the output while it is open. A failed write is shown and
-// closes the output, so that nothing more is written.
-bool WritePiece(StreamFile& output, const Piece& piece)
+// closes the output, so that nothing more is written. The write may only
+// reach the disk with a later one; its failure shows then.
+bool WritePiece(PassOutput& output, const Piece& piece)
 {
-    if (!output.stream)
+    if (!output.file.stream)
         return false;
-    if (std::fwrite(piece.bytes, 1, piece.length, output.stream) == piece.length && !std::ferror(output.stream))
+    if (output.pieces.Write(piece.text))
         return true;
-    WarnFileError(output.path);
-    CloseStream(output);
+    WarnFileError(output.file.path);
+    CloseStream(output.file);
+    return false;
+}
+
+// Hands the gathered pieces to the output stream, before the stream is used
+// otherwise; a failed write is shown and closes the output as in WritePiece.
+bool FlushPieces(PassOutput& output)
+{
+    if (!output.file.stream)
+        return false;
+    if (output.pieces.Flush())
+        return true;
+    WarnFileError(output.file.path);
+    CloseStream(output.file);
     return false;
 }
 
 // Writes a piece of the text around the block: dash-escaped when it begins
 // a line and looks like an advisory line. False when the output has failed.
-bool WriteTextPiece(StreamFile& output, const Piece& piece, bool beginsLine)
+bool WriteTextPiece(PassOutput& output, const Piece& piece, bool beginsLine)
 {
-    if (beginsLine && BeginsWithAdvisoryMarker(piece.bytes, piece.length)) {
-        Piece escape;
-        std::memcpy(escape.bytes, kAdvisoryEscape, kAdvisoryEscapeLength);
-        escape.length = kAdvisoryEscapeLength;
-        if (!WritePiece(output, escape))
-            return false;
-    }
+    if (beginsLine && BeginsWithAdvisoryMarker(piece.text.data(), piece.text.size()) &&
+        !WritePiece(output, {std::string_view(kAdvisoryEscape, kAdvisoryEscapeLength)}))
+        return false;
     return WritePiece(output, piece);
 }
 
 // Flushes and closes the output; a write error that the buffer held back
 // until now is shown like any other. False when the output has failed, now
 // or before.
-bool CloseOutput(StreamFile& output)
+bool CloseOutput(PassOutput& output)
 {
-    bool whole = output.stream != nullptr;
-    if (whole && (std::fflush(output.stream) != 0 || std::ferror(output.stream))) {
-        WarnFileError(output.path);
-        whole = false;
-    }
-    CloseStream(output);
+    if (!FlushPieces(output))
+        return false;
+    StreamFile& file = output.file;
+    bool whole = std::fflush(file.stream) == 0 && !std::ferror(file.stream);
+    if (!whole)
+        WarnFileError(file.path);
+    CloseStream(file);
     return whole;
 }
 
@@ -119,7 +133,11 @@ struct Prefix {
     off_t resume = 0;  // input position behind the start-marker line, or its end
     off_t length = 0;  // bytes written to the output
     bool markerRead = false;
-    Piece marker;  // the start-marker line, read but not written
+    // The start-marker line, read but not written.
+    char markerBytes[kLongestPiece] = {};
+    std::size_t markerLength = 0;
+
+    Piece Marker() const { return {std::string_view(markerBytes, markerLength)}; }
 };
 
 // Copies the input's bytes in front of the start-marker line to the output.
@@ -134,28 +152,36 @@ bool CopyPrefix(const char* inputPath, const char* outputPath, Prefix& prefix)
         return false;
 
     prefix.inputLength = std::max<off_t>(StreamFileLength(input), 0);
-    Piece& piece = prefix.marker;
+    PassInput inputPieces(input);
+    PassOutput outputPieces(output);
+    Piece piece;
     bool beginsLine = true;
-    while (ReadPiece(input, piece)) {
+    while (ReadPiece(inputPieces, piece)) {
         if (piece.BeginsWith(g_state.settings.beginPgp)) {
             prefix.markerRead = true;
+            prefix.markerLength = piece.text.copy(prefix.markerBytes, sizeof prefix.markerBytes);
             break;
         }
         // Without the output there is no prefix length to go on with.
-        if (!WriteTextPiece(output, piece, beginsLine))
+        if (!WriteTextPiece(outputPieces, piece, beginsLine))
             return false;
         beginsLine = piece.EndsLine();
         Yield();
     }
-    if (StreamFailed(input)) {
+    if (StreamFailed(input) || inputPieces.pieces.Failed()) {
+        // The output keeps what was copied before the error; whether that
+        // last write succeeds is not looked at any more.
+        outputPieces.pieces.Flush();
         MessageBox(g_state.hostWindow, kInputError, kBoxCaption, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    if (!FlushPieces(outputPieces))
+        return false;
     if (std::fflush(output.stream) != 0) {
         WarnFileError(output.path);
         return false;
     }
-    prefix.resume = ftello(input.stream);
+    prefix.resume = inputPieces.pieces.Position();
     prefix.length = ftello(output.stream);
     return true;
 }
@@ -193,9 +219,9 @@ void ExplainPassThrough(const char* capturePath)
         StreamPrintf(text, "%s", kNoCiphertext);
 }
 
-// A failed decryption: whatever PGP added goes, the report is shown, and the
-// start-marker line is written back, so that the second pass makes the
-// output a copy of the input. False when the output cannot be made whole.
+// A failed decryption: whatever PGP added goes and the report is shown; the
+// caller writes the start-marker line back, so that the second pass makes
+// the output a copy of the input. False when the output cannot be made whole.
 bool FailDecryption(StreamFile& output, const Prefix& prefix, off_t added, const char* capturePath)
 {
     if (added == prefix.inputLength)
@@ -211,11 +237,9 @@ bool FailDecryption(StreamFile& output, const Prefix& prefix, off_t added, const
     }
     fseeko(output.stream, prefix.length, SEEK_SET);
     ShowReport(kDecryptionFailed, capturePath, g_state.hostWindow);
-    if (!whole) {
+    if (!whole)
         CloseStream(output);
-        return false;
-    }
-    return !prefix.markerRead || WritePiece(output, prefix.marker);
+    return whole;
 }
 
 // The three advisory lines behind PGP's output, for every verdict but none.
@@ -237,7 +261,7 @@ bool WriteAdvisory(StreamFile& output, int verdict, const char* verdictLine)
 // The same pieces as the passes, so that an end-marker line without a line
 // feed at the very end of the message is found as the passes would find it.
 // False at the end of the file or on a read error (shown then).
-bool SkipPastEndMarker(StreamFile& input)
+bool SkipPastEndMarker(PassInput& input)
 {
     Piece piece;
     while (ReadPiece(input, piece)) {
@@ -250,12 +274,12 @@ bool SkipPastEndMarker(StreamFile& input)
 
 // The second pass: everything from the input's position on goes to the output.
 // False when a write failed; the pass reads on, writing nothing more.
-bool CopyRest(StreamFile& input, StreamFile& output, bool beginsLine)
+bool CopyRest(PassInput& input, PassOutput& output, bool beginsLine)
 {
-    bool whole = output.stream != nullptr;
+    bool whole = output.file.stream != nullptr;
     Piece piece;
     while (ReadPiece(input, piece)) {
-        if (output.stream != nullptr && !WriteTextPiece(output, piece, beginsLine))
+        if (output.file.stream != nullptr && !WriteTextPiece(output, piece, beginsLine))
             whole = false;
         beginsLine = piece.EndsLine();
         Yield();
@@ -311,16 +335,21 @@ std::int16_t DECRYPT_FILE(LPCSTR inputPath, LPCSTR outputPath, LPCSTR passphrase
     off_t outputEnd = ftello(output.stream);
     off_t added = outputEnd - prefix.length;
 
+    PassInput inputPieces(input);
+    PassOutput outputPieces(output);
+
     FoundVerdict found = FindVerdict(capture.Path());
     bool whole;
     bool restBeginsLine;
     if (!OutputAccepted(status, added, prefix.inputLength, found.verdict)) {
         whole = FailDecryption(output, prefix, added, capture.Path());
-        restBeginsLine = !prefix.markerRead || prefix.marker.EndsLine();
+        if (whole && prefix.markerRead)
+            whole = WritePiece(outputPieces, prefix.Marker());
+        restBeginsLine = !prefix.markerRead || prefix.Marker().EndsLine();
     } else {
         whole = TakePgpOutput(output, prefix, outputEnd, found, capture.Path());
-        if (!SkipPastEndMarker(input)) {
-            CloseOutput(output);
+        if (!SkipPastEndMarker(inputPieces)) {
+            CloseOutput(outputPieces);
             return 0;
         }
         // Behind the advisory, or behind PGP's output: taken as a line start
@@ -328,7 +357,7 @@ std::int16_t DECRYPT_FILE(LPCSTR inputPath, LPCSTR outputPath, LPCSTR passphrase
         restBeginsLine = true;
     }
 
-    whole = CopyRest(input, output, restBeginsLine) && whole;
-    whole = CloseOutput(output) && whole;
+    whole = CopyRest(inputPieces, outputPieces, restBeginsLine) && whole;
+    whole = CloseOutput(outputPieces) && whole;
     return whole ? 1 : 0;
 }
