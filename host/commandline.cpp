@@ -59,6 +59,7 @@ struct Parser {
 
     Parser() {
         app.footer(kFooter);
+        app.set_version_flag("--version", "kwhost " PGPKW_VERSION, "print kwhost's version and exit");
         app.require_subcommand(1, 1);
         app.fallthrough();  // the global options may also follow the command
         app.add_option("--ui", ui, "the user interface: headless or tty")
