@@ -1,8 +1,8 @@
 // contrib/neomuttrc at work: Debian's neomutt, in a tmux terminal, reads a
-// mailbox with a mail encrypted to Alice and one that she clear-signed, shows
-// the decrypted text and the good signature that kwhost's runs of the real
-// pgp give, and sends an encrypted reply (to a file, through a stand-in for
-// sendmail) that pgp decrypts again.
+// mailbox with a mail encrypted to Alice, one that she clear-signed and a
+// forged copy of that, shows the decrypted text and the verdicts that
+// kwhost's runs of the real pgp give, and sends an encrypted reply (to a
+// file, through a stand-in for sendmail) that pgp decrypts again.
 #include "e2e/support/keyring.h"
 #include "e2e/support/process.h"
 #include "host/support/terminal.h"
@@ -30,6 +30,12 @@ std::string Mail(const std::string& sender, const std::string& from, const std::
            ":00 +0000\nMessage-ID: <" + subject + "@example.org>\n\n" + body + "\n";
 }
 
+// The signed text with one word changed on the way.
+std::string Tampered(std::string signedMail) {
+    std::size_t word = signedMail.find("signed word");
+    return signedMail.replace(word, 6, "forged");
+}
+
 class Neomutt : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,7 +50,8 @@ protected:
                                            std::string(e2e::kAlicePassphrase) + "\n" + kSignedText + "\n");
         e2e::WriteFile(m_root + "/mail/inbox",
                        Mail("bob@example.org", "Bob Test <bob@example.org>", "secret", "00", ring.BobSignedEncryptedToAlice()) +
-                           Mail("alice@example.org", e2e::kAlice, "signed", "01", aliceSigned));
+                           Mail("alice@example.org", e2e::kAlice, "signed", "01", aliceSigned) +
+                           Mail("alice@example.org", e2e::kAlice, "tampered", "02", Tampered(aliceSigned)));
         // The stand-in for sendmail keeps the mail; it appears whole.
         e2e::WriteFile(m_root + "/sendmail", "#!/bin/sh\ncat >\"" + Sent() + ".part\" && mv \"" + Sent() + ".part\" \"" +
                                                  Sent() + "\"\n",
@@ -160,6 +167,18 @@ TEST_F(Neomutt, ShowsTheGoodSignatureOfASignedMail) {
     OpenSignedMail();
     ExpectOnScreen("gpg: Good signature from \"Alice Test <alice@example.org>\"");
     ExpectOnScreen(kSignedText);
+}
+
+// A bad signature is shown as PGP's verdict, and neomutt does not count it
+// as verified.
+TEST_F(Neomutt, ShowsABadSignatureAsNotVerified) {
+    Start();
+    Screen().Press("j");
+    Screen().Press("j");
+    Screen().Press("Enter");
+    ExpectOnScreen("PGP signature could NOT be verified");
+    ExpectOnScreen("gpg: BAD signature from \"Alice Test <alice@example.org>\"");
+    EXPECT_FALSE(host::ScreenHolds(Screen().Lines(), "successfully verified"));
 }
 
 TEST_F(Neomutt, SendsAnEncryptedReplyThatPgpDecrypts) {
