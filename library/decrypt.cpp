@@ -7,6 +7,7 @@
 // the next line feed, at most 255 of them. Pieces carry their length, so NUL
 // bytes and a last line without a line feed are compared and copied like any
 // other bytes.
+#include "argcheck.h"
 #include "exports.h"
 #include "globals.h"
 #include "helpers.h"
@@ -189,6 +190,12 @@ using namespace pgpkw;
 
 std::int16_t DECRYPT_FILE(LPCSTR inputPath, LPCSTR outputPath, LPCSTR passphrase)
 {
+    if (!AcceptTexts({{"Input file name", inputPath, TextRule::Path},
+                      {"Output file name", outputPath, TextRule::Path},
+                      PgpPathText(),
+                      TempDirectoryText()},
+                     g_state.hostWindow))
+        return 0;
     Prefix prefix;
     if (!CopyPrefix(inputPath, outputPath, prefix))
         return 0;

@@ -2,6 +2,7 @@
 // an editable box, "&Add Key to Ring" for whatever key text the box holds,
 // and "&Check for Key" for a user ID typed into it. PGP's answer is shown in
 // the report dialog after every run.
+#include "argcheck.h"
 #include "exports.h"
 #include "globals.h"
 #include "helpers.h"
@@ -84,9 +85,11 @@ TextBuffer BoxText(HWND dialog)
 void CheckForKey(HWND dialog)
 {
     TextBuffer text = BoxText(dialog);
-    ScopedTempFile result;
-    // Without the user ID there is nothing to look for: no run, no report.
-    if (text.data) {
+    // Without the user ID there is nothing to look for, and a user ID that
+    // could be more than one argument goes nowhere: no run, no report.
+    if (text.data && AcceptTexts({{"User ID", text.data, TextRule::Argument}, PgpPathText(), TempDirectoryText()},
+                                 dialog)) {
+        ScopedTempFile result;
         TextBuffer userId = MakeTextBuffer(static_cast<std::size_t>(lstrlen(text.data)) + 3, text.data);
         if (userId.data) {
             QuoteIfSpaced(userId.data);
@@ -118,6 +121,11 @@ void WriteKeyFile(HWND dialog, const char* keyPath)
 
 void AddKeyToRing(HWND dialog)
 {
+    // The key file's path is PGP's argument.
+    if (!AcceptTexts({PgpPathText(), TempDirectoryText(TextRule::Argument)}, dialog)) {
+        SetFocus(GetDlgItem(dialog, kKeyText));
+        return;
+    }
     // Declared in this order so that the key file goes first, then the result.
     ScopedTempFile result;
     ScopedTempFile key;

@@ -1,5 +1,6 @@
 // VERIFY_SIGNATURE: PGP over a signed message only for its verdict; the plain
 // text goes to the null device.
+#include "argcheck.h"
 #include "exports.h"
 #include "globals.h"
 #include "jobrunner.h"
@@ -12,6 +13,9 @@ using namespace pgpkw;
 
 std::int16_t VERIFY_SIGNATURE(LPCSTR input, LPSTR verdictLine)
 {
+    if (!AcceptTexts({{"Input file name", input, TextRule::Path}, PgpPathText(), TempDirectoryText()},
+                     g_state.hostWindow))
+        return 0;
     ScopedTempFile capture;
     std::int16_t status =
         RunJob(pgp::kShowMinNoActive, pgp::kFilter, input, pgp::kNullDevice, "", "", capture.Path());
