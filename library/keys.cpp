@@ -20,6 +20,8 @@ namespace {
 
 constexpr char kCheckReport[] = "Check Key Ring for Public Key";
 constexpr char kAddReport[] = "Add Public Key to Key Ring";
+constexpr char kKeyBlockTooLarge[] = "The public key block is larger than 1 MiB; it was not loaded!";
+constexpr off_t kKeyBlockLimit = 1024 * 1024;
 
 // Set by KEY_MANAGEMENT before the dialog is made; borrowed from the host.
 const char* s_messagePath = nullptr;
@@ -53,8 +55,14 @@ bool LoadKeyBlock(HWND dialog)
     if (end <= begin)
         return false;
 
-    // A key with many signatures passes 32 KB easily: the block loads whole.
-    // PrepareEditText needs room for a CR in front of every byte.
+    // A key with many signatures passes 32 KB easily: a block loads whole up
+    // to kKeyBlockLimit. A larger one is no key a mail carries, and loading
+    // it would cost three times its size. PrepareEditText needs room for a
+    // CR in front of every byte.
+    if (end - begin > kKeyBlockLimit) {
+        MessageBox(g_state.hostWindow, kKeyBlockTooLarge, kBoxCaption, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     auto length = static_cast<std::size_t>(end - begin);
     TextBuffer text = MakeTextBuffer(2 * length + 1, nullptr);
     if (!text.data)
