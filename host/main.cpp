@@ -7,6 +7,7 @@
 #include "operations.h"
 #include "passphrase.h"
 #include "pgpkwmodule.h"
+#include "stopsignals.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -36,18 +37,15 @@ std::string ObtainPassphrase(const kwhost::Request& request, kwhost::Passphrase&
     return passphrase.ReadFromTerminal("Pass phrase: ");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    kwhost::ParseOutcome parsed = kwhost::ParseCommandLine(argc, argv);
-    if (!parsed.request)
-        return parsed.exitCode;
-    const kwhost::Request& request = *parsed.request;
-
+// Everything of the run lives in here, so that it is all cleaned up before
+// main ends the process as a stop signal would.
+int Run(const kwhost::Request& request) {
     kwhost::Passphrase passphrase;
     if (std::string error = ObtainPassphrase(request, passphrase); !error.empty())
         return Fail(kwhost::kExitUsage, error);
 
+    // From here on a stop signal ends the run, not the process.
+    kwhost::StopOnSignals stopSignals;
     win16::SelectUi(ChooseUi(request));
 
     std::string folder = kwhost::OwnFolder();
@@ -64,5 +62,17 @@ int main(int argc, char** argv) {
     if (pgpkw.Exports().formInit(kInterfaceVersion, 0, hostWindow.Handle(), "", &formResult, 0) != 1)
         return Fail(kwhost::kExitUsage, "the library refused interface version 0x0100 (FORMINIT)");
 
+    // A stop asked for before the operation: nothing is started.
+    if (kwhost::StopOnSignals::Signal() != 0)
+        return kwhost::kExitUsage;
     return kwhost::RunOperation(request, pgpkw.Exports(), passphrase);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kwhost::ParseOutcome parsed = kwhost::ParseCommandLine(argc, argv);
+    if (!parsed.request)
+        return parsed.exitCode;
+    return kwhost::ExitStatus(Run(*parsed.request));
 }

@@ -1,7 +1,8 @@
 // Starting a program as a child process, with the result known before the
 // call returns.
 //
-// fork, then in the child only async-signal-safe calls: working directory,
+// fork, then in the child only async-signal-safe calls: a process group of
+// its own, working directory,
 // standard input from /dev/null, every descriptor above standard error
 // closed but the report pipe, exec. The report pipe is close-on-exec: a
 // successful exec closes it and the parent reads end of file; a failure
@@ -38,6 +39,10 @@ struct FailureReport {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    // A process group of its own: the terminal's Ctrl-C reaches only the
+    // host, which decides, and EndChildTasks reaches the child's own children.
+    if (::setpgid(0, 0) != 0)
+        ReportAndExit(reportPipe, SpawnStage::Descriptors);
     if (directory != nullptr && *directory != '\0' && ::chdir(directory) != 0)
         ReportAndExit(reportPipe, SpawnStage::Directory);
     const int null = ::open("/dev/null", O_RDONLY);
