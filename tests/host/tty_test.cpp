@@ -350,6 +350,21 @@ TEST_F(Tty, TheBusySignShowsWhilePgpRunsWithNothingElseOnShow) {
     EXPECT_FALSE(ScreenHolds(Screen().Lines(), kBusySign)) << "the busy sign is gone afterwards";
 }
 
+// The busy line names the key that stops PGP, and the key does: the run
+// ends by SIGINT (130 for the shell), nothing claimed, nothing left in TEMP.
+TEST_F(Tty, CtrlCStopsPgpAsTheBusySignSays) {
+    Run({"encrypt", WriteWork("plain.txt", "Hello.\n"), Work("out.asc"), "--to", "alice"},
+        {"FAKEPGP_SLEEP_MS=600000"});
+    std::vector<std::string> lines = Screen().WaitForText(kBusySign);
+    EXPECT_TRUE(ScreenHolds(lines, "Please wait: PGP is running ...  (Ctrl-C stops it)"));
+    Screen().WaitFor([&](const std::vector<std::string>&) { return PgpRuns().size() == 1; });
+    ASSERT_EQ(PgpRuns().size(), 1u);
+    Screen().Press("C-c");
+    ExpectExit(130);
+    EXPECT_TRUE(ScreenHolds(Screen().Lines(), "kwhost: the run was stopped by SIGINT"));
+    EXPECT_FALSE(e2e::FileExists(Work("out.asc")));
+}
+
 TEST_F(Tty, ThePassphraseIsAskedForWithoutEcho) {
     Run({"sign", WriteWork("plain.txt", "Hello.\n"), Work("signed.asc")});
     EXPECT_TRUE(ScreenHolds(Screen().WaitForText("Pass phrase:"), "Pass phrase:"));

@@ -23,10 +23,14 @@ std::string Quote(const std::string& word) {
 }
 
 // Runs the command, records its exit status, and keeps the pane open so that
-// the screen after it can still be read.
+// the screen after it can still be read. Like an interactive shell, the
+// script lives through the Ctrl-C that the command gets as the foreground
+// job; the trap is a handler, not an ignore, so the command does not inherit
+// it.
 constexpr char kRunScript[] = R"(#!/bin/sh
 status_file=$1
 shift
+trap : INT
 if [ "$1" = --null-input ]; then
   shift
   "$@" </dev/null
