@@ -9,7 +9,10 @@
 #include "pgpkwmodule.h"
 #include "stopsignals.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +35,11 @@ win16::UiKind ChooseUi(const kwhost::Request& request) {
 std::string ObtainPassphrase(const kwhost::Request& request, kwhost::Passphrase& passphrase) {
     if (!kwhost::NeedsPassphrase(request.command))
         return {};
+    // No core file and no ptrace by the user's other processes while the
+    // pass phrase is in memory, as gpg-agent and ssh do; it stays so for the
+    // rest of the run, which ends soon after the operation has wiped it.
+    if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
+        return std::string("cannot keep the pass phrase out of core files: ") + std::strerror(errno);
     if (request.passphraseFd)
         return passphrase.ReadFromDescriptor(*request.passphraseFd);
     return passphrase.ReadFromTerminal("Pass phrase: ");

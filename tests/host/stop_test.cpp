@@ -8,7 +8,11 @@
 #include <chrono>
 #include <csignal>
 #include <dirent.h>
+#include <filesystem>
+#include <optional>
+#include <sys/resource.h>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -25,8 +29,10 @@ namespace {
 // A kwhost running in the background, its standard error in a file.
 class BackgroundKwhost {
 public:
+    // `directory`: kwhost's working directory when not empty; `fd3`: a file
+    // to read on descriptor 3 when not empty.
     BackgroundKwhost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                     const std::string& errorFile) {
+                     const std::string& errorFile, const std::string& directory = {}, const std::string& fd3 = {}) {
         std::vector<std::string> argv = {PGPKW_BIN_DIR "/kwhost"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> args;
@@ -44,6 +50,10 @@ public:
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (!fd3.empty())
+            posix_spawn_file_actions_addopen(&actions, 3, fd3.c_str(), O_RDONLY, 0);
+        if (!directory.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t defaults;
@@ -124,6 +134,35 @@ std::vector<pid_t> MembersLeft(pid_t group) {
     return left;
 }
 
+// The launcher's pid, parent and process group from the /proc stat that
+// the stand-in PGP recorded (FAKEPGP_CAT_FILE=/proc/%PPID%/stat).
+struct LauncherStat {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+};
+
+LauncherStat ParseLauncherStat(const std::string& stat) {
+    LauncherStat launcher;
+    std::istringstream(stat) >> launcher.pid;
+    std::size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 > stat.size())
+        return launcher;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string state;
+    fields >> state >> launcher.parent >> launcher.group;
+    return launcher;
+}
+
+// Waits (10 s at most) for the one run of the stand-in PGP to be recorded.
+std::vector<fakepgp::Record> WaitForPgp(const std::function<std::vector<fakepgp::Record>()>& runs) {
+    std::vector<fakepgp::Record> seen = runs();
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         seen.empty() && std::chrono::steady_clock::now() < deadline; seen = runs())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return seen;
+}
+
 class Stop : public HostTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Stop, EndsTheRunLeavingNothingBehind) {
@@ -136,25 +175,14 @@ TEST_P(Stop, EndsTheRunLeavingNothingBehind) {
                             Environment({"FAKEPGP_CAT_FILE=/proc/%PPID%/stat", "FAKEPGP_SLEEP_MS=600000"}), errors);
     ASSERT_GT(kwhost.Pid(), 0);
 
-    std::vector<fakepgp::Record> runs;
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-         runs.empty() && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        runs = PgpRuns();
-    }
+    std::vector<fakepgp::Record> runs = WaitForPgp([this] { return PgpRuns(); });
     ASSERT_EQ(runs.size(), 1u) << "PGP did not start";
     ASSERT_TRUE(runs[0].catFile.has_value());
-    std::istringstream launcherStat(*runs[0].catFile);
-    pid_t launcher = 0;
-    launcherStat >> launcher;
-    std::string stat = runs[0].catFile->substr(runs[0].catFile->rfind(')') + 2);
-    std::istringstream fields(stat);
-    std::string state;
-    pid_t parent = 0;
-    pid_t group = 0;
-    fields >> state >> parent >> group;
-    EXPECT_EQ(parent, kwhost.Pid()) << "the launcher is kwhost's child";
-    EXPECT_EQ(group, launcher) << "the launcher leads a process group of its own";
+    LauncherStat stat = ParseLauncherStat(*runs[0].catFile);
+    const pid_t launcher = stat.pid;
+    ASSERT_GT(launcher, 1);
+    EXPECT_EQ(stat.parent, kwhost.Pid()) << "the launcher is kwhost's child";
+    EXPECT_EQ(stat.group, launcher) << "the launcher leads a process group of its own";
 
     ASSERT_EQ(::kill(kwhost.Pid(), signal), 0);
     std::optional<int> status = kwhost.WaitForEnd(std::chrono::seconds(10));
@@ -164,6 +192,49 @@ TEST_P(Stop, EndsTheRunLeavingNothingBehind) {
         << e2e::ReadFile(errors);
     EXPECT_FALSE(e2e::FileExists(output)) << "an output was claimed";
     EXPECT_EQ(MembersLeft(launcher), std::vector<pid_t>{}) << "the launcher's group lives on";
+}
+
+// While kwhost holds the pass phrase, a signal that dumps core writes no
+// core file: kwhost is not dumpable.
+using Undumpable = HostTest;
+
+TEST_F(Undumpable, NoCoreFileWhileThePassPhraseIsHeld) {
+    const std::string folder = Work("cores");
+    std::filesystem::create_directory(folder);
+    const std::string passphrase = WriteWork("passphrase", "my secret words\n");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &saved), 0);
+    rlimit unlimited{RLIM_INFINITY, saved.rlim_max};
+    if (::setrlimit(RLIMIT_CORE, &unlimited) != 0 || saved.rlim_max != RLIM_INFINITY)
+        GTEST_SKIP() << "core files cannot be enabled here";
+    std::optional<int> status;
+    {
+        BackgroundKwhost kwhost({"--ui", "headless", "--passphrase-fd", "3", "sign", WriteWork("plain.txt", "Hi.\n"),
+                                 Work("signed.asc"), "--to", "alice"},
+                                Environment({"FAKEPGP_CAT_FILE=/proc/%PPID%/stat", "FAKEPGP_SLEEP_MS=600000"}),
+                                Root() + "/kwhost-stderr", folder, passphrase);
+        ::setrlimit(RLIMIT_CORE, &saved);
+        ASSERT_GT(kwhost.Pid(), 0);
+        std::vector<fakepgp::Record> runs = WaitForPgp([this] { return PgpRuns(); });
+        ASSERT_EQ(runs.size(), 1u) << "PGP did not start";
+        ASSERT_TRUE(runs[0].catFile.has_value());
+        const pid_t launcher = ParseLauncherStat(*runs[0].catFile).pid;
+        ASSERT_EQ(::kill(kwhost.Pid(), SIGQUIT), 0);
+        status = kwhost.WaitForEnd(std::chrono::seconds(10));
+        // SIGQUIT ends kwhost where it stands; the launcher and PGP it leaves
+        // go here.
+        if (launcher > 1)
+            ::killpg(launcher, SIGKILL);
+    }
+    ASSERT_TRUE(status.has_value()) << "kwhost did not end";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGQUIT) << "wait status " << *status;
+    std::vector<std::string> cores;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        cores.push_back(entry.path().filename().string());
+    EXPECT_EQ(cores, std::vector<std::string>{}) << "a core file holds the pass phrase";
+    // Nor is what it left in TEMP this test's question.
+    for (const std::string& name : e2e::LibraryTempFiles(Root() + "/temp"))
+        std::filesystem::remove(Root() + "/temp/" + name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Stop, ::testing::Values(SIGINT, SIGTERM, SIGHUP),

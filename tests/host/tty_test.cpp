@@ -6,6 +6,7 @@
 #include "support/host_fixture.h"
 #include "support/terminal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -374,6 +375,31 @@ TEST_F(Tty, ThePassphraseIsAskedForWithoutEcho) {
     EXPECT_FALSE(ScreenHolds(Screen().Lines(), "typed in secret"));
     ASSERT_EQ(PgpRuns().size(), 1u);
     EXPECT_EQ(PgpRuns().front().Env("PGPPASS"), "typed in secret");
+}
+
+// Ctrl-Z at the prompt, then the continue: the terminal had its echo back
+// while stopped, the prompt comes anew with the echo off again, and what was
+// typed before the stop is not part of the pass phrase.
+TEST_F(Tty, ThePassphrasePromptAsksAnewAfterAStop) {
+    Run({"sign", WriteWork("plain.txt", "Hello.\n"), Work("signed.asc")}, {}, Terminal::Input::Job);
+    Screen().WaitForText("Pass phrase:");
+    Screen().Type("typed before");
+    Screen().Press("C-z");
+    Screen().WaitFor([&](const std::vector<std::string>&) { return Screen().JobStopped(); });
+    ASSERT_TRUE(Screen().JobStopped()) << "Ctrl-Z did not stop kwhost";
+    Screen().ContinueJob();
+    std::vector<std::string> lines = Screen().WaitFor([](const std::vector<std::string>& screen) {
+        return std::count_if(screen.begin(), screen.end(),
+                             [](const std::string& line) { return Contains(line, "Pass phrase:"); }) == 2;
+    });
+    Screen().Type("typed after");
+    Screen().Press("Enter");
+    ExpectExit(0);
+    lines = Screen().Lines();
+    EXPECT_FALSE(ScreenHolds(lines, "typed before"));
+    EXPECT_FALSE(ScreenHolds(lines, "typed after")) << "the pass phrase was echoed after the continue";
+    ASSERT_EQ(PgpRuns().size(), 1u);
+    EXPECT_EQ(PgpRuns().front().Env("PGPPASS"), "typed after");
 }
 
 TEST_F(Tty, WithoutATerminalOnStandardInputTheUiIsHeadless) {
