@@ -4,6 +4,8 @@
 #include "globals.h"
 #include "helpers.h"
 
+#include <cstring>
+
 namespace pgpkw {
 
 namespace {
@@ -21,14 +23,6 @@ bool HoldsControl(const char* text)
     return false;
 }
 
-bool HoldsQuote(const char* text)
-{
-    for (; *text != '\0'; ++text)
-        if (*text == '"')
-            return true;
-    return false;
-}
-
 }  // namespace
 
 std::string TextProblem(const CheckedText& checked)
@@ -40,7 +34,7 @@ std::string TextProblem(const CheckedText& checked)
             return field + " may not contain a control character!";
         return {};
     }
-    if (HoldsControl(text) || HoldsQuote(text))
+    if (HoldsControl(text) || std::strchr(text, '"') != nullptr)
         return field + " may not contain a control character or a doublequote (\") character!";
     if (text[0] == '-' || text[0] == '+')
         return field + " may not begin with - or + (PGP would take it for an option)!";
