@@ -44,6 +44,16 @@ std::string StatusText(int status)
     return std::to_string(status);
 }
 
+bool HoldsStatusText(const char* text)
+{
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    return *p >= '0' && *p <= '9';
+}
+
 std::int16_t ParseStatusText(const char* text)
 {
     const char* p = text;

@@ -40,6 +40,12 @@ std::string StatusText(int status);
 // The library reads back at most this many bytes of the status text.
 inline constexpr std::size_t kStatusReadLength = 7;
 
+// Whether `text` holds a status text at all: after blanks and tabs and one
+// optional sign, at least one digit. A job file that still holds its six
+// lines (they begin with a path) or the zero bytes of the wipe holds none:
+// the launcher failed before it could leave a status.
+bool HoldsStatusText(const char* text);
+
 // Converts the status text as a decimal number: leading blanks and tabs are
 // skipped, one optional sign, then digits up to the first other byte; no
 // digits give 0. The value is taken as a signed 16-bit number.

@@ -7,8 +7,12 @@
 #include "operations.h"
 #include "passphrase.h"
 #include "pgpkwmodule.h"
+#include "stopsignals.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -31,23 +35,25 @@ win16::UiKind ChooseUi(const kwhost::Request& request) {
 std::string ObtainPassphrase(const kwhost::Request& request, kwhost::Passphrase& passphrase) {
     if (!kwhost::NeedsPassphrase(request.command))
         return {};
+    // No core file and no ptrace by the user's other processes while the
+    // pass phrase is in memory, as gpg-agent and ssh do; it stays so for the
+    // rest of the run, which ends soon after the operation has wiped it.
+    if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
+        return std::string("cannot keep the pass phrase out of core files: ") + std::strerror(errno);
     if (request.passphraseFd)
         return passphrase.ReadFromDescriptor(*request.passphraseFd);
     return passphrase.ReadFromTerminal("Pass phrase: ");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    kwhost::ParseOutcome parsed = kwhost::ParseCommandLine(argc, argv);
-    if (!parsed.request)
-        return parsed.exitCode;
-    const kwhost::Request& request = *parsed.request;
-
+// Everything of the run lives in here, so that it is all cleaned up before
+// main ends the process as a stop signal would.
+int Run(const kwhost::Request& request) {
     kwhost::Passphrase passphrase;
     if (std::string error = ObtainPassphrase(request, passphrase); !error.empty())
         return Fail(kwhost::kExitUsage, error);
 
+    // From here on a stop signal ends the run, not the process.
+    kwhost::StopOnSignals stopSignals;
     win16::SelectUi(ChooseUi(request));
 
     std::string folder = kwhost::LibraryFolder(kLibraryName);
@@ -64,5 +70,17 @@ int main(int argc, char** argv) {
     if (pgpkw.Exports().formInit(kInterfaceVersion, 0, hostWindow.Handle(), "", &formResult, 0) != 1)
         return Fail(kwhost::kExitUsage, "the library refused interface version 0x0100 (FORMINIT)");
 
+    // A stop asked for before the operation: nothing is started.
+    if (kwhost::StopOnSignals::Signal() != 0)
+        return kwhost::kExitUsage;
     return kwhost::RunOperation(request, pgpkw.Exports(), passphrase);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kwhost::ParseOutcome parsed = kwhost::ParseCommandLine(argc, argv);
+    if (!parsed.request)
+        return parsed.exitCode;
+    return kwhost::ExitStatus(Run(*parsed.request));
 }

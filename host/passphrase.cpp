@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <string.h>
 #include <termios.h>
@@ -13,55 +14,64 @@ namespace kwhost {
 
 namespace {
 
-// Puts the terminal's echo back when the prompt ends, also when the user
-// interrupts it: a terminal left without echo is worse than a lost prompt.
+// The signals that may come while the user types, as OpenBSD's
+// readpassphrase takes them: the handler only notes the signal, and the
+// read returns (no SA_RESTART). The prompt then puts the terminal back, lets
+// the signal act as it would have (a stop stops, Ctrl-C ends the program),
+// and after a stop asks anew with the echo off again.
+constexpr int kPromptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU};
+
+volatile sig_atomic_t g_notedSignal = 0;
+
+void NoteSignal(int signal) {
+    g_notedSignal = signal;
+}
+
+bool IsStop(int signal) {
+    return signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU;
+}
+
+// The echo off and the signals noted while the object lives; the terminal
+// and the handlers as they were afterwards.
 class EchoOff {
 public:
     explicit EchoOff(int fd) : m_fd(fd) {
-        if (tcgetattr(fd, &s_saved) != 0)
+        g_notedSignal = 0;
+        for (std::size_t i = 0; i < std::size(kPromptSignals); ++i) {
+            struct sigaction action = {};
+            action.sa_handler = NoteSignal;
+            sigemptyset(&action.sa_mask);
+            sigaction(kPromptSignals[i], &action, &m_previous[i]);
+        }
+        if (tcgetattr(fd, &m_saved) != 0)
             return;
-        termios quiet = s_saved;
+        termios quiet = m_saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
-        s_fd = fd;
-        InstallRestorers();
         m_active = tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
     ~EchoOff() {
-        if (m_active)
-            tcsetattr(m_fd, TCSAFLUSH, &s_saved);
-        RemoveRestorers();
-        s_fd = -1;
+        // A terminal left without echo is worse than a lost prompt. While
+        // it is put back, SIGTTOU (kwhost in the background) waits.
+        if (m_active) {
+            sigset_t ttou;
+            sigemptyset(&ttou);
+            sigaddset(&ttou, SIGTTOU);
+            sigset_t before;
+            sigprocmask(SIG_BLOCK, &ttou, &before);
+            tcsetattr(m_fd, TCSAFLUSH, &m_saved);
+            sigprocmask(SIG_SETMASK, &before, nullptr);
+        }
+        for (std::size_t i = 0; i < std::size(kPromptSignals); ++i)
+            sigaction(kPromptSignals[i], &m_previous[i], nullptr);
     }
 
 private:
-    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
-
-    static void RestoreAndRaise(int signal) {
-        if (s_fd >= 0)
-            tcsetattr(s_fd, TCSAFLUSH, &s_saved);
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-    }
-    void InstallRestorers() {
-        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-            struct sigaction action = {};
-            action.sa_handler = RestoreAndRaise;
-            sigemptyset(&action.sa_mask);
-            sigaction(kSignals[i], &action, &m_previous[i]);
-        }
-    }
-    void RemoveRestorers() {
-        for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            sigaction(kSignals[i], &m_previous[i], nullptr);
-    }
-
-    static inline termios s_saved{};
-    static inline volatile int s_fd = -1;
     int m_fd;
+    termios m_saved{};
     bool m_active = false;
-    struct sigaction m_previous[std::size(kSignals)] = {};
+    struct sigaction m_previous[std::size(kPromptSignals)] = {};
 };
 
 void WriteAll(int fd, const char* text) {
@@ -83,13 +93,13 @@ void Passphrase::Wipe() {
     explicit_bzero(m_text.data(), m_text.size());
 }
 
-std::string Passphrase::ReadLine(int fd, const std::string& source) {
+std::string Passphrase::ReadLine(int fd, const std::string& source, const volatile sig_atomic_t* interrupted) {
     Wipe();
     std::size_t length = 0;
     for (;;) {
         char byte = 0;
         ssize_t got = read(fd, &byte, 1);
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && errno == EINTR && (interrupted == nullptr || *interrupted == 0))
             continue;
         if (got < 0) {
             int error = errno;
@@ -120,12 +130,25 @@ std::string Passphrase::ReadFromTerminal(const char* prompt) {
     if (terminal < 0)
         return "no terminal to ask for the pass phrase on; give it with --passphrase-fd N";
     std::string error;
-    {
-        WriteAll(terminal, prompt);
-        EchoOff quiet(terminal);
-        error = ReadLine(terminal, "the terminal");
+    for (;;) {
+        {
+            EchoOff quiet(terminal);
+            WriteAll(terminal, prompt);
+            error = ReadLine(terminal, "the terminal", &g_notedSignal);
+        }
+        WriteAll(terminal, "\n");
+        int signal = g_notedSignal;
+        if (signal == 0)
+            break;
+        // What was typed before the signal is not half a pass phrase to
+        // keep: the user types it again.
+        Wipe();
+        raise(signal);
+        if (!IsStop(signal)) {
+            error = std::string("the pass phrase prompt was interrupted by SIG") + sigabbrev_np(signal);
+            break;
+        }
     }
-    WriteAll(terminal, "\n");
     close(terminal);
     return error;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstddef>
 #include <string>
 
@@ -27,12 +28,14 @@ public:
     // One line from `fd` (the line end is not part of it); reads byte by byte,
     // so nothing behind the line is taken from the descriptor.
     std::string ReadFromDescriptor(int fd);
-    // Asks on the controlling terminal, with echo off while the user types.
+    // Asks on the controlling terminal, with echo off while the user types;
+    // after a stop (Ctrl-Z) and the continue, asks anew.
     std::string ReadFromTerminal(const char* prompt);
 
 private:
     // Reads one line from `fd` into m_text. `source` names it in messages.
-    std::string ReadLine(int fd, const std::string& source);
+    // A read interrupted by a signal goes on, unless `interrupted` is set.
+    std::string ReadLine(int fd, const std::string& source, const volatile sig_atomic_t* interrupted = nullptr);
 
     std::array<char, kMaxLength + 1> m_text{};
 };

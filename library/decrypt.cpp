@@ -13,6 +13,7 @@
 // The result is 1 only when the output is whole: every write to it, the last
 // flush included, succeeded.
 #include "advisory.h"
+#include "argcheck.h"
 #include "exports.h"
 #include "globals.h"
 #include "helpers.h"
@@ -312,6 +313,12 @@ using namespace pgpkw;
 
 std::int16_t DECRYPT_FILE(LPCSTR inputPath, LPCSTR outputPath, LPCSTR passphrase)
 {
+    if (!AcceptTexts({{"Input file name", inputPath, TextRule::Path},
+                      {"Output file name", outputPath, TextRule::Path},
+                      PgpPathText(),
+                      TempDirectoryText()},
+                     g_state.hostWindow))
+        return 0;
     if (RefuseOutputOnInput(inputPath, outputPath))
         return 0;
     Prefix prefix;

@@ -1,5 +1,6 @@
 // ENCRYPT_FILE and SIGN_FILE: one PGP filter run from the host's message file
 // to its output file; PGP's messages are shown when the run fails.
+#include "argcheck.h"
 #include "exports.h"
 #include "globals.h"
 #include "helpers.h"
@@ -66,6 +67,13 @@ bool EmptyOutput(const char* output)
 std::int16_t RunFilterJob(const char* options, const char* input, const char* output, const char* recipients,
                           const char* passphrase, const char* failureMessage)
 {
+    if (!AcceptTexts({{"Recipient", recipients, TextRule::Argument},
+                      {"Input file name", input, TextRule::Path},
+                      {"Output file name", output, TextRule::Path},
+                      PgpPathText(),
+                      TempDirectoryText()},
+                     g_state.hostWindow))
+        return 0;
     if (RefuseOutputOnInput(input, output) || !EmptyOutput(output))
         return 0;
     ScopedTempFile capture;

@@ -13,6 +13,18 @@
 // removed right after; every copy is wiped before RunJob returns. Without a
 // pass phrase the variable is not set at all, an inherited one included.
 //
+// The launcher's messages. Its standard error is the job's capture file when
+// the job has one (the file that the operation shows in its report), opened
+// for appending, so that whatever the launcher says about its own failure
+// reaches the user; the launcher redirects the same file for PGP. With no
+// capture file ("nul" or none) the launcher writes to the host's standard
+// error, its DOS window here.
+//
+// The status. The job file gone means PGP returned 0 and the launcher deleted
+// the file. A job file that remains but holds no status text (its six lines,
+// or the zero bytes of the wipe) means the launcher failed or died before it
+// could leave one: that is -1, PGP did not run to an end, and never 0.
+//
 // The wait. The layer's ShellExecute creates the launcher's window before it
 // returns, and that window and the task go only when the child process has
 // ended and been reaped, which only the message-queue calls (GetMessage and
@@ -27,12 +39,15 @@
 #include "globals.h"
 #include "helpers.h"
 #include "jobfile.h"
+#include "pgpcommands.h"
 #include "pathjoin.h"
 #include "scopedtemp.h"
+#include "win16/shellchild.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -104,13 +119,47 @@ BOOL MatchLauncherWindow(HWND window, LPARAM data)
     return FALSE;
 }
 
-int StartLauncher(const char* file, const char* parameters, const char* passPhraseTail, const char* directory,
+// A descriptor of the call, closed when it goes.
+class OwnedDescriptor {
+public:
+    explicit OwnedDescriptor(int fd) : m_fd(fd) {}
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+    ~OwnedDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The launcher's standard error: the capture file for appending, or -1 (the
+// host's own) when the job captures nothing or the file cannot be opened.
+int OpenLauncherMessages(const char* capture)
+{
+    if (capture == nullptr || capture[0] == '\0' || std::strcmp(capture, pgp::kNullDevice) == 0)
+        return -1;
+    return ::open(capture, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// What the launcher gets beyond its command line.
+struct LauncherSetup {
+    const char* passPhraseTail;
+    int messages;  // its standard error, or -1
+};
+
+int StartLauncher(const char* file, const char* parameters, const LauncherSetup& setup, const char* directory,
                   WORD show, LauncherRef& launcher)
 {
     HINSTANCE result;
     {
-        LauncherPassPhrase environment(passPhraseTail);
-        result = ShellExecute(0, nullptr, file, parameters, directory, show);
+        LauncherPassPhrase environment(setup.passPhraseTail);
+        ShellChildSetup child{};
+        child.standardError = setup.messages;
+        result = ShellExecuteWithSetup(0, nullptr, file, parameters, directory, show, &child);
     }
     if (result == kFileNotFound || result == kPathNotFound)
         return -1;
@@ -161,12 +210,12 @@ void WaitForLauncher(const LauncherRef& launcher)
         PostQuitMessage(quitCode);
 }
 
-int StartAndWait(const char* file, const char* parameters, const char* passPhraseTail, const char* directory,
+int StartAndWait(const char* file, const char* parameters, const LauncherSetup& setup, const char* directory,
                  WORD show)
 {
     HCURSOR saved = ShowHourglass();
     LauncherRef launcher;
-    int result = StartLauncher(file, parameters, passPhraseTail, directory, show, launcher);
+    int result = StartLauncher(file, parameters, setup, directory, show, launcher);
     if (result == 0)
         WaitForLauncher(launcher);
     SetCursor(saved);
@@ -178,8 +227,11 @@ bool FileExists(const char* path)
     return ::access(path, F_OK) == 0;
 }
 
-// What the launcher left in the job file; a file that is gone or cannot be
-// read means 0.
+// The launcher failed: there is no status of PGP's to give.
+constexpr std::int16_t kLauncherFailed = -1;
+
+// What the launcher left in the job file: 0 when the file is gone; the status
+// text's value; -1 when the file remains without one, or cannot be read.
 std::int16_t ReadStatus(const char* path)
 {
     if (!FileExists(path))
@@ -188,14 +240,14 @@ std::int16_t ReadStatus(const char* path)
     openInfo.cBytes = sizeof openInfo;
     HFILE file = OpenFile(path, &openInfo, OF_READ);
     if (file == HFILE_ERROR)
-        return 0;
+        return kLauncherFailed;
     char text[kStatusReadLength + 1];
     LONG count = _lread(file, text, kStatusReadLength);
     _lclose(file);
     if (count < 0)
-        return 0;
+        return kLauncherFailed;
     text[count] = '\0';
-    return ParseStatusText(text);
+    return HoldsStatusText(text) ? ParseStatusText(text) : kLauncherFailed;
 }
 
 // Writes the six lines. Flushed here, so that a write error (a full disk)
@@ -262,7 +314,9 @@ std::int16_t RunJob(WORD show, const char* options, const char* input, const cha
     if (tail != nullptr)
         *tail++ = '\0';
 
-    int started = StartAndWait(g_state.settings.pgpKwDos, parameters.text, tail, g_state.libraryDirectory, show);
+    OwnedDescriptor messages(OpenLauncherMessages(capture));
+    const LauncherSetup setup{tail, messages.Get()};
+    int started = StartAndWait(g_state.settings.pgpKwDos, parameters.text, setup, g_state.libraryDirectory, show);
     if (started != 0)
         return static_cast<std::int16_t>(started);
     return ReadStatus(jobFile.Path());

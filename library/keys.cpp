@@ -4,6 +4,7 @@
 // the report dialog after every run: its standard output and, on this
 // platform, its standard error too (pgp over GnuPG answers there), both
 // appended to the one result file.
+#include "argcheck.h"
 #include "exports.h"
 #include "globals.h"
 #include "helpers.h"
@@ -21,6 +22,8 @@ namespace {
 
 constexpr char kCheckReport[] = "Check Key Ring for Public Key";
 constexpr char kAddReport[] = "Add Public Key to Key Ring";
+constexpr char kKeyBlockTooLarge[] = "The public key block is larger than 1 MiB; it was not loaded!";
+constexpr off_t kKeyBlockLimit = 1024 * 1024;
 
 // Set by KEY_MANAGEMENT before the dialog is made; borrowed from the host.
 const char* s_messagePath = nullptr;
@@ -54,8 +57,14 @@ bool LoadKeyBlock(HWND dialog)
     if (end <= begin)
         return false;
 
-    // A key with many signatures passes 32 KB easily: the block loads whole.
-    // PrepareEditText needs room for a CR in front of every byte.
+    // A key with many signatures passes 32 KB easily: a block loads whole up
+    // to kKeyBlockLimit. A larger one is no key a mail carries, and loading
+    // it would cost three times its size. PrepareEditText needs room for a
+    // CR in front of every byte.
+    if (end - begin > kKeyBlockLimit) {
+        MessageBox(g_state.hostWindow, kKeyBlockTooLarge, kBoxCaption, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     auto length = static_cast<std::size_t>(end - begin);
     TextBuffer text = MakeTextBuffer(2 * length + 1, nullptr);
     if (!text.data)
@@ -86,9 +95,11 @@ TextBuffer BoxText(HWND dialog)
 void CheckForKey(HWND dialog)
 {
     TextBuffer text = BoxText(dialog);
-    ScopedTempFile result;
-    // Without the user ID there is nothing to look for: no run, no report.
-    if (text.data) {
+    // Without the user ID there is nothing to look for, and a user ID that
+    // could be more than one argument goes nowhere: no run, no report.
+    if (text.data && AcceptTexts({{"User ID", text.data, TextRule::Argument}, PgpPathText(), TempDirectoryText()},
+                                 dialog)) {
+        ScopedTempFile result;
         TextBuffer userId = MakeTextBuffer(static_cast<std::size_t>(lstrlen(text.data)) + 3, text.data);
         if (userId.data) {
             QuoteIfSpaced(userId.data);
@@ -120,6 +131,11 @@ void WriteKeyFile(HWND dialog, const char* keyPath)
 
 void AddKeyToRing(HWND dialog)
 {
+    // The key file's path is PGP's argument.
+    if (!AcceptTexts({PgpPathText(), TempDirectoryText(TextRule::Argument)}, dialog)) {
+        SetFocus(GetDlgItem(dialog, kKeyText));
+        return;
+    }
     // Declared in this order so that the key file goes first, then the result.
     ScopedTempFile result;
     ScopedTempFile key;

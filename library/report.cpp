@@ -1,5 +1,6 @@
-// The report dialog (template 103): one message line over the whole text of a
-// file, PGP's messages or its answer to a key command. Also the centring that
+// The report dialog (template 103): one message line over the text of a
+// file, PGP's messages or its answer to a key command, cut to its first
+// 64 KiB so that a PGP that writes without end costs no memory. Also the centring that
 // both of the library's dialogs use.
 #include "report.h"
 
@@ -7,7 +8,11 @@
 #include "globals.h"
 #include "helpers.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
 
 namespace pgpkw {
 
@@ -35,15 +40,21 @@ private:
     HFILE m_file;
 };
 
-// The file's length, the position left where it was; 0 when the file cannot
-// be sized.
-LONG FileLength(HFILE file)
+// The file's length; 0 when the file cannot be sized. OpenFile's handles
+// are descriptors here, and fstat sizes a file past the 2 GB that a LONG
+// position reaches.
+off_t FileLength(HFILE file)
 {
-    LONG here = _llseek(file, 0, 1);
-    LONG end = _llseek(file, 0, 2);
-    if (here >= 0)
-        _llseek(file, here, 0);
-    return end > 0 ? end : 0;
+    struct stat status {};
+    if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode))
+        return 0;
+    return status.st_size;
+}
+
+// Behind a text that was cut, on a line of its own.
+std::string LeftOutLine(off_t leftOut)
+{
+    return "\r\n... (" + std::to_string(leftOut) + " more bytes not shown)";
 }
 
 }  // namespace
@@ -69,10 +80,13 @@ int LoadFileIntoEdit(HWND edit, const char* path)
     if (file.Get() == HFILE_ERROR)
         return 1;
 
-    // The whole file, whatever its length; PrepareEditText needs room for a CR
-    // in front of every byte.
-    auto length = static_cast<std::size_t>(FileLength(file.Get()));
-    TextBuffer text = MakeTextBuffer(2 * length + 1, nullptr);
+    // The first kReportLimit bytes at most, however much PGP wrote, and a
+    // line that says how much was left out; PrepareEditText needs room for a
+    // CR in front of every byte, the line for itself.
+    off_t fileLength = FileLength(file.Get());
+    auto length = static_cast<std::size_t>(std::min<off_t>(fileLength, kReportLimit));
+    std::string leftOut = fileLength > kReportLimit ? LeftOutLine(fileLength - kReportLimit) : std::string();
+    TextBuffer text = MakeTextBuffer(2 * length + leftOut.size() + 1, nullptr);
     if (!text.data)
         return 1;
 
@@ -80,6 +94,8 @@ int LoadFileIntoEdit(HWND edit, const char* path)
     // A failed read is no byte count: the box stays empty.
     auto read = got == HFILE_ERROR ? std::size_t{0} : static_cast<std::size_t>(got);
     PrepareEditText(text.data, read);
+    if (read != 0)
+        std::strcat(text.data, leftOut.c_str());
     SetWindowText(edit, text.data);
     // Posted, so that it acts once the dialog runs: all selected, the caret at
     // the end and scrolled into view.

@@ -1,4 +1,4 @@
-// The report dialog (template 103): one message over the whole text of a file.
+// The report dialog (template 103): one message over the text of a file.
 #pragma once
 
 #include "win16/windows.h"
@@ -8,6 +8,9 @@ namespace pgpkw {
 inline constexpr WORD kReportDialog = 103;
 inline constexpr int kReportText = 1000;
 inline constexpr int kReportMessage = 1004;
+// The most of a file that the report shows; a line behind it says how many
+// bytes were left out.
+inline constexpr long kReportLimit = 64 * 1024;
 
 void ShowReport(const char* message, const char* path, HWND owner);
 // 0 when the text was loaded, 1 when the file did not open or no memory was had.

@@ -1,5 +1,6 @@
 // The library's entry and exit: InitLibrary runs the start-up when Windows
 // loads the library into the host's task, WEP undoes it when Windows frees it.
+#include "argcheck.h"
 #include "exports.h"
 #include "globals.h"
 #include "helpers.h"
@@ -89,7 +90,10 @@ bool StartUp(HINSTANCE instance)
         ShowStartupFailure(kTempNotSet);
         return false;
     }
-    ReadDefaultKey(g_state.defaultKey);
+    if (std::string problem = ReadDefaultKey(g_state.defaultKey); !problem.empty()) {
+        ShowStartupFailure(problem.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -105,13 +109,17 @@ const char* FindTempDirectory()
     return nullptr;
 }
 
-void ReadDefaultKey(char* key)
+std::string ReadDefaultKey(char* key)
 {
     const char* value = std::getenv("PGPKWKEY");
     if (value == nullptr)
-        return;
+        return {};
+    // The key goes behind every recipient text onto PGP's command line.
+    if (std::string problem = TextProblem({"PGPKWKEY", value, TextRule::Argument}); !problem.empty())
+        return problem;
     lstrcpyn(key, value, 125);  // 124 characters, and room for the quotes
     QuoteIfSpaced(key);
+    return {};
 }
 
 int CheckResources()

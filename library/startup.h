@@ -2,6 +2,8 @@
 // stay loaded.
 #pragma once
 
+#include <string>
+
 namespace pgpkw {
 
 // 0 when there is enough memory and there are enough system resources, 1 when not.
@@ -18,7 +20,8 @@ const char* FindTempDirectory();
 
 // The default key from PGPKWKEY into `key` (128 bytes): at most 124
 // characters, in double quotes when they hold a blank. Unchanged when the
-// variable is not set.
-void ReadDefaultKey(char* key);
+// variable is not set, and when its value may not reach PGP as one argument:
+// the result then says why (else it is empty).
+std::string ReadDefaultKey(char* key);
 
 }  // namespace pgpkw

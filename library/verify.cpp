@@ -1,5 +1,6 @@
 // VERIFY_SIGNATURE: PGP over a signed message only for its verdict; the plain
 // text goes to the null device.
+#include "argcheck.h"
 #include "exports.h"
 #include "globals.h"
 #include "helpers.h"
@@ -39,6 +40,9 @@ using namespace pgpkw;
 
 std::int16_t VERIFY_SIGNATURE(LPCSTR input, LPSTR verdictLine)
 {
+    if (!AcceptTexts({{"Input file name", input, TextRule::Path}, PgpPathText(), TempDirectoryText()},
+                     g_state.hostWindow))
+        return 0;
     if (!MessageReadable(input))
         return 0;
     ScopedTempFile capture;

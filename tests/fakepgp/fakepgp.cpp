@@ -21,6 +21,7 @@
 //   FAKEPGP_STDERR_FILE=path   copy that file's bytes to standard error
 //   FAKEPGP_COPY_STDIN=1       copy standard input to standard output
 //   FAKEPGP_SLEEP_MS=n         sleep n milliseconds
+//   FAKEPGP_KILL_PARENT=n      send signal n to the parent (the launcher)
 //   FAKEPGP_SIGNAL=n           raise signal n (as its disposition was
 //                              inherited: ignored stays ignored)
 //   FAKEPGP_EXIT=n             exit with code n (0 when not given)
@@ -264,6 +265,8 @@ int main(int argc, char** argv)
         while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
         }
     }
+    if (const char* signal = Setting("FAKEPGP_KILL_PARENT"))
+        ::kill(::getppid(), std::atoi(signal));
     if (const char* signal = Setting("FAKEPGP_SIGNAL"))
         RaiseInherited(std::atoi(signal));
     const char* exitCode = Setting("FAKEPGP_EXIT");

@@ -6,6 +6,7 @@
 #include "support/host_fixture.h"
 #include "support/terminal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -350,6 +351,21 @@ TEST_F(Tty, TheBusySignShowsWhilePgpRunsWithNothingElseOnShow) {
     EXPECT_FALSE(ScreenHolds(Screen().Lines(), kBusySign)) << "the busy sign is gone afterwards";
 }
 
+// The busy line names the key that stops PGP, and the key does: the run
+// ends by SIGINT (130 for the shell), nothing claimed, nothing left in TEMP.
+TEST_F(Tty, CtrlCStopsPgpAsTheBusySignSays) {
+    Run({"encrypt", WriteWork("plain.txt", "Hello.\n"), Work("out.asc"), "--to", "alice"},
+        {"FAKEPGP_SLEEP_MS=600000"});
+    std::vector<std::string> lines = Screen().WaitForText(kBusySign);
+    EXPECT_TRUE(ScreenHolds(lines, "Please wait: PGP is running ...  (Ctrl-C stops it)"));
+    Screen().WaitFor([&](const std::vector<std::string>&) { return PgpRuns().size() == 1; });
+    ASSERT_EQ(PgpRuns().size(), 1u);
+    Screen().Press("C-c");
+    ExpectExit(130);
+    EXPECT_TRUE(ScreenHolds(Screen().Lines(), "kwhost: the run was stopped by SIGINT"));
+    EXPECT_FALSE(e2e::FileExists(Work("out.asc")));
+}
+
 TEST_F(Tty, ThePassphraseIsAskedForWithoutEcho) {
     Run({"sign", WriteWork("plain.txt", "Hello.\n"), Work("signed.asc")});
     EXPECT_TRUE(ScreenHolds(Screen().WaitForText("Pass phrase:"), "Pass phrase:"));
@@ -359,6 +375,31 @@ TEST_F(Tty, ThePassphraseIsAskedForWithoutEcho) {
     EXPECT_FALSE(ScreenHolds(Screen().Lines(), "typed in secret"));
     ASSERT_EQ(PgpRuns().size(), 1u);
     EXPECT_EQ(PgpRuns().front().Env("PGPPASS"), "typed in secret");
+}
+
+// Ctrl-Z at the prompt, then the continue: the terminal had its echo back
+// while stopped, the prompt comes anew with the echo off again, and what was
+// typed before the stop is not part of the pass phrase.
+TEST_F(Tty, ThePassphrasePromptAsksAnewAfterAStop) {
+    Run({"sign", WriteWork("plain.txt", "Hello.\n"), Work("signed.asc")}, {}, Terminal::Input::Job);
+    Screen().WaitForText("Pass phrase:");
+    Screen().Type("typed before");
+    Screen().Press("C-z");
+    Screen().WaitFor([&](const std::vector<std::string>&) { return Screen().JobStopped(); });
+    ASSERT_TRUE(Screen().JobStopped()) << "Ctrl-Z did not stop kwhost";
+    Screen().ContinueJob();
+    std::vector<std::string> lines = Screen().WaitFor([](const std::vector<std::string>& screen) {
+        return std::count_if(screen.begin(), screen.end(),
+                             [](const std::string& line) { return Contains(line, "Pass phrase:"); }) == 2;
+    });
+    Screen().Type("typed after");
+    Screen().Press("Enter");
+    ExpectExit(0);
+    lines = Screen().Lines();
+    EXPECT_FALSE(ScreenHolds(lines, "typed before"));
+    EXPECT_FALSE(ScreenHolds(lines, "typed after")) << "the pass phrase was echoed after the continue";
+    ASSERT_EQ(PgpRuns().size(), 1u);
+    EXPECT_EQ(PgpRuns().front().Env("PGPPASS"), "typed after");
 }
 
 TEST_F(Tty, WithoutATerminalOnStandardInputTheUiIsHeadless) {

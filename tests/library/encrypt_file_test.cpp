@@ -60,7 +60,6 @@ TEST_F(EncryptFileTest, RecipientsAndDefaultKeyReachPgp)
         {"preferred text wins", "alice", "bob@example.org", "", "bob@example.org",
          {"+bat", "-fea", "bob@example.org"}},
         {"blank quotes", "Alice Smith", nullptr, "", "\"Alice Smith\"", {"+bat", "-fea", "Alice Smith"}},
-        {"tab does not", "Alice\tSmith", nullptr, "", "Alice\tSmith", {"+bat", "-fea", "Alice", "Smith"}},
         {"default key behind", "alice", nullptr, "\"Key Holder\"", "alice \"Key Holder\"",
          {"+bat", "-fea", "alice", "Key Holder"}},
         {"only the default key", "", nullptr, "me", " me", {"+bat", "-fea", "me"}},

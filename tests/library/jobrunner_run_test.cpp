@@ -4,6 +4,7 @@
 #include "helpers.h"
 #include "jobrunner.h"
 #include "library/support/library_fixture.h"
+#include "scopedtemp.h"
 #include "win16/testctl.h"
 
 #include <gtest/gtest.h>
@@ -108,8 +109,8 @@ TEST_F(JobRunnerTest, PgpThatCannotStartGivesMinusOne)
     const Case cases[] = {
         {"not executable", notExecutable, "", -1},
         {"argument too long", FAKEPGP_PATH, tooLong, -1},
-        // The launcher itself stops: its failures read back as success.
-        {"missing", WorkDir() + "/no-such-pgp", "", 0},
+        // The launcher itself stops, and leaves no status.
+        {"missing", WorkDir() + "/no-such-pgp", "", -1},
     };
     for (const Case& row : cases) {
         std::strcpy(g_state.pgpPath, row.pgp.c_str());
@@ -117,6 +118,35 @@ TEST_F(JobRunnerTest, PgpThatCannotStartGivesMinusOne)
         EXPECT_TRUE(TempFiles().empty()) << row.name;
     }
     EXPECT_TRUE(Records().empty());
+    test::ExpectBoxes({});
+}
+
+TEST_F(JobRunnerTest, LauncherThatFailsOrDiesGivesMinusOneAndItsMessageInTheCapture)
+{
+    struct Case {
+        const char* name;
+        std::string pgp;
+        const char* killParent;  // the signal that the stand-in sends the launcher
+        std::string message;     // what the capture file holds afterwards
+    };
+    const std::string missing = WorkDir() + "/no-such-pgp";
+    const Case cases[] = {
+        {"PGP missing", missing, nullptr, missing + ": No such file or directory\n\a"},
+        {"launcher killed", FAKEPGP_PATH, "9", ""},
+        {"launcher ended by SIGTERM", FAKEPGP_PATH, "15", ""},
+    };
+    for (const Case& row : cases) {
+        test::ScopedEnvironment local;
+        if (row.killParent != nullptr)
+            local.Set("FAKEPGP_KILL_PARENT", row.killParent);
+        std::strcpy(g_state.pgpPath, row.pgp.c_str());
+        {
+            ScopedTempFile capture;
+            EXPECT_EQ(RunJob(SW_SHOWMINNOACTIVE, "+bat -f", "nul", "nul", "", "", capture.Path()), -1) << row.name;
+            EXPECT_EQ(test::ReadFile(capture.Path()), row.message) << row.name;
+        }
+        EXPECT_TRUE(TempFiles().empty()) << row.name;
+    }
     test::ExpectBoxes({});
 }
 
@@ -257,7 +287,8 @@ TEST_F(JobRunnerTest, NoPassPhraseLeavesPgpPassAsInheritedAndSetsNoChannel)
 }
 
 // A stand-in launcher: shows what the runner hands over and leaves the
-// status text that the test asks for, as the real launcher would.
+// status text that the test asks for, or deletes the job file as the real
+// launcher does after a status of 0.
 class StandInLauncherTest : public JobRunnerTest {
 protected:
     void SetUp() override
@@ -270,8 +301,8 @@ protected:
                         "cp \"$TEMP/$1\" \"$out/job-as-written\"\n"
                         "printf '%s\\n' \"$#\" \"$@\" > \"$out/arguments\"\n"
                         "printf '%s' \"${PGPKWPASS-(unset)}\" > \"$out/channel\"\n"
-                        "if [ -n \"$DELETE_JOB\" ]; then rm \"$TEMP/$1\"; exit 0; fi\n"
-                        "if [ -n \"$STATUS_FILE\" ]; then cat \"$STATUS_FILE\" > \"$TEMP/$1\"; fi\n",
+                        "if [ -n \"$STATUS_FILE\" ]; then cat \"$STATUS_FILE\" > \"$TEMP/$1\"; exit 0; fi\n"
+                        "if [ -z \"$KEEP_JOB\" ]; then rm \"$TEMP/$1\"; fi\n",
                         0755);
         std::strcpy(g_state.settings.pgpKwDos, script.c_str());
     }
@@ -285,8 +316,10 @@ TEST_F(StandInLauncherTest, StatusTextLeftInTheJobFile)
         std::int16_t status;
     };
     const Case cases[] = {
-        {"1023", 1023},   {"2", 2},    {"-1", -1},   {"300", 300},  {std::string(7, '\0'), 0},
-        {" \t42x", 42},   {"", 0},     {"70000", 4464}, {"12345678", -10617},  // 1234567 as 16 bits
+        {"1023", 1023},   {"2", 2},    {"-1", -1},   {"300", 300},  {" \t42x", 42},
+        {"70000", 4464}, {"12345678", -10617},  // 1234567 as 16 bits
+        // No status text: the launcher failed after the wipe, or before it.
+        {std::string(7, '\0'), -1}, {"", -1}, {"/usr/bin/pgp\r\n+bat -f\r\n", -1}, {"-", -1},
     };
     for (const Case& row : cases) {
         test::ScopedEnvironment local;
@@ -296,12 +329,12 @@ TEST_F(StandInLauncherTest, StatusTextLeftInTheJobFile)
         EXPECT_EQ(Run(), row.status) << "status text \"" << row.text << "\"";
         EXPECT_TRUE(TempFiles().empty());
     }
-    // Left as written (a launcher that stopped early), the file reads as 0.
-    EXPECT_EQ(Run(), 0);
     // Deleted, as after a run that returned 0.
-    test::ScopedEnvironment local;
-    local.Set("DELETE_JOB", "1");
     EXPECT_EQ(Run(), 0);
+    // Left as written (a launcher that stopped early): no status.
+    test::ScopedEnvironment local;
+    local.Set("KEEP_JOB", "1");
+    EXPECT_EQ(Run(), -1);
 }
 
 TEST_F(StandInLauncherTest, SixCrLfLinesAndOnlyTheJobNameOnTheCommandLine)

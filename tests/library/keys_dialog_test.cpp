@@ -129,6 +129,36 @@ TEST_F(KeyManagementTest, FindsTheFirstKeyBlockOfTheMessage)
     }
 }
 
+// A block of up to 1 MiB loads whole; a larger one is refused with a box and
+// the dialog opens empty, as without a block.
+TEST_F(KeyManagementTest, KeyBlockOver1MiBIsRefused)
+{
+    const std::size_t limit = 1024 * 1024;
+    const std::string frame = KeyBlock("\n", "");
+    const std::string line(63, 'm');
+    std::string body;
+    while (body.size() + frame.size() + line.size() + 1 <= limit)
+        body += line + "\n";
+    body += std::string(limit - frame.size() - body.size(), 'q');
+    const std::string fits = KeyBlock("\n", body);
+    ASSERT_EQ(fits.size(), limit);
+    const std::string tooLarge = KeyBlock("\n", body + "q");
+
+    win16::ClearUiRecords();
+    KeyDialogView view = Open(Message("x\n" + fits + "y\n").c_str());
+    EXPECT_EQ(view.text, AsBoxText(fits));
+    EXPECT_TRUE(view.addEnabled);
+    EXPECT_TRUE(win16::ShownBoxes().empty());
+
+    win16::ClearUiRecords();
+    view = Open(Message("x\n" + tooLarge + "y\n").c_str());
+    EXPECT_EQ(view.text, "");
+    EXPECT_FALSE(view.addEnabled);
+    EXPECT_FALSE(view.checkEnabled);
+    ExpectBoxes({{HostWindow(), "The public key block is larger than 1 MiB; it was not loaded!", "PGP Interface",
+                  MB_OK | MB_ICONEXCLAMATION}});
+}
+
 TEST_F(KeyManagementTest, WithoutAKeyBlockTheBoxIsEmpty)
 {
     struct Case {

@@ -96,14 +96,31 @@ TEST_F(ReportDialogTest, WholeTextIsSelectedAndItsEndIsInView)
     EXPECT_GT(view.firstVisibleLine, 200 - 10);
 }
 
-// The text is not cut to what fitted in 16 bits.
-TEST_F(ReportDialogTest, FileLongerThan64KiBLoadsWhole)
+// The first 64 KiB, not what fitted in 16 bits, and a line saying how much
+// more the file held; a file of exactly 64 KiB shows whole.
+TEST_F(ReportDialogTest, ShowsAtMostTheFirst64KiBAndSaysHowMuchWasLeftOut)
 {
-    std::string contents = Lines(5000, "\r\n");
-    ASSERT_GT(contents.size(), 65536u);
-    ReportView view = Show(contents);
-    EXPECT_EQ(view.text, contents.substr(0, contents.size() - 2));
-    EXPECT_EQ(view.selection.second, static_cast<int>(contents.size() - 2));
+    const std::size_t limit = 64 * 1024;
+    std::string lines = Lines(8000, "\r\n");
+    ASSERT_GT(lines.size(), limit + 100);
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"longer", lines, lines.substr(0, limit) + "\r\n... (" + std::to_string(lines.size() - limit) +
+                              " more bytes not shown)"},
+        {"one byte more", std::string(limit, 'x') + "y", std::string(limit, 'x') + "\r\n... (1 more bytes not shown)"},
+        {"exactly 64 KiB", std::string(limit, 'x'), std::string(limit, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportView view = Show(c.contents);
+        EXPECT_EQ(view.text.size(), c.shown.size());
+        EXPECT_EQ(view.text, c.shown);
+        EXPECT_EQ(view.selection.second, static_cast<int>(c.shown.size()));
+    }
 }
 
 TEST_F(ReportDialogTest, EmptyOrMissingFileGivesAnEmptyBoxUnderTheMessage)

@@ -232,6 +232,38 @@ TEST_F(StartupTest, TempOrTmpMustNameADirectory)
     }
 }
 
+// The default key stands behind every recipient text on PGP's command line:
+// one that would be more than one argument, or an option, refuses the load
+// like any other environment that is not set properly.
+TEST_F(StartupTest, DefaultKeyThatIsNoSingleUserIdRefusesTheLoad)
+{
+    constexpr char kCharacterBox[] = "PGPKWKEY may not contain a control character or a doublequote (\") character!";
+    constexpr char kOptionBox[] = "PGPKWKEY may not begin with - or + (PGP would take it for an option)!";
+    struct Case {
+        const char* value;
+        const char* box;  // null: loads
+    };
+    const Case cases[] = {
+        {"Key Holder <kh@example.org>", nullptr},
+        {"0x1A2B3C4D", nullptr},
+        {"me\" -kr \"you", kCharacterBox},
+        {"me\t-o\t/elsewhere", kCharacterBox},
+        {"me\n", kCharacterBox},
+        {"me\r", kCharacterBox},
+        {"me\x7f", kCharacterBox},
+        {"-kr", kOptionBox},
+        {"+batchmode", kOptionBox},
+    };
+    for (const Case& row : cases) {
+        test::ScopedEnvironment local;
+        local.Set("PGPKWKEY", row.value);
+        if (row.box == nullptr)
+            ExpectLoads(row.value);
+        else
+            ExpectRefused(row.box);
+    }
+}
+
 TEST_F(StartupTest, FormInitAcceptsMajorVersionOneAtMost)
 {
     ASSERT_GT(library->Load(), 32);

@@ -2,11 +2,17 @@
 // started, its task and DOS window, and their end while GetMessage waits.
 #include "win16/support/kernel_fixture.h"
 
+#include "win16/quit.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -194,6 +200,56 @@ TEST_F(Shell, WaitingForAChildTakesAlmostNoProcessorTime)
     const long long used = micros(after.ru_utime) - micros(before.ru_utime) + micros(after.ru_stime) -
                            micros(before.ru_stime);
     EXPECT_LT(used, 20000) << "microseconds of CPU time while waiting one second";
+}
+
+// The state letter of a process ("Z" for one that has ended but is not
+// collected), empty when there is no such process.
+std::string ProcessState(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? std::string() : line.substr(close + 2, 1);
+}
+
+// A quit request (as a signal handler makes it) ends the child and what the
+// child started, even a grandchild that ignores SIGTERM, and GetMessage gives
+// WM_QUIT.
+TEST_F(Shell, QuitRequestEndsTheChildAndItsProcessGroup)
+{
+    const std::filesystem::path script = Folder() / "starter";
+    const std::filesystem::path pidFile = Folder() / "grandchild.pid";
+    WriteFile(script, "#!/bin/sh\n(trap '' TERM; exec sleep 600 >/dev/null 2>&1) &\necho $! >\"$1\"\nwait\n", 0755);
+    const HINSTANCE instance =
+        ShellExecute(0, nullptr, script.c_str(), pidFile.c_str(), Folder().c_str(), SW_SHOWMINNOACTIVE);
+    ASSERT_GT(instance, 32);
+    const HWND window = TaskWindow(instance);
+    ASSERT_NE(window, 0);
+    const HTASK task = GetWindowTask(window);
+    std::vector<std::string> lines;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         lines.empty() && std::chrono::steady_clock::now() < deadline; lines = ReadLines(pidFile))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(lines.size(), 1u) << "the child did not start its own child";
+    const pid_t grandchild = std::stoi(lines[0]);
+
+    ASSERT_TRUE(win16::EnableQuitRequests());
+    win16::RequestQuit();
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+    }
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    WaitWhileRunning(window, task);
+    EXPECT_FALSE(IsTask(task));
+
+    std::string state = ProcessState(grandchild);
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !state.empty() && state != "Z" && std::chrono::steady_clock::now() < deadline; state = ProcessState(grandchild))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(state.empty() || state == "Z") << "the grandchild that ignores SIGTERM lives on: " << state;
+    if (!state.empty() && state != "Z")
+        ::kill(grandchild, SIGKILL);
 }
 
 TEST_F(Shell, ResetEndsChildTasksStillRunning)

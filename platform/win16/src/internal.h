@@ -28,6 +28,16 @@ std::vector<int> TaskWaitDescriptors();
 // Reaps every child that has ended: its windows are destroyed, its task and
 // instance are gone, and the message loop is woken.
 void ReapEndedTasks();
+// Ends every child task: SIGTERM to its process group on the first call,
+// SIGKILL on a later one. The tasks go as they end, through ReapEndedTasks.
+void EndChildTasks();
+
+// ---- provided by the quit requests (quit.cpp) --------------------------------
+// The read end of the quit pipe, or -1 before EnableQuitRequests.
+int QuitRequestDescriptor();
+// Drains the pipe; for a request, ends the child tasks and posts WM_QUIT.
+void ServiceQuitRequests();
+
 // Instance handles are issued by one counter for modules and tasks alike.
 HINSTANCE NewInstanceHandle();
 void ReleaseInstanceHandle(HINSTANCE instance);

@@ -8,6 +8,9 @@
 // - UI input: the backend's InputDescriptor(). When it is readable the
 //   backend's ReadInput() turns what the user did into posted key messages
 //   (or acts on a dialog through the DialogDriver).
+// - Quit requests: a signal handler's RequestQuit writes to a pipe (quit.cpp)
+//   whose read end is polled too; a request ends the child tasks and posts
+//   WM_QUIT.
 // - Ended child tasks: the task module's TaskWaitDescriptors() become
 //   readable when a child process ends. ReapEndedTasks() then destroys the
 //   task's windows, forgets the task and posts WM_NULL, so that a loop that
@@ -127,6 +130,9 @@ void ServiceSources(Wait wait)
 {
     std::vector<pollfd> descriptors = TaskPollSet();
     std::size_t taskCount = descriptors.size();
+    int quit = QuitRequestDescriptor();
+    if (quit >= 0)
+        descriptors.push_back({quit, POLLIN, 0});
     int input = Backend().InputDescriptor();
     if (input >= 0)
         descriptors.push_back({input, POLLIN, 0});
@@ -138,6 +144,8 @@ void ServiceSources(Wait wait)
         taskEnded = taskEnded || Ready(descriptors[i]);
     if (taskEnded)
         ReapEndedTasks();
+    if (quit >= 0 && Ready(descriptors[taskCount]))
+        ServiceQuitRequests();
     if (input >= 0 && Ready(descriptors.back()))
         Backend().ReadInput();
 }

@@ -41,12 +41,22 @@ struct SpawnOutcome {
     int error;         // errno of that failure
 };
 
+// The descriptor at which a child finds what was handed over to it.
+inline constexpr int kHandOverDescriptor = 3;
+
+// What a child gets beyond the defaults of SpawnChild.
+struct ChildExtras {
+    int standardError = -1;                // the child's standard error; -1: inherited
+    int handOver = -1;                     // becomes the child's kHandOverDescriptor; -1: none
+    std::vector<std::string> environment;  // the child's whole environment; empty: inherited
+};
+
 // Starts `program` with argv[0] = `program` and `arguments` after it, in
 // `directory` (inherited when null or empty), with standard input from
-// /dev/null, standard output and error inherited, every other descriptor
-// closed and the environment inherited. Returns only once the program runs
-// or has failed to start.
+// /dev/null, standard output inherited, standard error, the hand-over
+// descriptor and the environment as `extras` say, and every other descriptor
+// closed. Returns only once the program runs or has failed to start.
 SpawnOutcome SpawnChild(const std::string& program, const std::vector<std::string>& arguments,
-                        const char* directory);
+                        const char* directory, const ChildExtras& extras = {});
 
 }  // namespace win16::detail

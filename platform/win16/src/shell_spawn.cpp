@@ -1,9 +1,11 @@
 // Starting a program as a child process, with the result known before the
 // call returns.
 //
-// fork, then in the child only async-signal-safe calls: working directory,
-// standard input from /dev/null, every descriptor above standard error
-// closed but the report pipe, exec. The report pipe is close-on-exec: a
+// fork, then in the child only async-signal-safe calls: a process group of
+// its own, working directory, standard input from /dev/null, standard error
+// and the hand-over descriptor where the caller asked, every other
+// descriptor above standard error closed but the report pipe, exec. The
+// report pipe is close-on-exec: a
 // successful exec closes it and the parent reads end of file; a failure
 // writes its stage and errno into it first.
 #include "kernel_fd.h"
@@ -33,31 +35,62 @@ struct FailureReport {
     ::_exit(127);
 }
 
-[[noreturn]] void RunChild(int reportPipe, const char* program, char* const* argv, const char* directory)
+// What the child is to do, all of it made before fork.
+struct ChildPlan {
+    const char* program;
+    char* const* argv;
+    char* const* envp;  // null: inherited
+    const char* directory;
+    int standardError;  // -1: inherited
+    int handOver;       // -1: none
+};
+
+[[noreturn]] void RunChild(int reportPipe, const ChildPlan& plan)
 {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (directory != nullptr && *directory != '\0' && ::chdir(directory) != 0)
+    // A process group of its own: the terminal's Ctrl-C reaches only the
+    // host, which decides, and EndChildTasks reaches the child's own children.
+    if (::setpgid(0, 0) != 0)
+        ReportAndExit(reportPipe, SpawnStage::Descriptors);
+    if (plan.directory != nullptr && *plan.directory != '\0' && ::chdir(plan.directory) != 0)
         ReportAndExit(reportPipe, SpawnStage::Directory);
     const int null = ::open("/dev/null", O_RDONLY);
     if (null < 0 || (null != STDIN_FILENO && ::dup2(null, STDIN_FILENO) < 0))
         ReportAndExit(reportPipe, SpawnStage::Descriptors);
-    // The report pipe is above standard error (see MovedAboveStandardStreams).
-    if ((reportPipe > STDERR_FILENO + 1 && ::close_range(STDERR_FILENO + 1, reportPipe - 1, 0) != 0) ||
+    if (plan.standardError >= 0 && ::dup2(plan.standardError, STDERR_FILENO) < 0)
+        ReportAndExit(reportPipe, SpawnStage::Descriptors);
+    if (plan.handOver >= 0 && ::dup2(plan.handOver, kHandOverDescriptor) < 0)
+        ReportAndExit(reportPipe, SpawnStage::Descriptors);
+    // Every descriptor of the plan is above the hand-over descriptor (see
+    // MovedAboveFixedDescriptors), so these ranges keep only the fixed ones.
+    const unsigned firstClosed = plan.handOver >= 0 ? kHandOverDescriptor + 1 : STDERR_FILENO + 1;
+    if ((static_cast<unsigned>(reportPipe) > firstClosed && ::close_range(firstClosed, reportPipe - 1, 0) != 0) ||
         ::close_range(reportPipe + 1, UINT_MAX, 0) != 0)
         ReportAndExit(reportPipe, SpawnStage::Descriptors);
-    ::execv(program, argv);
+    if (plan.envp != nullptr)
+        ::execve(plan.program, plan.argv, plan.envp);
+    else
+        ::execv(plan.program, plan.argv);
     ReportAndExit(reportPipe, SpawnStage::Exec);
 }
 
-// A process whose standard streams are closed would get pipe ends among
-// descriptors 0 to 2, which the child overwrites; keep them above.
-UniqueFd MovedAboveStandardStreams(UniqueFd fd)
+// A descriptor among 0 to 3 would be overwritten in the child by the
+// standard streams or the hand-over; keep the parent's ends above them.
+UniqueFd MovedAboveFixedDescriptors(UniqueFd fd)
 {
-    if (fd.Get() > STDERR_FILENO)
+    if (fd.Get() > kHandOverDescriptor)
         return fd;
-    return UniqueFd(::fcntl(fd.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+    return UniqueFd(::fcntl(fd.Get(), F_DUPFD_CLOEXEC, kHandOverDescriptor + 1));
+}
+
+// A copy above the fixed descriptors of a descriptor the caller owns; -1 stays -1.
+UniqueFd CopyAboveFixedDescriptors(int fd)
+{
+    if (fd < 0)
+        return UniqueFd();
+    return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, kHandOverDescriptor + 1));
 }
 
 SpawnOutcome Failed(SpawnStage stage, int error)
@@ -68,7 +101,7 @@ SpawnOutcome Failed(SpawnStage stage, int error)
 }  // namespace
 
 SpawnOutcome SpawnChild(const std::string& program, const std::vector<std::string>& arguments,
-                        const char* directory)
+                        const char* directory, const ChildExtras& extras)
 {
     // Everything the child needs is built before fork: it may not allocate.
     std::vector<char*> argv;
@@ -77,20 +110,31 @@ SpawnOutcome SpawnChild(const std::string& program, const std::vector<std::strin
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& entry : extras.environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+
+    const UniqueFd standardError = CopyAboveFixedDescriptors(extras.standardError);
+    const UniqueFd handOver = CopyAboveFixedDescriptors(extras.handOver);
+    if ((extras.standardError >= 0 && !standardError.Valid()) || (extras.handOver >= 0 && !handOver.Valid()))
+        return Failed(SpawnStage::Descriptors, errno);
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return Failed(SpawnStage::Fork, errno);
-    UniqueFd readEnd = MovedAboveStandardStreams(UniqueFd(ends[0]));
-    UniqueFd writeEnd = MovedAboveStandardStreams(UniqueFd(ends[1]));
+    UniqueFd readEnd = MovedAboveFixedDescriptors(UniqueFd(ends[0]));
+    UniqueFd writeEnd = MovedAboveFixedDescriptors(UniqueFd(ends[1]));
     if (!readEnd.Valid() || !writeEnd.Valid())
         return Failed(SpawnStage::Fork, errno);
 
+    const ChildPlan plan{program.c_str(), argv.data(), extras.environment.empty() ? nullptr : envp.data(),
+                         directory, standardError.Get(), handOver.Get()};
     const pid_t pid = ::fork();
     if (pid < 0)
         return Failed(SpawnStage::Fork, errno);
     if (pid == 0)
-        RunChild(writeEnd.Get(), program.c_str(), argv.data(), directory);
+        RunChild(writeEnd.Get(), plan);
     writeEnd.Reset();
 
     FailureReport report{};

@@ -27,6 +27,7 @@ struct Task {
     UniqueFd pidfd;
     HINSTANCE instance;
     std::string modulePath;
+    bool ending = false;  // EndChildTasks has sent SIGTERM to its group
 };
 
 std::vector<Task> g_tasks;
@@ -47,10 +48,23 @@ bool IsChildTask(HTASK id)
 
 enum class ChildState { Running, Ended };
 
+// The group of a child that was asked to end goes with it: while the ended
+// child is not collected, its pid still names the group, and no other
+// process can have taken it.
+void KillGroupOfEndedChild(pid_t pid)
+{
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+        ::killpg(pid, SIGKILL);
+}
+
 // Collects the child's status if it has ended. A child that is no longer
 // ours to wait for (someone else reaped it) has ended too.
-ChildState CollectIfEnded(pid_t pid)
+ChildState CollectIfEnded(const Task& task)
 {
+    const pid_t pid = task.pid;
+    if (task.ending)
+        KillGroupOfEndedChild(pid);
     int status = 0;
     pid_t result;
     do
@@ -107,7 +121,7 @@ void ReapEndedTasks()
 {
     std::vector<Task> ended;
     for (auto task = g_tasks.begin(); task != g_tasks.end();) {
-        if (CollectIfEnded(task->pid) == ChildState::Ended) {
+        if (CollectIfEnded(*task) == ChildState::Ended) {
             ended.push_back(std::move(*task));
             task = g_tasks.erase(task);
         } else {
@@ -119,6 +133,16 @@ void ReapEndedTasks()
         Forget(task);
     if (!ended.empty())
         WakeMessageLoop();
+}
+
+// Each child leads a process group of its own (shell_spawn.cpp), so the
+// signal reaches what it started too.
+void EndChildTasks()
+{
+    for (Task& task : g_tasks) {
+        ::killpg(task.pid, task.ending ? SIGKILL : SIGTERM);
+        task.ending = true;
+    }
 }
 
 void ResetTasks()

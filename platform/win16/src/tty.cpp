@@ -32,7 +32,9 @@ namespace win16::detail {
 
 namespace {
 
-constexpr char kBusyText[] = "Please wait: PGP is running ...";
+// Ctrl-C reaches the host as SIGINT (curses leaves the terminal's signal keys
+// on), and kwhost ends the run on it.
+constexpr char kBusyText[] = "Please wait: PGP is running ...  (Ctrl-C stops it)";
 constexpr int kEscapeKey = 27;
 
 // The keys that press a message box's one button: Enter, Space, Escape and

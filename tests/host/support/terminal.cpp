@@ -1,9 +1,12 @@
 // The tmux terminal of the tty tests.
 #include "terminal.h"
 
+#include <cstdlib>
+
 #include "e2e/support/process.h"
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -23,10 +26,14 @@ std::string Quote(const std::string& word) {
 }
 
 // Runs the command, records its exit status, and keeps the pane open so that
-// the screen after it can still be read.
+// the screen after it can still be read. Like an interactive shell, the
+// script lives through the Ctrl-C that the command gets as the foreground
+// job; the trap is a handler, not an ignore, so the command does not inherit
+// it.
 constexpr char kRunScript[] = R"(#!/bin/sh
 status_file=$1
 shift
+trap : INT
 if [ "$1" = --null-input ]; then
   shift
   "$@" </dev/null
@@ -34,6 +41,29 @@ else
   "$@"
 fi
 echo $? >"$status_file"
+exec sleep 3600
+)";
+
+// The same for a command run as a job of a job-control shell: a process
+// group of its own in the foreground, which Ctrl-Z stops (the kernel stops
+// no process of a group without a parent in the session, such as the run
+// script's). A stopped job waits for the continue file, then goes on in the
+// foreground as after `fg`.
+constexpr char kJobScript[] = R"(#!/bin/bash
+status_file=$1
+continue_file=$2
+shift 2
+set -m
+trap : INT
+"$@"
+status=$?
+while jobs -s | grep -q .; do
+  while [ ! -e "$continue_file" ]; do sleep 0.02; done
+  rm -f "$continue_file"
+  fg >/dev/null
+  status=$?
+done
+echo $status >"$status_file"
 exec sleep 3600
 )";
 
@@ -51,6 +81,7 @@ Terminal::Terminal(const std::string& folder)
                    "set -g bell-action any\n"
                    "set-hook -g alert-bell 'run-shell \"echo bell >> " + m_bellFile + "\"'\n");
     e2e::WriteFile(folder + "/run.sh", kRunScript, 0755);
+    e2e::WriteFile(folder + "/job.sh", kJobScript, 0755);
 }
 
 Terminal::~Terminal() {
@@ -73,7 +104,10 @@ void Terminal::Start(const std::vector<std::string>& argv, const std::vector<std
     std::string command = "exec env -i TERM=screen";
     for (const std::string& entry : environment)
         command += " " + Quote(entry);
-    command += " " + Quote(m_folder + "/run.sh") + " " + Quote(m_statusFile);
+    if (input == Input::Job)
+        command += " " + Quote(m_folder + "/job.sh") + " " + Quote(m_statusFile) + " " + Quote(ContinueFile());
+    else
+        command += " " + Quote(m_folder + "/run.sh") + " " + Quote(m_statusFile);
     if (input == Input::DevNull)
         command += " --null-input";
     for (const std::string& word : argv)
@@ -92,6 +126,27 @@ void Terminal::Type(const std::string& text) {
 
 void Terminal::Resize(int columns, int rows) {
     Tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+bool Terminal::JobStopped() const {
+    pid_t shell = std::atoi(Tmux({"display-message", "-p", "#{pane_pid}"}).c_str());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string stat = e2e::ReadFile(entry.path().string() + "/stat");
+        std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        if (parent == shell && state == "T")
+            return true;
+    }
+    return false;
+}
+
+void Terminal::ContinueJob() const {
+    e2e::WriteFile(ContinueFile(), "");
 }
 
 std::vector<std::string> Terminal::Lines() const {

@@ -22,7 +22,8 @@ public:
     Terminal& operator=(const Terminal&) = delete;
     ~Terminal();
 
-    enum class Input { Terminal, DevNull };
+    // Job: the terminal, the command run as a job of a job-control shell.
+    enum class Input { Terminal, DevNull, Job };
     void Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                Input input = Input::Terminal);
 
@@ -30,6 +31,10 @@ public:
     void Press(const std::string& key);
     // Literal text, typed key by key.
     void Type(const std::string& text);
+    // For Input::Job: whether the job is stopped (Ctrl-Z has acted), and
+    // its `fg`.
+    bool JobStopped() const;
+    void ContinueJob() const;
     // The terminal takes a new size, as when the user drags its window.
     void Resize(int columns, int rows);
 
@@ -48,6 +53,7 @@ public:
 
 private:
     std::string Tmux(const std::vector<std::string>& arguments) const;
+    std::string ContinueFile() const { return m_folder + "/tty.continue"; }
 
     std::string m_folder;
     std::string m_socket;

@@ -1,0 +1,246 @@
+// A stop signal ends kwhost's run while PGP runs: the launcher and PGP go,
+// the library takes its failure path, nothing is left in TEMP, no output is
+// claimed, and kwhost ends by the signal.
+#include "host/support/host_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <filesystem>
+#include <optional>
+#include <sys/resource.h>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace host {
+namespace {
+
+// A kwhost running in the background, its standard error in a file.
+class BackgroundKwhost {
+public:
+    // `directory`: kwhost's working directory when not empty; `fd3`: a file
+    // to read on descriptor 3 when not empty.
+    BackgroundKwhost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                     const std::string& errorFile, const std::string& directory = {}, const std::string& fd3 = {}) {
+        std::vector<std::string> argv = {PGPKW_BIN_DIR "/kwhost"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args;
+        for (std::string& each : argv)
+            args.push_back(each.data());
+        args.push_back(nullptr);
+        std::vector<std::string> env = environment;
+        std::vector<char*> envp;
+        for (std::string& each : env)
+            envp.push_back(each.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (!fd3.empty())
+            posix_spawn_file_actions_addopen(&actions, 3, fd3.c_str(), O_RDONLY, 0);
+        if (!directory.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&defaults, signal);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        if (posix_spawn(&m_pid, argv[0].c_str(), &actions, &attributes, args.data(), envp.data()) != 0)
+            m_pid = -1;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    BackgroundKwhost(const BackgroundKwhost&) = delete;
+    BackgroundKwhost& operator=(const BackgroundKwhost&) = delete;
+    ~BackgroundKwhost() {
+        if (m_pid > 0 && !m_status) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    pid_t Pid() const { return m_pid; }
+
+    // The wait status once it has ended, within `patience`.
+    std::optional<int> WaitForEnd(std::chrono::milliseconds patience) {
+        int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+        if (pidfd < 0)
+            return std::nullopt;
+        pollfd ended{pidfd, POLLIN, 0};
+        int ready = ::poll(&ended, 1, static_cast<int>(patience.count()));
+        ::close(pidfd);
+        int status = 0;
+        if (ready == 1 && ::waitpid(m_pid, &status, 0) == m_pid)
+            m_status = status;
+        return m_status;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+};
+
+// The live processes of a process group: a zombie has ended, whether or
+// not its parent (init, once its own parent has gone) has collected it yet.
+std::vector<pid_t> LiveMembers(pid_t wanted) {
+    std::vector<pid_t> members;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr)
+        return members;
+    while (dirent* entry = ::readdir(proc)) {
+        pid_t pid = std::atoi(entry->d_name);
+        if (pid <= 0)
+            continue;
+        std::string stat = e2e::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+        std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        pid_t group = 0;
+        fields >> state >> parent >> group;
+        if (group == wanted && state != "Z" && state != "X")
+            members.push_back(pid);
+    }
+    ::closedir(proc);
+    return members;
+}
+
+// Waits (10 s at most) until no process of the group lives any more; those
+// still there then.
+std::vector<pid_t> MembersLeft(pid_t group) {
+    std::vector<pid_t> left = LiveMembers(group);
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !left.empty() && std::chrono::steady_clock::now() < deadline; left = LiveMembers(group))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return left;
+}
+
+// The launcher's pid, parent and process group from the /proc stat that
+// the stand-in PGP recorded (FAKEPGP_CAT_FILE=/proc/%PPID%/stat).
+struct LauncherStat {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+};
+
+LauncherStat ParseLauncherStat(const std::string& stat) {
+    LauncherStat launcher;
+    std::istringstream(stat) >> launcher.pid;
+    std::size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 > stat.size())
+        return launcher;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string state;
+    fields >> state >> launcher.parent >> launcher.group;
+    return launcher;
+}
+
+// Waits (10 s at most) for the one run of the stand-in PGP to be recorded.
+std::vector<fakepgp::Record> WaitForPgp(const std::function<std::vector<fakepgp::Record>()>& runs) {
+    std::vector<fakepgp::Record> seen = runs();
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         seen.empty() && std::chrono::steady_clock::now() < deadline; seen = runs())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return seen;
+}
+
+class Stop : public HostTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Stop, EndsTheRunLeavingNothingBehind) {
+    const int signal = GetParam();
+    const std::string output = Work("out.asc");
+    const std::string errors = Root() + "/kwhost-stderr";
+    // PGP records the launcher's /proc stat (its pid and process group), then
+    // sleeps far longer than the test waits.
+    BackgroundKwhost kwhost({"--ui", "headless", "encrypt", WriteWork("plain.txt", "Hello.\n"), output, "--to", "alice"},
+                            Environment({"FAKEPGP_CAT_FILE=/proc/%PPID%/stat", "FAKEPGP_SLEEP_MS=600000"}), errors);
+    ASSERT_GT(kwhost.Pid(), 0);
+
+    std::vector<fakepgp::Record> runs = WaitForPgp([this] { return PgpRuns(); });
+    ASSERT_EQ(runs.size(), 1u) << "PGP did not start";
+    ASSERT_TRUE(runs[0].catFile.has_value());
+    LauncherStat stat = ParseLauncherStat(*runs[0].catFile);
+    const pid_t launcher = stat.pid;
+    ASSERT_GT(launcher, 1);
+    EXPECT_EQ(stat.parent, kwhost.Pid()) << "the launcher is kwhost's child";
+    EXPECT_EQ(stat.group, launcher) << "the launcher leads a process group of its own";
+
+    ASSERT_EQ(::kill(kwhost.Pid(), signal), 0);
+    std::optional<int> status = kwhost.WaitForEnd(std::chrono::seconds(10));
+    ASSERT_TRUE(status.has_value()) << "kwhost did not end";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << "wait status " << *status;
+    EXPECT_TRUE(Contains(e2e::ReadFile(errors), std::string("kwhost: the run was stopped by SIG") + sigabbrev_np(signal)))
+        << e2e::ReadFile(errors);
+    EXPECT_FALSE(e2e::FileExists(output)) << "an output was claimed";
+    EXPECT_EQ(MembersLeft(launcher), std::vector<pid_t>{}) << "the launcher's group lives on";
+}
+
+// While kwhost holds the pass phrase, a signal that dumps core writes no
+// core file: kwhost is not dumpable.
+using Undumpable = HostTest;
+
+TEST_F(Undumpable, NoCoreFileWhileThePassPhraseIsHeld) {
+    const std::string folder = Work("cores");
+    std::filesystem::create_directory(folder);
+    const std::string passphrase = WriteWork("passphrase", "my secret words\n");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &saved), 0);
+    rlimit unlimited{RLIM_INFINITY, saved.rlim_max};
+    if (::setrlimit(RLIMIT_CORE, &unlimited) != 0 || saved.rlim_max != RLIM_INFINITY)
+        GTEST_SKIP() << "core files cannot be enabled here";
+    std::optional<int> status;
+    {
+        BackgroundKwhost kwhost({"--ui", "headless", "--passphrase-fd", "3", "sign", WriteWork("plain.txt", "Hi.\n"),
+                                 Work("signed.asc"), "--to", "alice"},
+                                Environment({"FAKEPGP_CAT_FILE=/proc/%PPID%/stat", "FAKEPGP_SLEEP_MS=600000"}),
+                                Root() + "/kwhost-stderr", folder, passphrase);
+        ::setrlimit(RLIMIT_CORE, &saved);
+        ASSERT_GT(kwhost.Pid(), 0);
+        std::vector<fakepgp::Record> runs = WaitForPgp([this] { return PgpRuns(); });
+        ASSERT_EQ(runs.size(), 1u) << "PGP did not start";
+        ASSERT_TRUE(runs[0].catFile.has_value());
+        const pid_t launcher = ParseLauncherStat(*runs[0].catFile).pid;
+        ASSERT_EQ(::kill(kwhost.Pid(), SIGQUIT), 0);
+        status = kwhost.WaitForEnd(std::chrono::seconds(10));
+        // SIGQUIT ends kwhost where it stands; the launcher and PGP it leaves
+        // go here.
+        if (launcher > 1)
+            ::killpg(launcher, SIGKILL);
+    }
+    ASSERT_TRUE(status.has_value()) << "kwhost did not end";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGQUIT) << "wait status " << *status;
+    std::vector<std::string> cores;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        cores.push_back(entry.path().filename().string());
+    EXPECT_EQ(cores, std::vector<std::string>{}) << "a core file holds the pass phrase";
+    // Nor is what it left in TEMP this test's question.
+    for (const std::string& name : e2e::LibraryTempFiles(Root() + "/temp"))
+        std::filesystem::remove(Root() + "/temp/" + name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Stop, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string("SIG") + sigabbrev_np(info.param);
+                         });
+
+}  // namespace
+}  // namespace host
