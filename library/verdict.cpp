@@ -46,11 +46,17 @@ int ScanVerdict(const char* capturePath, char* line)
     char piece[83] = {};
     int verdict = kVerdictNone;
 
+    // Pieces of at most 82 characters are read, but only a piece that begins
+    // a line can hold the verdict: text deep in a long line (a user ID that
+    // PGP prints, which a stranger chooses) is never taken for one.
+    bool atLineStart = true;
     StreamFile capture;
     OpenStream(capture, capturePath, "r", 4096);
     while (!StreamFailed(capture)) {
         // A last line without a line feed is still looked at: fgets hands it
-        // over together with the end of the file.
+        // over together with the end of the file. The piece is cleared first,
+        // so that a line feed in it is this read's, which ended its line.
+        std::memset(piece, 0, sizeof piece);
         bool got = std::fgets(piece, sizeof piece, capture.stream) != nullptr;
         if (std::ferror(capture.stream))
             WarnFileError(capture.path);
@@ -58,6 +64,10 @@ int ScanVerdict(const char* capturePath, char* line)
             piece[0] = '\0';
             break;
         }
+        const bool beginsLine = atLineStart;
+        atLineStart = std::memchr(piece, '\n', sizeof piece) != nullptr;
+        if (!beginsLine)
+            continue;
         if (std::optional<VerdictRule> rule = MatchVerdict(piece)) {
             MessageBeep(rule->beep);
             verdict = rule->verdict;
