@@ -6,8 +6,8 @@
 // advisory in its place, or the message unchanged when PGP did not decrypt;
 // no temporary file may stay behind.
 //
-// Every run starts the launcher and PGP, so this target runs some hundred
-// inputs a second, not the many thousands of the others.
+// Every input starts the launcher and PGP, so this target runs tens of inputs
+// a second, not the thousands of the others.
 #include "scratch.h"
 #include "verdict_model.h"
 #include "win16/ui.h"
