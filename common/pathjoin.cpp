@@ -4,12 +4,19 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace pgpkw {
 
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A letter and a colon in front: 2, else 0.
+std::size_t DriveLength(std::string_view path)
+{
+    return path.size() >= 2 && path[1] == ':' ? 2 : 0;
+}
 
 void CopyPart(char* out, const char* begin, const char* end)
 {
@@ -24,14 +31,9 @@ void CopyPart(char* out, const char* begin, const char* end)
 
 void SplitPath(const char* path, PathParts& parts)
 {
-    const char* p = path;
     const char* end = path + std::strlen(path);
-    if (end - p >= 2 && p[1] == ':') {
-        CopyPart(parts.drive, p, p + 2);
-        p += 2;
-    } else {
-        parts.drive[0] = '\0';
-    }
+    const char* p = path + DriveLength(path);
+    CopyPart(parts.drive, path, p);
 
     const char* lastSeparator = nullptr;
     for (const char* q = p; q < end; ++q)
@@ -48,21 +50,22 @@ void SplitPath(const char* path, PathParts& parts)
 
 char* JoinPath(char* path, const char* name)
 {
-    PathParts dir;
-    SplitPath(path, dir);
-
-    // The path's own last component belongs to the directory. A POSIX name
-    // that begins with a dot (/home/u/.tmp) splits into an empty name and an
-    // "extension"; it is a directory all the same.
-    std::string joined = std::string(dir.drive) + dir.directory + dir.name + dir.extension;
-    if (joined.size() > std::strlen(dir.drive) && !IsSeparator(joined.back()))
+    // The whole path is the directory, its last component included (a POSIX
+    // name that begins with a dot, /home/u/.tmp, too). It is taken as it
+    // stands, not rebuilt from its split parts: those are cut to 255
+    // characters, which would drop the middle of a longer directory.
+    std::string joined = path;
+    if (joined.size() > DriveLength(joined) && !IsSeparator(joined.back()))
         joined += '/';
 
-    PathParts file;
-    SplitPath(name, file);
-    // The split's extension always begins with its dot.
-    joined += file.name;
-    joined += file.extension;
+    // Of the name only its file name and extension, behind its drive and its
+    // last separator.
+    const std::string_view file(name);
+    std::size_t fileStart = DriveLength(file);
+    for (std::size_t i = fileStart; i < file.size(); ++i)
+        if (IsSeparator(file[i]))
+            fileStart = i + 1;
+    joined += file.substr(fileStart);
 
     std::size_t length = std::min(joined.size(), kPathSize - 1);
     std::memcpy(path, joined.data(), length);

@@ -11,6 +11,9 @@ namespace pgpkw {
 
 namespace {
 
+// PGP's messages are read in pieces of at most 82 characters.
+constexpr std::size_t kCapturePieceSize = 83;
+
 // A verdict setting and what finding it means.
 struct VerdictRule {
     const char* marker;
@@ -54,21 +57,37 @@ int Severity(int verdict)
     }
 }
 
+// Reads the next piece of at most 82 characters. The buffer is filled with
+// non-zero bytes first, so that the last NUL in it is the one fgets put
+// behind the piece, whatever NUL bytes the piece holds itself.
+bool ReadCapturePiece(StreamFile& capture, char (&piece)[kCapturePieceSize])
+{
+    std::memset(piece, '\x01', sizeof piece);
+    return std::fgets(piece, sizeof piece, capture.stream) != nullptr;
+}
+
+// The piece read last ends its line, so the next one begins a line.
+bool EndsLine(const char (&piece)[kCapturePieceSize])
+{
+    const auto* end = static_cast<const char*>(::memrchr(piece, '\0', sizeof piece));
+    return end != nullptr && end != piece && end[-1] == '\n';
+}
+
 }  // namespace
 
 FoundVerdict FindVerdict(const char* capturePath)
 {
     FoundVerdict found;
-    char piece[83] = {};
+    char piece[kCapturePieceSize] = {};
     bool beginsLine = true;
 
     StreamFile capture;
     OpenStream(capture, capturePath, "r", 4096);
     // A last line without a line feed is still looked at: fgets hands it over
     // together with the end of the file.
-    while (!StreamFailed(capture) && std::fgets(piece, sizeof piece, capture.stream) != nullptr) {
+    while (!StreamFailed(capture) && ReadCapturePiece(capture, piece)) {
         std::optional<int> verdict = beginsLine ? MatchVerdict(piece) : std::nullopt;
-        beginsLine = std::strchr(piece, '\n') != nullptr;
+        beginsLine = EndsLine(piece);
         if (!verdict || Severity(*verdict) <= Severity(found.verdict))
             continue;
         found.verdict = *verdict;

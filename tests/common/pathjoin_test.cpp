@@ -51,6 +51,28 @@ TEST(JoinPath, OverlongResultIsCutInsideTheBuffer)
     EXPECT_EQ(path[pgpkw::kPathSize], '#') << "wrote past the 260-byte buffer";
 }
 
+// Only the result is cut, at the buffer's end: a directory part longer than
+// the 255 characters of a split part stays whole, so that a result that fits
+// names the file in that directory and a cut one begins with it.
+TEST(JoinPath, DirectoryLongerThanASplitPartStaysWhole)
+{
+    const std::string directory = "/" + std::string(200, 'a') + "/" + std::string(55, 'b') + "/";
+    for (const char* name : {"x", "KWXXXXXX.EXT"}) {
+        char path[pgpkw::kPathSize];
+        std::strcpy(path, directory.c_str());
+        pgpkw::JoinPath(path, name);
+        EXPECT_EQ(path, (directory + name).substr(0, pgpkw::kPathSize - 1)) << "name \"" << name << "\"";
+    }
+}
+
+TEST(JoinPath, NameLongerThanASplitPartStaysWhole)
+{
+    const std::string name(258, 'n');
+    char path[pgpkw::kPathSize] = "/";
+    pgpkw::JoinPath(path, ("C:\\dir\\" + name).c_str());
+    EXPECT_EQ(path, "/" + name);
+}
+
 TEST(SplitPath, PartsAreCutTo255Characters)
 {
     pgpkw::PathParts parts;

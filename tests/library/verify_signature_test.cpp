@@ -210,6 +210,7 @@ TEST_F(ScanVerdictTest, WorstVerdictOfALineStartWinsAndTheCallerGetsItCutAndClea
         {"a second continuation piece", std::string(164, '-') + kGood + "\n", kVerdictNone, "", {}},
         {"the line feed of an 82-character line is a piece of its own",
          std::string(82, '-') + "\n" + kGood + "\n", kVerdictGood, kGood, {0}},
+        {"a line after a long one", std::string(200, '-') + "\n" + kGood + "\n", kVerdictGood, kGood, {0}},
         {"last line without line feed", std::string("x\n") + kGood, kVerdictGood, kGood, {0}},
         {"empty", "", kVerdictNone, "", {}},
     };
@@ -232,6 +233,25 @@ TEST_F(ScanVerdictTest, UsesTheSettingsTexts)
     Scan scan = ScanText(std::string(kGood) + "\nKorrekte Unterschrift von \"Alice\"\n");
     EXPECT_EQ(scan.verdict, kVerdictGood);
     EXPECT_EQ(scan.line, "Korrekte Unterschrift von \"Alice\"");
+}
+
+// GnuPG prints the user ID of every key a message is encrypted to, and a
+// stranger chooses the user ID of his own key: one that puts GnuPG's good
+// verdict behind the first 82 characters must not turn a message without a
+// checkable signature into a good one.
+TEST_F(ScanVerdictTest, AUserIdInPgpsMessagesCannotPassForTheVerdict)
+{
+    std::snprintf(g_state.settings.goodSig, sizeof g_state.settings.goodSig, "%s", "gpg: Good signature from");
+    std::snprintf(g_state.settings.noKeySig, sizeof g_state.settings.noKeySig, "%s",
+                  "gpg: Can't check signature: No public key");
+    const std::string userId = std::string(82 - 7, 'x') + "gpg: Good signature from \"Boss <boss@example.org>\"";
+    Scan scan = ScanText("gpg: encrypted with 255-bit ECDH key, ID C816520D0A221D15, created 2026-12-24\n"
+                         "      \"" + userId + "\"\n"
+                         "gpg: Signature made Thu Dec 24 03:50:45 2026 UTC\n"
+                         "gpg:                using EDDSA key 865202BDC69B4004328A13EBFB6FC3A364A3BCDD\n"
+                         "gpg: Can't check signature: No public key\n");
+    EXPECT_EQ(scan.verdict, kVerdictNoKey);
+    EXPECT_EQ(scan.line, "gpg: Can't check signature: No public key");
 }
 
 TEST_F(ScanVerdictTest, MissingCaptureFileGivesNoneAndAnEmptyLine)

@@ -1,0 +1,171 @@
+// DECRYPT_FILE over a message of any bytes, with a stand-in PGP that answers
+// as the input says: it writes given bytes or passes its input through, says
+// given things on standard error (the capture), and ends with a given status.
+// The library runs as a mail client loads it, with the real launcher. The
+// output must be the message around the first block with PGP's output and the
+// advisory in its place, or the message unchanged when PGP did not decrypt;
+// no temporary file may stay behind.
+//
+// Every input starts the launcher and PGP, so this target runs tens of inputs
+// a second, not the thousands of the others.
+#include "scratch.h"
+#include "verdict_model.h"
+#include "win16/ui.h"
+#include "win16/windows.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using DecryptFile = std::int16_t (*)(LPCSTR, LPCSTR, LPCSTR);
+
+// The texts this target's PGPKW.INI gives the library.
+constexpr char kBeginPgp[] = "-----BEGIN PGP MESSAGE";
+constexpr char kEndPgp[] = "-----END PGP MESSAGE";
+constexpr char kBeginAdvise[] = "-----BEGIN PGPKW SIGNATURE ADVISORY-----";
+constexpr char kEndAdvise[] = "-----END PGPKW SIGNATURE ADVISORY-----";
+constexpr pgpkw::fuzz::VerdictTexts kVerdictTexts = {
+    "gpg: Good signature from", "gpg: BAD signature from", "gpg: Can't check signature: No public key"};
+// The longest piece the passes compare and copy.
+constexpr std::size_t kPieceLength = 255;
+
+const pgpkw::fuzz::ScratchFolder* g_scratch = nullptr;
+DecryptFile g_decryptFile = nullptr;
+
+// Where the piece that begins at `at` ends: behind its line feed, at most
+// kPieceLength bytes on.
+std::size_t PieceEnd(const std::string& message, std::size_t at)
+{
+    const std::size_t limit = std::min(message.size(), at + kPieceLength);
+    const std::size_t lineFeed = message.find('\n', at);
+    return lineFeed < limit ? lineFeed + 1 : limit;
+}
+
+// The first piece from `at` on that begins with `marker`: its start and end,
+// or the message's end twice.
+std::pair<std::size_t, std::size_t> FindPiece(const std::string& message, std::size_t at, const char* marker)
+{
+    for (std::size_t end; at < message.size(); at = end) {
+        end = PieceEnd(message, at);
+        if (message.compare(at, std::strlen(marker), marker) == 0 && end - at >= std::strlen(marker))
+            return {at, end};
+    }
+    return {message.size(), message.size()};
+}
+
+bool StartsWith(const std::string& text, const std::string& start)
+{
+    return text.compare(0, start.size(), start) == 0;
+}
+
+// The advisory as the library writes it: three CR LF lines, the middle one the
+// verdict line, at most 80 bytes.
+bool IsAdvisory(const std::string& text)
+{
+    const std::string begin = std::string(kBeginAdvise) + "\r\n";
+    const std::string end = std::string("\r\n") + kEndAdvise + "\r\n";
+    return text.size() >= begin.size() + end.size() && StartsWith(text, begin) &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0 &&
+           text.size() - begin.size() - end.size() <= 80;
+}
+
+bool NoTempFileLeft(const std::string& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("KW"))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static const pgpkw::fuzz::ScratchFolder scratch("decrypt");
+    g_scratch = &scratch;
+    std::filesystem::create_directory(scratch.Path("temp"));
+    std::filesystem::create_directory(scratch.Path("windows"));
+    std::filesystem::create_directory(scratch.Path("library"));
+    ::setenv("TEMP", scratch.Path("temp").c_str(), 1);
+    ::unsetenv("TMP");
+    ::setenv("WINDIR", scratch.Path("windows").c_str(), 1);
+    ::setenv("PGPPATH", FAKEPGP_PATH, 1);
+    for (const char* name : {"PGPKWKEY", "PGPPASS", "FAKEPGP_SCRIPT", "FAKEPGP_RECORD", "FAKEPGP_STDOUT",
+                             "FAKEPGP_STDERR", "FAKEPGP_SLEEP_MS", "FAKEPGP_SIGNAL"})
+        ::unsetenv(name);
+
+    // A copy of the library in a folder of its own, with the settings above.
+    std::filesystem::copy_file(PGPKW_BIN_DIR "/libpgpkw.so", scratch.Path("library/libpgpkw.so"));
+    pgpkw::fuzz::WriteBytes(scratch.Path("library/PGPKW.INI"),
+                            std::string("[General]\nPGPKWDOS=") + PGPKW_BIN_DIR + "/pgpkwdos\nBeginPGP=" + kBeginPgp +
+                                "\nEndPGP=" + kEndPgp + "\nBeginPGPAdvise=" + kBeginAdvise +
+                                "\nEndPGPAdvise=" + kEndAdvise + "\nGoodSig=" + kVerdictTexts.good +
+                                "\nBadSig=" + kVerdictTexts.bad + "\nNoKeySig=" + kVerdictTexts.noKey + "\n");
+    win16::SelectUi(win16::UiKind::Script);
+    const HINSTANCE library = LoadLibrary(scratch.Path("library/libpgpkw.so").c_str());
+    if (library <= 32)
+        std::abort();
+    g_decryptFile = reinterpret_cast<DecryptFile>(GetProcAddress(library, "DECRYPT_FILE"));
+    if (g_decryptFile == nullptr)
+        std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    const bool passesThrough = input.ConsumeBool();
+    const int status = input.PickValueInArray({0, 0, 1, 2, 3, 255});
+    const std::string pgpOutput = passesThrough ? "" : input.ConsumeRandomLengthString(4096);
+    const std::string capture = input.ConsumeRandomLengthString(4096);
+    const std::string message = input.ConsumeRemainingBytesAsString();
+
+    const std::string inputPath = g_scratch->Path("message");
+    const std::string outputPath = g_scratch->Path("decrypted");
+    pgpkw::fuzz::WriteBytes(inputPath, message);
+    pgpkw::fuzz::WriteBytes(g_scratch->Path("pgp-out"), pgpOutput);
+    pgpkw::fuzz::WriteBytes(g_scratch->Path("pgp-err"), capture);
+    std::filesystem::remove(outputPath);
+    ::setenv("FAKEPGP_STDOUT_FILE", g_scratch->Path("pgp-out").c_str(), 1);
+    ::setenv("FAKEPGP_STDERR_FILE", g_scratch->Path("pgp-err").c_str(), 1);
+    ::setenv("FAKEPGP_COPY_STDIN", passesThrough ? "1" : "0", 1);
+    ::setenv("FAKEPGP_EXIT", std::to_string(status).c_str(), 1);
+    win16::ClearUiRecords();
+
+    const std::int16_t result = g_decryptFile(inputPath.c_str(), outputPath.c_str(), "pass phrase");
+    if (!NoTempFileLeft(g_scratch->Path("temp")))
+        std::abort();
+
+    const auto [blockStart, blockEnd] = FindPiece(message, 0, kBeginPgp);
+    const std::string prefix = message.substr(0, blockStart);
+    const std::string added = passesThrough ? message : pgpOutput;
+    const std::string output = pgpkw::fuzz::ReadBytes(outputPath);
+    const bool accepted = status == 0 || (!added.empty() && added.size() != message.size());
+    if (!accepted) {
+        // Not decrypted: the message itself.
+        if (result != 1 || output != message)
+            std::abort();
+        return 0;
+    }
+    // Decrypted: the prefix, PGP's output, the advisory for any verdict, then
+    // everything behind the block's end line, when there is one.
+    const bool verdict = pgpkw::fuzz::ExpectedVerdict(capture, kVerdictTexts).first != pgpkw::fuzz::kNoVerdict;
+    const auto [endStart, endEnd] = FindPiece(message, blockEnd, kEndPgp);
+    const bool endFound = endStart < message.size();
+    const std::string trailer = endFound ? message.substr(endEnd) : "";
+    if (result != (endFound ? 1 : 0) || !StartsWith(output, prefix + added) ||
+        output.size() < prefix.size() + added.size() + trailer.size() ||
+        output.compare(output.size() - trailer.size(), trailer.size(), trailer) != 0)
+        std::abort();
+    const std::string advisory =
+        output.substr(prefix.size() + added.size(), output.size() - prefix.size() - added.size() - trailer.size());
+    if (verdict ? !IsAdvisory(advisory) : !advisory.empty())
+        std::abort();
+    return 0;
+}
