@@ -1,6 +1,7 @@
 // The test program's GnuPG home and its keys.
 #include "keyring.h"
 
+#include "pgpprograms.h"
 #include "process.h"
 
 #include <filesystem>
@@ -51,9 +52,7 @@ std::string Replace(std::string text, const std::string& what, const std::string
 }  // namespace
 
 KeyRing::KeyRing() {
-    m_pgp = FindOnPath("pgp");
-    if (m_pgp.empty())
-        throw std::runtime_error("the end-to-end tests need the real pgp (Debian's pgpgpg; scripts/setup installs it)");
+    m_pgp = TestedPgp().path;
     m_root = MakeScratchDirectory("kwe2e-ring");
     m_home = m_root + "/gnupg";
     try {

@@ -1,4 +1,4 @@
-// A throwaway GnuPG home for the real pgp, made once per test program:
+// A throwaway GnuPG home for the PGP under test (see pgpprograms.h), made once per test program:
 // Alice, the user, with a pass phrase and keys to sign and to encrypt; a
 // message clear-signed by Bob and one he signed and encrypted to Alice, his
 // key then taken off the ring; and the public key block of Carol, who is not
@@ -23,7 +23,7 @@ public:
 
     const std::string& Home() const { return m_home; }
     const std::string& Pgp() const { return m_pgp; }
-    // A stand-in in front of the real pgp that scans every process's command
+    // A stand-in in front of the PGP under test that scans every process's command
     // line for the pass phrase it was given (see pgp-watch below).
     const std::string& WatchingPgp() const { return m_watchingPgp; }
     const std::string& BobSignedMessage() const { return m_bobSigned; }
