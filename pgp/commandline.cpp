@@ -69,6 +69,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     for (int index = 1; index < argc; ++index) {
         const char* word = argv[index];
         if (!IsOption(word)) {
+            // GnuPG takes the user IDs one a line.
+            if (std::strpbrk(word, "\r\n") != nullptr)
+                return Refuse("a user ID or file name holds a line break");
             operands.emplace_back(word);
             continue;
         }

@@ -34,6 +34,11 @@ gpgme_error_t GivePassphrase(void* hook, const char* /*userIdHint*/, const char*
 
 bool InitGpgme(std::string& error)
 {
+    // GPGME would ask gpgconf where the programs are, and then run every
+    // engine it knows (gpgsm among them) to learn its version: five
+    // processes before the first operation. kwpgp speaks OpenPGP only, with
+    // the gpg that stands on PATH.
+    (void)gpgme_set_global_flag("disable-gpgconf", "1");
     if (gpgme_check_version(nullptr) == nullptr) {
         error = "GPGME is too old";
         return false;

@@ -2,10 +2,13 @@
 // input, armoured, to standard output. The result is collected first and
 // written only when the whole operation succeeded.
 //
-// A user ID names its key as PGP 2 and GnuPG match it (a part of the user
-// ID, without regard to case, or a key ID or fingerprint). One that matches
-// no usable key, or more than one, is refused: encrypting to whichever key
-// comes first could give the mail to someone else.
+// GnuPG finds the key of each user ID as pgpgpg has it do (a part of the
+// user ID without regard to case, a key ID, a fingerprint); a user ID without
+// a usable key fails the operation.
+//
+// Standard input goes to GnuPG, and its output to standard output, directly:
+// what a failed run may have written is ciphertext or the user's own signed
+// text, and the library throws the output of a failed run away.
 //
 // -fsta signs with the default key, as PGP 2 did: the user IDs that follow
 // it name recipients, and a clear-signed message has none.
@@ -15,9 +18,9 @@
 #include "operations.h"
 #include "sendertext.h"
 
-#include <cerrno>
-#include <cstring>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace pgpkw::kwpgp {
 
@@ -26,77 +29,22 @@ namespace {
 // Room for a user ID inside a message line.
 constexpr std::size_t kUserIdRoom = 40;
 
-bool UsableForEncryption(gpgme_key_t key)
+// GnuPG's recipient list: one user ID a line (the command line refuses user
+// IDs that hold a line break or begin with '-').
+std::string RecipientList(const std::vector<std::string>& userIds)
 {
-    return !key->revoked && !key->expired && !key->disabled && !key->invalid && key->can_encrypt;
-}
-
-std::string Quoted(const std::string& userId)
-{
-    return "\"" + EscapeSenderText(userId, kUserIdRoom) + "\"";
-}
-
-// The one usable key of `userId`; null, after saying why, when there is
-// none or more than one.
-Key FindRecipient(gpgme_ctx_t context, const std::string& userId)
-{
-    std::vector<Key> found;
-    gpgme_error_t failed = gpgme_op_keylist_start(context, userId.c_str(), 0);
-    while (!failed) {
-        gpgme_key_t key = nullptr;
-        failed = gpgme_op_keylist_next(context, &key);
-        if (failed)
-            break;
-        Key owned(key);
-        if (UsableForEncryption(key))
-            found.push_back(std::move(owned));
-    }
-    (void)gpgme_op_keylist_end(context);
-    if (gpg_err_code(failed) != GPG_ERR_EOF) {
-        SayFailure("cannot read the key ring: " + ErrorText(failed));
-        return nullptr;
-    }
-    if (found.empty()) {
-        SayFailure("no usable public key for " + Quoted(userId));
-        return nullptr;
-    }
-    if (found.size() > 1) {
-        SayFailure(Quoted(userId) + " matches " + std::to_string(found.size()) + " keys");
-        return nullptr;
-    }
-    return std::move(found.front());
-}
-
-bool SameKey(gpgme_key_t left, gpgme_key_t right)
-{
-    return left->fpr != nullptr && right->fpr != nullptr && std::strcmp(left->fpr, right->fpr) == 0;
-}
-
-// The keys of all user IDs, each once; false after saying each failure.
-bool FindRecipients(gpgme_ctx_t context, const std::vector<std::string>& userIds, std::vector<Key>& keys)
-{
-    bool all = true;
-    for (const std::string& userId : userIds) {
-        Key key = FindRecipient(context, userId);
-        if (!key) {
-            all = false;
-            continue;
-        }
-        bool known = false;
-        for (const Key& other : keys)
-            known = known || SameKey(other.get(), key.get());
-        if (!known)
-            keys.push_back(std::move(key));
-    }
-    return all;
+    std::string list;
+    for (const std::string& userId : userIds)
+        list += userId + "\n";
+    return list;
 }
 
 void SayInvalidRecipients(gpgme_ctx_t context)
 {
     gpgme_encrypt_result_t result = gpgme_op_encrypt_result(context);
     for (gpgme_invalid_key_t key = result ? result->invalid_recipients : nullptr; key; key = key->next)
-        SayFailure("cannot encrypt to key 0x" + EscapeSenderText(key->fpr ? key->fpr : "", 40) + ": " +
-                   ErrorText(key->reason));
+        SayFailure("no usable public key for \"" + EscapeSenderText(key->fpr ? key->fpr : "", kUserIdRoom) +
+                   "\": " + ErrorText(key->reason));
 }
 
 std::string SigningFailure(gpgme_error_t error, const Passphrase& passphrase)
@@ -120,38 +68,32 @@ int Run(Kind kind, const std::vector<std::string>& userIds, Passphrase* passphra
         SayFailure(error);
         return kExitFailure;
     }
-    std::vector<Key> recipients;
-    if (kind != Kind::ClearSign && !FindRecipients(context.get(), userIds, recipients))
-        return kExitFailure;
-
     gpgme_data_t input = nullptr;
-    if (gpgme_error_t failed = gpgme_data_new_from_fd(&input, STDIN_FILENO)) {
-        SayFailure("cannot read the input: " + ErrorText(failed));
-        return kExitFailure;
-    }
+    gpgme_data_t output = nullptr;
+    gpgme_error_t failed = gpgme_data_new_from_fd(&input, STDIN_FILENO);
     Data plain(input);
-    Data output = EmptyData(error);
-    if (!output) {
-        SayFailure(error);
+    if (!failed)
+        failed = gpgme_data_new_from_fd(&output, STDOUT_FILENO);
+    Data armoured(output);
+    if (failed) {
+        SayFailure("cannot set up the input and output: " + ErrorText(failed));
         return kExitFailure;
     }
 
-    std::vector<gpgme_key_t> keys;
-    for (const Key& key : recipients)
-        keys.push_back(key.get());
-    keys.push_back(nullptr);
-    const gpgme_encrypt_flags_t flags = GPGME_ENCRYPT_ALWAYS_TRUST;  // as PGP 2 in batch mode, and pgpgpg
-    gpgme_error_t failed = 0;
+    std::string recipients = RecipientList(userIds);
+    // Every key counts as valid, as PGP 2 in batch mode and pgpgpg have it.
+    const gpgme_encrypt_flags_t flags = GPGME_ENCRYPT_ALWAYS_TRUST;
     switch (kind) {
     case Kind::Encrypt:
-        failed = gpgme_op_encrypt(context.get(), keys.data(), flags, plain.get(), output.get());
+        failed = gpgme_op_encrypt_ext(context.get(), nullptr, recipients.c_str(), flags, plain.get(), armoured.get());
         break;
     case Kind::ClearSign:
         gpgme_set_textmode(context.get(), 1);
-        failed = gpgme_op_sign(context.get(), plain.get(), output.get(), GPGME_SIG_MODE_CLEAR);
+        failed = gpgme_op_sign(context.get(), plain.get(), armoured.get(), GPGME_SIG_MODE_CLEAR);
         break;
     case Kind::SignEncrypt:
-        failed = gpgme_op_encrypt_sign(context.get(), keys.data(), flags, plain.get(), output.get());
+        failed =
+            gpgme_op_encrypt_sign_ext(context.get(), nullptr, recipients.c_str(), flags, plain.get(), armoured.get());
         break;
     }
     if (failed) {
@@ -161,11 +103,6 @@ int Run(Kind kind, const std::vector<std::string>& userIds, Passphrase* passphra
             SayFailure("encryption failed: " + ErrorText(failed));
         else
             SayFailure(SigningFailure(failed, *passphrase));
-        return kExitFailure;
-    }
-    CollectedBytes armoured(std::move(output));
-    if (!WriteAll(STDOUT_FILENO, armoured.View())) {
-        SayFailure(std::string("cannot write the output: ") + std::strerror(errno));
         return kExitFailure;
     }
     return kExitSuccess;
