@@ -26,8 +26,10 @@ using namespace pgpkw::kwpgp;
 
 namespace {
 
-constexpr char kUsage[] = "usage: kwpgp [+bat] -f | -fea USERID... | -fsta [USERID...] | -feas USERID... | "
-                          "-kc USERID | -ka FILE";
+constexpr const char* kUsage[] = {
+    "usage: kwpgp [+bat] -f | -fea USERID... | -fsta [USERID...]",
+    "       kwpgp [+bat] -feas USERID... | -kc USERID | -ka FILE",
+};
 
 int Run(const CommandLine& command, Passphrase& passphrase)
 {
@@ -57,7 +59,8 @@ int main(int argc, char** argv)
     if (!parsed.ok) {
         Passphrase::DropFromEnvironment();
         SayFailure(parsed.error);
-        Say(kUsage);
+        for (const char* line : kUsage)
+            Say(line);
         return kExitFailure;
     }
     Passphrase passphrase;

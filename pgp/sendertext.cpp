@@ -89,16 +89,15 @@ std::string EscapeNext(std::string_view text, std::size_t& consumed)
 std::string EscapeSenderText(std::string_view text, std::size_t limit)
 {
     std::string escaped;
+    std::size_t lastFit = 0;  // the length that still leaves room for "..."
     while (!text.empty()) {
         std::size_t consumed = 0;
-        std::string next = EscapeNext(text, consumed);
+        escaped += EscapeNext(text, consumed);
         text.remove_prefix(consumed);
-        // The last piece may use the room that "..." would take.
-        std::size_t room = text.empty() ? limit : limit - (sizeof kEllipsis - 1);
-        // Every piece but the last left room for "...", so it fits behind.
-        if (escaped.size() + next.size() > room)
-            return escaped + kEllipsis;
-        escaped += next;
+        if (escaped.size() <= limit - (sizeof kEllipsis - 1))
+            lastFit = escaped.size();
+        if (escaped.size() > limit)
+            return escaped.substr(0, lastFit) + kEllipsis;
     }
     return escaped;
 }

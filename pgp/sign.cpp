@@ -6,9 +6,10 @@
 // user ID without regard to case, a key ID, a fingerprint); a user ID without
 // a usable key fails the operation.
 //
-// Standard input goes to GnuPG, and its output to standard output, directly:
-// what a failed run may have written is ciphertext or the user's own signed
-// text, and the library throws the output of a failed run away.
+// Standard input goes to GnuPG directly. So does GnuPG's output when it only
+// encrypts: it fails before it writes, for want of a key. A signature is
+// made at the end, after the text (a wrong pass phrase shows only then), so
+// that output is collected and written only when it is whole.
 //
 // -fsta signs with the default key, as PGP 2 did: the user IDs that follow
 // it name recipients, and a clear-signed message has none.
@@ -18,6 +19,8 @@
 #include "operations.h"
 #include "sendertext.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -68,12 +71,13 @@ int Run(Kind kind, const std::vector<std::string>& userIds, Passphrase* passphra
         SayFailure(error);
         return kExitFailure;
     }
+    const bool collect = kind != Kind::Encrypt;
     gpgme_data_t input = nullptr;
     gpgme_data_t output = nullptr;
     gpgme_error_t failed = gpgme_data_new_from_fd(&input, STDIN_FILENO);
     Data plain(input);
     if (!failed)
-        failed = gpgme_data_new_from_fd(&output, STDOUT_FILENO);
+        failed = collect ? gpgme_data_new(&output) : gpgme_data_new_from_fd(&output, STDOUT_FILENO);
     Data armoured(output);
     if (failed) {
         SayFailure("cannot set up the input and output: " + ErrorText(failed));
@@ -104,6 +108,13 @@ int Run(Kind kind, const std::vector<std::string>& userIds, Passphrase* passphra
         else
             SayFailure(SigningFailure(failed, *passphrase));
         return kExitFailure;
+    }
+    if (collect) {
+        CollectedBytes whole(std::move(armoured));
+        if (!WriteAll(STDOUT_FILENO, whole.View())) {
+            SayFailure(std::string("cannot write the output: ") + std::strerror(errno));
+            return kExitFailure;
+        }
     }
     return kExitSuccess;
 }
