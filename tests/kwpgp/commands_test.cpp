@@ -131,6 +131,26 @@ TEST(Passphrases, ADescriptorThatIsNotANumberIsRefused)
     }
 }
 
+// PGPPASS leaves the environment before GnuPG starts: a gpg in front of the
+// real one notes what it was given.
+TEST(Passphrases, NoGnupgProcessInheritsPgppass)
+{
+    e2e::GnupgHome scratch("kwpgp-env", "");
+    std::string log = scratch.Root() + "/gpg-env.log";
+    e2e::WriteFile(scratch.Root() + "/gpg",
+                   "#!/bin/sh\nenv >> \"" + log + "\"\necho --- >> \"" + log + "\"\nexec /usr/bin/gpg \"$@\"\n", 0755);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"+bat", "-f"}, std::vector<std::string>{"+bat", "-fea", "alice@example.org"}}) {
+        e2e::ProcessResult run = RunKwpgp({arguments, SharedRing().Mail().encryptedToAlice, kAlicePassphrase,
+                                           std::nullopt, {"PATH=" + scratch.Root() + ":/usr/bin:/bin"}});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+    }
+    std::string seen = e2e::ReadFile(log);
+    EXPECT_TRUE(Contains(seen, "GNUPGHOME=")) << "the stand-in gpg did not run";
+    EXPECT_FALSE(Contains(seen, "PGPPASS")) << seen;
+    EXPECT_FALSE(Contains(seen, kAlicePassphrase));
+}
+
 // GnuPG reports altered ciphertext only at the end of the data; by then none
 // of it may have reached standard output.
 TEST(Filter, TamperedCiphertextDeliversNothingAndNoVerdict)

@@ -204,7 +204,11 @@ e2e::ProcessResult RunKwpgp(const KwpgpRun& run)
         request.environment.push_back("PGPPASSFD=3");
         request.fd3 = *run.passphraseDescriptor + "\n";
     }
-    request.environment.insert(request.environment.end(), run.environment.begin(), run.environment.end());
+    for (const std::string& entry : run.environment) {
+        std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(request.environment, [&](const std::string& old) { return old.rfind(name, 0) == 0; });
+        request.environment.push_back(entry);
+    }
     request.input = run.input;
     return e2e::RunProcess(request);
 }

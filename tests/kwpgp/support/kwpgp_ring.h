@@ -75,7 +75,7 @@ struct KwpgpRun {
     std::string input;
     std::optional<std::string> passphraseVariable;    // PGPPASS
     std::optional<std::string> passphraseDescriptor;  // one line on descriptor 3, PGPPASSFD=3
-    std::vector<std::string> environment;             // NAME=value, added
+    std::vector<std::string> environment;             // NAME=value, added or in place of the default
     std::string home;                                 // GNUPGHOME; the shared ring's when empty
 };
 
