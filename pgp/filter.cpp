@@ -92,6 +92,10 @@ int Verify(std::string_view input, gpgme_ctx_t context, gpgme_ctx_t keys)
         return kExitFailure;
     }
     gpgme_error_t failed = gpgme_op_verify(context, signedText.get(), nullptr, plain.get());
+    if (failed && gpg_err_code(failed) != GPG_ERR_NO_DATA) {
+        SayFailure("cannot check the signature: " + ErrorText(failed));
+        return kExitFailure;
+    }
     gpgme_verify_result_t result = failed ? nullptr : gpgme_op_verify_result(context);
     if (result == nullptr || result->signatures == nullptr) {
         SayFailure("no encrypted or signed PGP message found in the input");

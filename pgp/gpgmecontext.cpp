@@ -1,4 +1,4 @@
-// GPGME's set-up and the pass-phrase callback.
+// GPGME's set-up, its data and contexts, and the pass-phrase callback.
 #include "gpgmecontext.h"
 
 #include <cstring>
