@@ -60,10 +60,11 @@ std::string DecryptionFailure(gpgme_error_t error, const Passphrase& passphrase)
     case GPG_ERR_NO_SECKEY:
         return "decryption failed: no secret key for this message on the key ring";
     case GPG_ERR_DECRYPT_FAILED:
+    case GPG_ERR_NO_DATA:  // encrypted, but nothing readable came of it
     case GPG_ERR_BAD_DATA:
     case GPG_ERR_CHECKSUM:
     case GPG_ERR_INV_PACKET:
-        return "decryption failed: the message is damaged or was altered (" + ErrorText(error) + ")";
+        return "decryption failed: damaged or altered message (" + ErrorText(error) + ")";
     default:
         return "decryption failed: " + ErrorText(error);
     }

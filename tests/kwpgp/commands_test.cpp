@@ -159,7 +159,7 @@ TEST(Filter, TamperedCiphertextDeliversNothingAndNoVerdict)
         RunKwpgp({{"+bat", "-f"}, SharedRing().Mail().tamperedEncryptedToAlice, kAlicePassphrase});
     EXPECT_EQ(run.exitCode, 11) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(Contains(run.err, "kwpgp: decryption failed: ")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "kwpgp: decryption failed: damaged or altered message (")) << run.err;
     ExpectOrderlyMessages(run.err, {});
 }
 
