@@ -70,7 +70,9 @@ Judgement JudgeSignature(const SignatureFacts& facts, std::time_t now)
     if (facts.status == GPG_ERR_CERT_REVOKED || Has(facts, GPGME_SIGSUM_KEY_REVOKED) || facts.keyRevoked)
         return Bad(facts, "The signer's key has been revoked.");
     if (facts.status == GPG_ERR_SIG_EXPIRED || Has(facts, GPGME_SIGSUM_SIG_EXPIRED))
-        return Bad(facts, "The signature expired on " + FormatTime(static_cast<long>(facts.expires)) + ".");
+        return Bad(facts, facts.expires != 0
+                              ? "The signature expired on " + FormatTime(static_cast<long>(facts.expires)) + "."
+                              : std::string("The signature has expired."));
     if (facts.keyExpires != 0 && facts.made >= facts.keyExpires)
         return Bad(facts, "The signer's key had expired when it signed, on " + FormatTime(facts.keyExpires) + ".");
     if (facts.status != GPG_ERR_NO_ERROR && facts.status != GPG_ERR_KEY_EXPIRED)
