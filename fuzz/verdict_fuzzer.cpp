@@ -1,5 +1,5 @@
 // ScanVerdict over a capture file of any bytes, with PGP 2's verdict texts and
-// with the ones PGPKW.INI gives: the worst verdict of the lines that begin
+// with GnuPG's (PGPKW-pgpgpg.INI): the worst verdict of the lines that begin
 // with a verdict text decides, and the caller's 81 bytes get its first line
 // cut, cleaned and terminated, or the empty string for no verdict.
 #include "globals.h"
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static const pgpkw::fuzz::ScratchFolder scratch("verdict");
     g_scratch = &scratch;
     pgpkw::ApplyDefaultSettings(g_pgp2Texts);
-    pgpkw::ReadSettings(g_gnupgTexts, PGPKW_BIN_DIR "/PGPKW.INI");
+    pgpkw::ReadSettings(g_gnupgTexts, PGPKW_BIN_DIR "/PGPKW-pgpgpg.INI");
     return 0;
 }
 

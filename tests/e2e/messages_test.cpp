@@ -1,4 +1,4 @@
-// Encrypting, signing and decrypting mail through kwhost with the real pgp.
+// Encrypting, signing and decrypting mail through kwhost with the PGP under test.
 #include "support/kwhost_fixture.h"
 
 namespace e2e {
@@ -56,7 +56,7 @@ TEST_F(Messages, SignAndEncryptThenDecryptGivesTheAdvisoryWithTheGoodLine) {
 
     ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFile(Work("read.txt")), kBody + Advisory(kGoodLine));
+    EXPECT_EQ(ReadFile(Work("read.txt")), kBody + Advisory(Pgp().goodLine));
 }
 
 TEST_F(Messages, EncryptToAnUnknownUserIdFailsWithTheReportAndNoOutput) {
@@ -65,7 +65,7 @@ TEST_F(Messages, EncryptToAnUnknownUserIdFailsWithTheReportAndNoOutput) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Contains(run.err, "Encryption failed!  (Empty file will be sent.)")) << run.err;
     // The report holds PGP's own messages.
-    EXPECT_TRUE(Contains(run.err, "gpg: nobody@example.org: skipped: No public key")) << run.err;
+    EXPECT_TRUE(Contains(run.err, Pgp().unknownRecipientLine)) << run.err;
     EXPECT_FALSE(FileExists(Work("encrypted.asc")));
 }
 
@@ -82,7 +82,7 @@ TEST_F(Messages, DecryptOfAClearSignedMessageKeepsItWholeAndAppendsTheTextAndAdv
 
     ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")});
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(ReadFile(Work("read.txt")), signedMail + kBody + Advisory(kGoodLine));
+    EXPECT_EQ(ReadFile(Work("read.txt")), signedMail + kBody + Advisory(Pgp().goodLine));
 }
 
 }  // namespace

@@ -9,14 +9,30 @@ namespace {
 constexpr char kBody[] = "Meet me at noon.\n";
 
 enum class Mail { SignedByAlice, Tampered, SignedByBob };
+// A verdict line of the PGP under test.
+enum class Line { None, Good, Bad, NoKey };
+
+std::string TextOf(Line line) {
+    switch (line) {
+    case Line::Good:
+        return TestedPgp().goodLine;
+    case Line::Bad:
+        return TestedPgp().badLine;
+    case Line::NoKey:
+        return TestedPgp().noKeyLine;
+    case Line::None:
+        break;
+    }
+    return "";
+}
 
 struct VerdictCase {
     const char* name;
     Mail mail;
     std::vector<std::string> environment;
     int exitCode;
-    const char* line;        // printed by kwhost verify
-    const char* reportLine;  // in the report "Verify Signature failed!"
+    Line line;        // printed by kwhost verify
+    Line reportLine;  // in the report "Verify Signature failed!"
 };
 
 void PrintTo(const VerdictCase& row, std::ostream* out) {
@@ -45,30 +61,31 @@ TEST_P(Verdicts, VerifyGivesTheVerdictLineAndStatus) {
     const VerdictCase& verdict = GetParam();
     std::string mail = MailFor(verdict.mail);
     ProcessResult run = Kwhost({"verify", mail}, {std::nullopt, verdict.environment});
-    ExpectVerdict(run, verdict.exitCode, verdict.line, verdict.reportLine);
+    ExpectVerdict(run, verdict.exitCode, TextOf(verdict.line), TextOf(verdict.reportLine));
 }
 
 const std::vector<std::string> kGerman = {"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8"};
 // No LC_ALL: the language comes from LANG and the LANGUAGE list.
 const std::vector<std::string> kGermanByLanguage = {"LANG=de_DE.UTF-8", "LANGUAGE=de"};
 
-// pgp exits 30 for a bad signature and 11 for a missing key. VERIFY_SIGNATURE
+// pgpgpg exits 30 for a bad signature and 11 for a missing key, and kwpgp
+// does the same. VERIFY_SIGNATURE
 // takes only the statuses 0 and 1 on to the verdict, so for these two the
 // user sees the report "Verify Signature failed!" with GnuPG's line in it,
 // and kwhost exits 1 without a verdict line.
 INSTANTIATE_TEST_SUITE_P(
     RealPgp, Verdicts,
-    ::testing::Values(VerdictCase{"Good", Mail::SignedByAlice, {}, 0, kGoodLine, ""},
-                      VerdictCase{"Bad", Mail::Tampered, {}, 1, "", kBadLine},
-                      VerdictCase{"MissingKey", Mail::SignedByBob, {}, 1, "", kNoKeyLine},
+    ::testing::Values(VerdictCase{"Good", Mail::SignedByAlice, {}, 0, Line::Good, Line::None},
+                      VerdictCase{"Bad", Mail::Tampered, {}, 1, Line::None, Line::Bad},
+                      VerdictCase{"MissingKey", Mail::SignedByBob, {}, 1, Line::None, Line::NoKey},
                       // GnuPG speaks the user's language; the verdict settings
                       // match its English lines, so PGP's message language is
                       // fixed on the way to PGP.
-                      VerdictCase{"GoodForAGermanUser", Mail::SignedByAlice, kGerman, 0, kGoodLine, ""},
-                      VerdictCase{"BadForAGermanUser", Mail::Tampered, kGerman, 1, "", kBadLine},
-                      VerdictCase{"MissingKeyForAGermanUser", Mail::SignedByBob, kGerman, 1, "", kNoKeyLine},
-                      VerdictCase{"GoodForAGermanLanguageList", Mail::SignedByAlice, kGermanByLanguage, 0, kGoodLine,
-                                  ""}),
+                      VerdictCase{"GoodForAGermanUser", Mail::SignedByAlice, kGerman, 0, Line::Good, Line::None},
+                      VerdictCase{"BadForAGermanUser", Mail::Tampered, kGerman, 1, Line::None, Line::Bad},
+                      VerdictCase{"MissingKeyForAGermanUser", Mail::SignedByBob, kGerman, 1, Line::None, Line::NoKey},
+                      VerdictCase{"GoodForAGermanLanguageList", Mail::SignedByAlice, kGermanByLanguage, 0, Line::Good,
+                                  Line::None}),
     [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
 
 // The German cases prove something only where GnuPG does speak German to
@@ -83,7 +100,7 @@ TEST_F(EndToEndTest, GnupgItselfSpeaksGermanToTheGermanUser) {
         ProcessResult run = RunProcess(request);
         EXPECT_TRUE(Contains(run.err, "gpg: Signatur kann nicht gepr\xc3\xbc" "ft werden"))
             << ::testing::PrintToString(german) << ":\n" << run.err;
-        EXPECT_FALSE(Contains(run.err, kNoKeyLine)) << run.err;
+        EXPECT_FALSE(Contains(run.err, "gpg: Can't check signature: No public key")) << run.err;
     }
 }
 
@@ -96,7 +113,7 @@ TEST_F(EndToEndTest, DecryptOfMailFromAnUnknownSignerGivesTheMissingKeyAdvisory)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(Contains(run.err, "failed")) << run.err;
     EXPECT_EQ(ReadFile(Work("read.txt")), std::string("A secret word from Bob.\n") +
-                                              "-----BEGIN PGPKW SIGNATURE ADVISORY-----\r\n" + kNoKeyLine +
+                                              "-----BEGIN PGPKW SIGNATURE ADVISORY-----\r\n" + Pgp().noKeyLine +
                                               "\r\n-----END PGPKW SIGNATURE ADVISORY-----\r\n");
 }
 
@@ -107,7 +124,7 @@ TEST_F(WrongPassphrase, SignFailsWithTheReportAndNoOutput) {
     ProcessResult run = KwhostWithPassphrase({"sign", in, Work("signed.asc")}, "not alice's pass phrase");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Contains(run.err, "Sign File failed!")) << run.err;
-    EXPECT_TRUE(Contains(run.err, "gpg: signing failed: Bad passphrase")) << run.err;
+    EXPECT_TRUE(Contains(run.err, Pgp().wrongPassphraseOnSign)) << run.err;
     EXPECT_FALSE(FileExists(Work("signed.asc")));
 }
 
@@ -120,7 +137,7 @@ TEST_F(WrongPassphrase, DecryptReportsTheFailureAndCopiesTheMessage) {
     ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")}, "wrong");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
-    EXPECT_TRUE(Contains(run.err, "Bad passphrase")) << run.err;
+    EXPECT_TRUE(Contains(run.err, Pgp().wrongPassphraseOnDecrypt)) << run.err;
     EXPECT_EQ(ReadFile(Work("read.txt")), ReadFile(Work("signed.asc")));
 }
 

@@ -22,7 +22,14 @@ TEST_F(Loading, NoLibraryBesideKwhostOrInstalledExitsTwo) {
 }
 
 TEST_F(Loading, AStartUpThatFindsNoPgpExitsTwoAfterItsBox) {
-    ProcessResult run = Kwhost({"destroy", Work("none")}, {std::nullopt, {"PGPPATH=", "PATH=/nonexistent"}, {}});
+    // The build's PGPKW.INI names kwpgp by its full path; without a settings
+    // file PGP is PGP.EXE, which is nowhere.
+    std::string folder = Root() + "/no-settings";
+    std::filesystem::create_directory(folder);
+    for (const char* file : {"kwhost", "libwin16.so", "libpgpkw.so"})
+        std::filesystem::copy_file(std::string(PGPKW_BIN_DIR) + "/" + file, folder + "/" + file);
+    ProcessResult run =
+        Kwhost({"destroy", Work("none")}, {std::nullopt, {"PGPPATH=", "PATH=/nonexistent"}, {}}, folder + "/kwhost");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(Contains(run.err, "PGP executable not found!")) << run.err;
     EXPECT_TRUE(Contains(run.err, "kwhost: cannot load")) << run.err;

@@ -5,7 +5,7 @@
 namespace host {
 namespace {
 
-constexpr char kGoodLine[] = "gpg: Good signature from \"Alice <alice@example.org>\"";
+constexpr char kGoodLine[] = "Good signature from user \"Alice <alice@example.org>\".";
 
 class Operations : public HostTest {
 protected:
@@ -108,12 +108,12 @@ TEST_P(Verify, PrintsTheVerdictLineAndExitsByTheVerdict) {
 INSTANTIATE_TEST_SUITE_P(
     Kwhost, Verify,
     ::testing::Values(
-        VerifyCase{"Good", {"FAKEPGP_STDERR=gpg: Signature made today\\n" + std::string(kGoodLine) + "\\n"}, 0,
-                   "gpg: Good signature from \"Alice <alice@example.org>\"\n", ""},
-        VerifyCase{"Bad", {"FAKEPGP_STDERR=gpg: BAD signature from \"Alice\"\\n", "FAKEPGP_EXIT=1"}, 1,
-                   "gpg: BAD signature from \"Alice\"\n", ""},
-        VerifyCase{"NoKey", {"FAKEPGP_STDERR=gpg: Can't check signature: No public key\\n"}, 1,
-                   "gpg: Can't check signature: No public key\n", ""},
+        VerifyCase{"Good", {"FAKEPGP_STDERR=Signature made today\\n" + std::string(kGoodLine) + "\\n"}, 0,
+                   "Good signature from user \"Alice <alice@example.org>\".\n", ""},
+        VerifyCase{"Bad", {"FAKEPGP_STDERR=WARNING: Bad signature from user \"Alice\".\\n", "FAKEPGP_EXIT=1"}, 1,
+                   "WARNING: Bad signature from user \"Alice\".\n", ""},
+        VerifyCase{"NoKey", {"FAKEPGP_STDERR=WARNING: Can't find the right public key\\n"}, 1,
+                   "WARNING: Can't find the right public key\n", ""},
         VerifyCase{"NoVerdict", {"FAKEPGP_STDERR=gpg: no signed data\\n"}, 3, "", ""},
         // A failed run: the report, no verdict line.
         VerifyCase{"FailedRun", {"FAKEPGP_STDERR=" + std::string(kGoodLine) + "\\n", "FAKEPGP_EXIT=2"}, 1, "", "Verify Signature failed!"}),

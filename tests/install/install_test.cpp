@@ -73,11 +73,13 @@ bool Executable(const std::string& path) {
 
 TEST_F(Installed, TheLayoutHasKwhostTheLibrarysFolderAndTheManPage) {
     EXPECT_TRUE(Executable(Prefix("bin/kwhost")));
-    for (const char* program : {"pgpkwdos"})
+    for (const char* program : {"pgpkwdos", "kwpgp"})
         EXPECT_TRUE(Executable(LibraryFolder() + "/" + program)) << program;
-    for (const char* file : {"libpgpkw.so", "libwin16.so", "PGPKW.INI"})
+    for (const char* file : {"libpgpkw.so", "libwin16.so", "PGPKW.INI", "PGPKW-pgpgpg.INI"})
         EXPECT_TRUE(e2e::FileExists(LibraryFolder() + "/" + file)) << file;
-    EXPECT_EQ(e2e::ReadFile(LibraryFolder() + "/PGPKW.INI"), e2e::ReadFile(PGPKW_BIN_DIR "/PGPKW.INI"));
+    // The installed settings name the installed kwpgp, not the build's.
+    EXPECT_TRUE(Contains(e2e::ReadFile(LibraryFolder() + "/PGPKW.INI"), "\nPGPEXE=" + LibraryFolder() + "/kwpgp\n"))
+        << e2e::ReadFile(LibraryFolder() + "/PGPKW.INI");
     EXPECT_TRUE(e2e::FileExists(Prefix("share/man/man1/kwhost.1")));
 }
 

@@ -284,9 +284,21 @@ TEST_F(SettingsTest, BuildWritesThisPlatformsSettings)
 {
     Settings built{};
     ReadSettings(built, PGPKW_BIN_DIR "/PGPKW.INI");
-    EXPECT_STREQ(built.pgpExe, "pgp");
+    EXPECT_STREQ(built.pgpExe, PGPKW_BIN_DIR "/kwpgp");
     EXPECT_STREQ(built.pgpKwDos, "pgpkwdos");
-    EXPECT_STREQ(built.goodSig, "gpg: Good signature from");
+    // kwpgp speaks the built-in verdict texts.
+    Settings defaults{};
+    ApplyDefaultSettings(defaults);
+    EXPECT_STREQ(built.goodSig, defaults.goodSig);
+    EXPECT_STREQ(built.badSig, defaults.badSig);
+    EXPECT_STREQ(built.noKeySig, defaults.noKeySig);
+
+    Settings pgpgpg{};
+    ReadSettings(pgpgpg, PGPKW_BIN_DIR "/PGPKW-pgpgpg.INI");
+    EXPECT_STREQ(pgpgpg.pgpExe, "pgp");
+    EXPECT_STREQ(pgpgpg.goodSig, "gpg: Good signature from");
+    EXPECT_STREQ(pgpgpg.badSig, "gpg: BAD signature from");
+    EXPECT_STREQ(pgpgpg.noKeySig, "gpg: Can't check signature: No public key");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// A throwaway GnuPG home for the real pgp, made once per test program:
+// A throwaway GnuPG home for the PGP under test (see pgpprograms.h), made once per test program:
 // Alice, the user, with a pass phrase and keys to sign and to encrypt; a
 // message clear-signed by Bob and one he signed and encrypted to Alice, his
 // key then taken off the ring; and the public key block of Carol, who is not
 // on the ring. The gpg agent is stopped and the home removed at the end.
 #pragma once
+
+#include "gnupghome.h"
 
 #include <string>
 #include <vector>
@@ -19,11 +21,10 @@ public:
     KeyRing();
     KeyRing(const KeyRing&) = delete;
     KeyRing& operator=(const KeyRing&) = delete;
-    ~KeyRing();
 
-    const std::string& Home() const { return m_home; }
+    const std::string& Home() const { return m_home.Home(); }
     const std::string& Pgp() const { return m_pgp; }
-    // A stand-in in front of the real pgp that scans every process's command
+    // A stand-in in front of the PGP under test that scans every process's command
     // line for the pass phrase it was given (see pgp-watch below).
     const std::string& WatchingPgp() const { return m_watchingPgp; }
     const std::string& BobSignedMessage() const { return m_bobSigned; }
@@ -37,12 +38,8 @@ public:
 
 private:
     void MakeKeys();
-    void Remove();
-    std::string Fingerprint(const std::string& userId) const;
-    void GenerateKey(const std::string& userId, const std::string& passphrase, const std::string& usage) const;
 
-    std::string m_root;
-    std::string m_home;
+    GnupgHome m_home;
     std::string m_pgp;
     std::string m_watchingPgp;
     std::string m_bobSigned;

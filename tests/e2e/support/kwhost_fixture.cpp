@@ -91,7 +91,7 @@ std::string EndToEndTest::WriteWork(const std::string& name, const std::string& 
 
 ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options) {
     ProcessSpec request;
-    request.argv = {PGPKW_BIN_DIR "/kwhost"};
+    request.argv = {LibraryFolder() + "/kwhost"};
     if (options.passphrase) {
         request.argv.insert(request.argv.end(), {"--passphrase-fd", "3"});
         request.fd3 = *options.passphrase + "\n";

@@ -1,11 +1,13 @@
 // The end-to-end fixture: every test gets a fresh TEMP, an empty Windows
 // directory and a work folder for its messages, and runs the real kwhost of
-// the build against the real pgp on the program's throwaway key ring.
+// the build against the PGP under test (kwpgp or pgpgpg, see pgpprograms.h),
+// with its settings file, on the program's throwaway key ring.
 // Afterwards no file of the library may remain in TEMP, and no process may
 // have shown the pass phrase on its command line.
 #pragma once
 
 #include "keyring.h"
+#include "pgpprograms.h"
 #include "process.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@ protected:
     void TearDown() override;
 
     const KeyRing& Ring() const { return SharedKeyRing(); }
+    const PgpProgram& Pgp() const { return TestedPgp(); }
     std::string Work(const std::string& name) const { return m_root + "/work/" + name; }
     std::string WriteWork(const std::string& name, const std::string& contents) const;
     const std::string& TempDirectory() const { return m_temp; }
@@ -45,11 +48,6 @@ private:
     std::string m_scanLog;
     std::vector<std::string> m_leaks;  // seen by the watch thread
 };
-
-// GnuPG's verdict lines for Alice's signatures, as pgp passes them through.
-inline constexpr char kGoodLine[] = "gpg: Good signature from \"Alice Test <alice@example.org>\" [unknown]";
-inline constexpr char kBadLine[] = "gpg: BAD signature from \"Alice Test <alice@example.org>\" [unknown]";
-inline constexpr char kNoKeyLine[] = "gpg: Can't check signature: No public key";
 
 // The verdict a user gets from `kwhost verify`: its exit status, the line it
 // prints (none when empty), and a line of the report "Verify Signature

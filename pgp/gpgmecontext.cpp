@@ -1,0 +1,114 @@
+// GPGME's set-up, its data and contexts, and the pass-phrase callback.
+#include "gpgmecontext.h"
+
+#include <cstring>
+
+namespace pgpkw::kwpgp {
+
+namespace {
+
+// GnuPG asks again after a wrong pass phrase; the answer is then to stop, as
+// PGP 2 in batch mode did not ask twice.
+gpgme_error_t GivePassphrase(void* hook, const char* /*userIdHint*/, const char* /*info*/, int previousWasBad,
+                             int descriptor)
+{
+    auto* passphrase = static_cast<Passphrase*>(hook);
+    if (passphrase == nullptr)
+        return gpg_error(GPG_ERR_NO_PASSPHRASE);
+    if (previousWasBad) {
+        passphrase->outcome = Passphrase::Outcome::Refused;
+        return gpg_error(GPG_ERR_BAD_PASSPHRASE);
+    }
+    if (!passphrase->Present()) {
+        passphrase->outcome = Passphrase::Outcome::Missing;
+        return gpg_error(GPG_ERR_NO_PASSPHRASE);
+    }
+    std::string_view text = passphrase->Text();
+    if (gpgme_io_writen(descriptor, text.data(), text.size()) != 0 || gpgme_io_writen(descriptor, "\n", 1) != 0)
+        return gpg_error_from_syserror();
+    passphrase->outcome = Passphrase::Outcome::Given;
+    return 0;
+}
+
+}  // namespace
+
+bool InitGpgme(std::string& error)
+{
+    // GPGME would ask gpgconf where the programs are, and then run every
+    // engine it knows (gpgsm among them) to learn its version: five
+    // processes before the first operation. kwpgp speaks OpenPGP only, with
+    // the gpg that stands on PATH.
+    (void)gpgme_set_global_flag("disable-gpgconf", "1");
+    if (gpgme_check_version(nullptr) == nullptr) {
+        error = "GPGME is too old";
+        return false;
+    }
+    if (gpgme_error_t failed = gpgme_engine_check_version(GPGME_PROTOCOL_OpenPGP)) {
+        error = "GnuPG cannot be used: " + ErrorText(failed);
+        return false;
+    }
+    return true;
+}
+
+Context MakeContext(Passphrase* passphrase, std::string& error)
+{
+    gpgme_ctx_t made = nullptr;
+    if (gpgme_error_t failed = gpgme_new(&made)) {
+        error = "cannot start GPGME: " + ErrorText(failed);
+        return nullptr;
+    }
+    Context context(made);
+    gpgme_error_t failed = gpgme_set_protocol(made, GPGME_PROTOCOL_OpenPGP);
+    if (!failed)
+        failed = gpgme_set_pinentry_mode(made, GPGME_PINENTRY_MODE_LOOPBACK);
+    if (failed) {
+        error = "cannot set up GPGME: " + ErrorText(failed);
+        return nullptr;
+    }
+    gpgme_set_offline(made, 1);
+    gpgme_set_armor(made, 1);
+    gpgme_set_passphrase_cb(made, GivePassphrase, passphrase);
+    return context;
+}
+
+Data MemoryData(std::string_view bytes, std::string& error)
+{
+    gpgme_data_t made = nullptr;
+    if (gpgme_error_t failed = gpgme_data_new_from_mem(&made, bytes.data(), bytes.size(), 0)) {
+        error = "cannot hold the input: " + ErrorText(failed);
+        return nullptr;
+    }
+    return Data(made);
+}
+
+Data EmptyData(std::string& error)
+{
+    gpgme_data_t made = nullptr;
+    if (gpgme_error_t failed = gpgme_data_new(&made)) {
+        error = "cannot hold the output: " + ErrorText(failed);
+        return nullptr;
+    }
+    return Data(made);
+}
+
+CollectedBytes::CollectedBytes(Data data)
+{
+    m_bytes = gpgme_data_release_and_get_mem(data.release(), &m_size);
+    if (m_bytes == nullptr)
+        m_size = 0;
+}
+
+CollectedBytes::~CollectedBytes()
+{
+    if (m_bytes != nullptr) {
+        ::explicit_bzero(m_bytes, m_size);
+        gpgme_free(m_bytes);
+    }
+}
+
+std::string ErrorText(gpgme_error_t error)
+{
+    return gpgme_strerror(error);
+}
+
+}  // namespace pgpkw::kwpgp

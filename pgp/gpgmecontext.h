@@ -1,0 +1,60 @@
+// GPGME for kwpgp: its one-time set-up, owners for its contexts, data and
+// keys, and a context made as every operation needs it.
+#pragma once
+
+#include "passphrase.h"
+
+#include <gpgme.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace pgpkw::kwpgp {
+
+struct ContextRelease {
+    void operator()(gpgme_ctx_t context) const { gpgme_release(context); }
+};
+struct DataRelease {
+    void operator()(gpgme_data_t data) const { gpgme_data_release(data); }
+};
+struct KeyRelease {
+    void operator()(gpgme_key_t key) const { gpgme_key_unref(key); }
+};
+using Context = std::unique_ptr<std::remove_pointer_t<gpgme_ctx_t>, ContextRelease>;
+using Data = std::unique_ptr<std::remove_pointer_t<gpgme_data_t>, DataRelease>;
+using Key = std::unique_ptr<std::remove_pointer_t<gpgme_key_t>, KeyRelease>;
+
+// Checks GPGME's version and that GnuPG's OpenPGP engine is there.
+bool InitGpgme(std::string& error);
+
+// An OpenPGP context that works offline (no key is looked up on the
+// network), asks `passphrase` through the loopback callback when GnuPG needs
+// one (none: it refuses), and armours its output.
+Context MakeContext(Passphrase* passphrase, std::string& error);
+
+// Data that reads `bytes` in place (they must outlive it); empty data that
+// collects in memory.
+Data MemoryData(std::string_view bytes, std::string& error);
+Data EmptyData(std::string& error);
+
+// What a memory data object collected, taken out of it; wiped when it goes,
+// as it may be plain text.
+class CollectedBytes {
+public:
+    explicit CollectedBytes(Data data);
+    CollectedBytes(const CollectedBytes&) = delete;
+    CollectedBytes& operator=(const CollectedBytes&) = delete;
+    ~CollectedBytes();
+    std::string_view View() const { return {m_bytes, m_size}; }
+
+private:
+    char* m_bytes = nullptr;
+    std::size_t m_size = 0;
+};
+
+// GPGME's and GnuPG's words for an error.
+std::string ErrorText(gpgme_error_t error);
+
+}  // namespace pgpkw::kwpgp

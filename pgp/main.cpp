@@ -1,0 +1,81 @@
+// kwpgp: the PGP 2 command line that PGPKW runs, over GnuPG through GPGME.
+// Its signature verdicts come from GnuPG's machine-readable status, through
+// GPGME, never from text that GnuPG wrote for people; its messages carry the
+// verdict texts of PGPKW's built-in settings.
+//
+//   kwpgp [+bat] -f                decrypt or verify standard input
+//   kwpgp [+bat] -fea USERID...    encrypt to the user IDs, armoured
+//   kwpgp [+bat] -fsta [USERID...] clear-sign with the default key
+//   kwpgp [+bat] -feas USERID...   sign and encrypt
+//   kwpgp [+bat] -kc USERID        list the keys that match
+//   kwpgp [+bat] -ka FILE          add the keys of the file
+//
+// The pass phrase comes from the descriptor that PGPPASSFD names, or from
+// PGPPASS; the key ring is GnuPG's home (GNUPGHOME). The process is not
+// dumpable, as it may hold the pass phrase.
+#include "commandline.h"
+#include "exitcodes.h"
+#include "gpgmecontext.h"
+#include "messages.h"
+#include "operations.h"
+#include "passphrase.h"
+
+#include <sys/prctl.h>
+
+using namespace pgpkw::kwpgp;
+
+namespace {
+
+constexpr const char* kUsage[] = {
+    "usage: kwpgp [+bat] -f | -fea USERID... | -fsta [USERID...]",
+    "       kwpgp [+bat] -feas USERID... | -kc USERID | -ka FILE",
+};
+
+int Run(const CommandLine& command, Passphrase& passphrase)
+{
+    switch (command.operation) {
+    case Operation::Filter:
+        return Filter(passphrase);
+    case Operation::Encrypt:
+        return Encrypt(command.operands);
+    case Operation::ClearSign:
+        return ClearSign(passphrase);
+    case Operation::SignEncrypt:
+        return SignEncrypt(command.operands, passphrase);
+    case Operation::KeyCheck:
+        return CheckKey(command.operands.front());
+    case Operation::KeyAdd:
+        return AddKeys(command.operands.front());
+    }
+    return kExitFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    (void)::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+    if (!parsed.ok) {
+        Passphrase::DropFromEnvironment();
+        SayFailure(parsed.error);
+        for (const char* line : kUsage)
+            Say(line);
+        return kExitFailure;
+    }
+    Passphrase passphrase;
+    std::string error;
+    if (NeedsPassphrase(parsed.command.operation)) {
+        if (!passphrase.Obtain(error)) {
+            SayFailure(error);
+            return kExitFailure;
+        }
+    } else {
+        Passphrase::DropFromEnvironment();
+    }
+    if (!InitGpgme(error)) {
+        SayFailure(error);
+        return kExitFailure;
+    }
+    return Run(parsed.command, passphrase);
+}

@@ -1,0 +1,27 @@
+// kwpgp's output: its messages on standard error, one whole line per write,
+// and the results on standard output.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pgpkw::kwpgp {
+
+// The longest line that kwpgp writes on standard error, without its line
+// feed: a reader that takes lines in pieces of 82 characters gets each of
+// them whole, so text inside a line never stands at the start of a piece.
+inline constexpr std::size_t kLineLimit = 80;
+
+// Writes all of `bytes` to the descriptor; false when that failed.
+bool WriteAll(int descriptor, std::string_view bytes);
+
+// One line of kwpgp's own on standard error.
+void Say(std::string_view line);
+// A failure: "kwpgp: " and what failed.
+void SayFailure(std::string_view what);
+
+// "2026-12-24 03:34:31 UTC" for a time of GnuPG's (seconds since 1970).
+std::string FormatTime(long seconds);
+
+}  // namespace pgpkw::kwpgp

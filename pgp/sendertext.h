@@ -1,0 +1,22 @@
+// Text that a sender chooses (user IDs, names on the command line), made safe
+// to stand inside one of kwpgp's lines: nothing in it can end the line, start
+// another, move the cursor or turn the text around.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pgpkw::kwpgp {
+
+// Each byte of a control character (C0, DEL, C1), of a Unicode formatting or
+// direction mark, of a line or paragraph separator, or of a malformed UTF-8
+// sequence becomes \xNN; so do the backslash and the double quote, so that
+// the escaped text reads back unambiguously between double quotes.
+std::string EscapeSenderText(std::string_view text);
+
+// The same, cut to at most `limit` bytes (at least 3) between whole
+// characters and escapes, with "..." at the end when it was cut.
+std::string EscapeSenderText(std::string_view text, std::size_t limit);
+
+}  // namespace pgpkw::kwpgp

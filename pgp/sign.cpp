@@ -1,0 +1,139 @@
+// -fea, -fsta and -feas: encrypt, clear-sign, or sign and encrypt standard
+// input, armoured, to standard output. The result is collected first and
+// written only when the whole operation succeeded.
+//
+// GnuPG finds the key of each user ID as pgpgpg has it do (a part of the
+// user ID without regard to case, a key ID, a fingerprint); a user ID without
+// a usable key fails the operation.
+//
+// Standard input goes to GnuPG directly. So does GnuPG's output when it only
+// encrypts: it fails before it writes, for want of a key. A signature is
+// made at the end, after the text (a wrong pass phrase shows only then), so
+// that output is collected and written only when it is whole.
+//
+// -fsta signs with the default key, as PGP 2 did: the user IDs that follow
+// it name recipients, and a clear-signed message has none.
+#include "exitcodes.h"
+#include "gpgmecontext.h"
+#include "messages.h"
+#include "operations.h"
+#include "sendertext.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace pgpkw::kwpgp {
+
+namespace {
+
+// Room for a user ID inside a message line.
+constexpr std::size_t kUserIdRoom = 40;
+
+// GnuPG's recipient list: one user ID a line (the command line refuses user
+// IDs that hold a line break or begin with '-').
+std::string RecipientList(const std::vector<std::string>& userIds)
+{
+    std::string list;
+    for (const std::string& userId : userIds)
+        list += userId + "\n";
+    return list;
+}
+
+void SayInvalidRecipients(gpgme_ctx_t context)
+{
+    gpgme_encrypt_result_t result = gpgme_op_encrypt_result(context);
+    for (gpgme_invalid_key_t key = result ? result->invalid_recipients : nullptr; key; key = key->next)
+        SayFailure("no usable public key for \"" + EscapeSenderText(key->fpr ? key->fpr : "", kUserIdRoom) +
+                   "\": " + ErrorText(key->reason));
+}
+
+std::string SigningFailure(gpgme_error_t error, const Passphrase& passphrase)
+{
+    if (passphrase.outcome == Passphrase::Outcome::Refused || gpg_err_code(error) == GPG_ERR_BAD_PASSPHRASE)
+        return "signing failed: bad pass phrase";
+    if (passphrase.outcome == Passphrase::Outcome::Missing)
+        return "signing failed: no pass phrase was given";
+    if (gpg_err_code(error) == GPG_ERR_UNUSABLE_SECKEY || gpg_err_code(error) == GPG_ERR_NO_SECKEY)
+        return "signing failed: no usable secret key to sign with";
+    return "signing failed: " + ErrorText(error);
+}
+
+enum class Kind { Encrypt, ClearSign, SignEncrypt };
+
+int Run(Kind kind, const std::vector<std::string>& userIds, Passphrase* passphrase)
+{
+    std::string error;
+    Context context = MakeContext(passphrase, error);
+    if (!context) {
+        SayFailure(error);
+        return kExitFailure;
+    }
+    const bool collect = kind != Kind::Encrypt;
+    gpgme_data_t input = nullptr;
+    gpgme_data_t output = nullptr;
+    gpgme_error_t failed = gpgme_data_new_from_fd(&input, STDIN_FILENO);
+    Data plain(input);
+    if (!failed)
+        failed = collect ? gpgme_data_new(&output) : gpgme_data_new_from_fd(&output, STDOUT_FILENO);
+    Data armoured(output);
+    if (failed) {
+        SayFailure("cannot set up the input and output: " + ErrorText(failed));
+        return kExitFailure;
+    }
+
+    std::string recipients = RecipientList(userIds);
+    // Every key counts as valid, as PGP 2 in batch mode and pgpgpg have it.
+    const gpgme_encrypt_flags_t flags = GPGME_ENCRYPT_ALWAYS_TRUST;
+    switch (kind) {
+    case Kind::Encrypt:
+        failed = gpgme_op_encrypt_ext(context.get(), nullptr, recipients.c_str(), flags, plain.get(), armoured.get());
+        break;
+    case Kind::ClearSign:
+        gpgme_set_textmode(context.get(), 1);
+        failed = gpgme_op_sign(context.get(), plain.get(), armoured.get(), GPGME_SIG_MODE_CLEAR);
+        break;
+    case Kind::SignEncrypt:
+        failed =
+            gpgme_op_encrypt_sign_ext(context.get(), nullptr, recipients.c_str(), flags, plain.get(), armoured.get());
+        break;
+    }
+    if (failed) {
+        if (kind != Kind::ClearSign)
+            SayInvalidRecipients(context.get());
+        if (kind == Kind::Encrypt || gpg_err_code(failed) == GPG_ERR_UNUSABLE_PUBKEY)
+            SayFailure("encryption failed: " + ErrorText(failed));
+        else
+            SayFailure(SigningFailure(failed, *passphrase));
+        return kExitFailure;
+    }
+    if (collect) {
+        CollectedBytes whole(std::move(armoured));
+        if (!WriteAll(STDOUT_FILENO, whole.View())) {
+            SayFailure(std::string("cannot write the output: ") + std::strerror(errno));
+            return kExitFailure;
+        }
+    }
+    return kExitSuccess;
+}
+
+}  // namespace
+
+int Encrypt(const std::vector<std::string>& userIds)
+{
+    return Run(Kind::Encrypt, userIds, nullptr);
+}
+
+int ClearSign(Passphrase& passphrase)
+{
+    return Run(Kind::ClearSign, {}, &passphrase);
+}
+
+int SignEncrypt(const std::vector<std::string>& userIds, Passphrase& passphrase)
+{
+    return Run(Kind::SignEncrypt, userIds, &passphrase);
+}
+
+}  // namespace pgpkw::kwpgp

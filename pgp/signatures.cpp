@@ -1,0 +1,164 @@
+// Judging signatures and saying the verdicts.
+#include "signatures.h"
+
+#include "exitcodes.h"
+#include "messages.h"
+#include "sendertext.h"
+
+#include <cstring>
+
+namespace pgpkw::kwpgp {
+
+namespace {
+
+// The verdict lines begin with the texts that the library looks for; the
+// user ID between the quotes is escaped and cut so the line stays within
+// kLineLimit.
+constexpr char kGoodPrefix[] = "Good signature from user \"";
+constexpr char kBadPrefix[] = "WARNING: Bad signature from user \"";
+constexpr char kNoKeyLine[] = "WARNING: Can't find the right public key-- can't check signature integrity.";
+constexpr char kUserIdEnd[] = "\".";
+// Fingerprints are GnuPG's hex digits: 40 of them, 64 for the newest keys.
+constexpr std::size_t kFingerprintRoom = 64;
+
+std::string VerdictLine(const char* prefix, const SignatureFacts& facts)
+{
+    std::size_t room = kLineLimit - std::strlen(prefix) - std::strlen(kUserIdEnd);
+    std::string userId = facts.keyFound ? facts.userId : "(no user ID)";
+    return prefix + EscapeSenderText(userId, room) + kUserIdEnd;
+}
+
+// When it was made (when GnuPG knows) and by which key.
+std::vector<std::string> MadeLines(const SignatureFacts& facts)
+{
+    std::vector<std::string> lines;
+    if (facts.made != 0)
+        lines.push_back("Signature made " + FormatTime(facts.made));
+    lines.push_back("Signing key: 0x" + EscapeSenderText(facts.fingerprint, kFingerprintRoom));
+    return lines;
+}
+
+Judgement Judged(Verdict verdict, std::string verdictLine, const SignatureFacts& facts,
+                 std::vector<std::string> notes = {})
+{
+    Judgement judgement{verdict, {std::move(verdictLine)}};
+    for (std::string& line : MadeLines(facts))
+        judgement.lines.push_back(std::move(line));
+    for (std::string& line : notes)
+        judgement.lines.push_back(std::move(line));
+    return judgement;
+}
+
+bool Has(const SignatureFacts& facts, unsigned bit)
+{
+    return (facts.summary & bit) != 0;
+}
+
+Judgement Bad(const SignatureFacts& facts, std::string reason)
+{
+    return Judged(Verdict::Bad, VerdictLine(kBadPrefix, facts), facts, {std::move(reason)});
+}
+
+}  // namespace
+
+Judgement JudgeSignature(const SignatureFacts& facts, std::time_t now)
+{
+    if (facts.status == GPG_ERR_BAD_SIGNATURE)
+        return Bad(facts, "The signature doesn't match the file contents.");
+    if (facts.status == GPG_ERR_NO_PUBKEY)
+        return Judged(Verdict::NoKey, kNoKeyLine, facts);
+    if (facts.status == GPG_ERR_CERT_REVOKED || Has(facts, GPGME_SIGSUM_KEY_REVOKED) || facts.keyRevoked)
+        return Bad(facts, "The signer's key has been revoked.");
+    if (facts.status == GPG_ERR_SIG_EXPIRED || Has(facts, GPGME_SIGSUM_SIG_EXPIRED))
+        return Bad(facts, facts.expires != 0
+                              ? "The signature expired on " + FormatTime(static_cast<long>(facts.expires)) + "."
+                              : std::string("The signature has expired."));
+    if (facts.keyExpires != 0 && facts.made >= facts.keyExpires)
+        return Bad(facts, "The signer's key had expired when it signed, on " + FormatTime(facts.keyExpires) + ".");
+    if (facts.status != GPG_ERR_NO_ERROR && facts.status != GPG_ERR_KEY_EXPIRED)
+        return Bad(facts, std::string("The signature could not be checked: ") + gpgme_strerror(facts.status) + ".");
+    if (!facts.keyFound)
+        return Bad(facts, "The signer's key could not be read from the key ring.");
+
+    std::vector<std::string> notes;
+    bool expiredSince = facts.status == GPG_ERR_KEY_EXPIRED || Has(facts, GPGME_SIGSUM_KEY_EXPIRED) ||
+                        (facts.keyExpires != 0 && facts.keyExpires <= now);
+    if (expiredSince) {
+        notes.push_back(facts.keyExpires != 0
+                                 ? "Note: the signer's key has expired since, on " + FormatTime(facts.keyExpires) + "."
+                                 : "Note: the signer's key has expired since.");
+    }
+    if (facts.validity < GPGME_VALIDITY_MARGINAL)
+        notes.push_back("Note: the key is not certified with a trusted signature.");
+    return Judged(Verdict::Good, VerdictLine(kGoodPrefix, facts), facts, std::move(notes));
+}
+
+SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys)
+{
+    SignatureFacts facts;
+    facts.status = gpg_err_code(signature->status);
+    facts.summary = signature->summary;
+    facts.made = static_cast<long>(signature->timestamp);
+    facts.expires = signature->exp_timestamp;
+    facts.fingerprint = signature->fpr != nullptr ? signature->fpr : "";
+    facts.validity = signature->validity;
+
+    gpgme_key_t key = nullptr;
+    if (facts.fingerprint.empty() || gpgme_get_key(keys, facts.fingerprint.c_str(), &key, 0) != 0 || key == nullptr)
+        return facts;
+    facts.keyFound = true;
+    facts.keyRevoked = key->revoked != 0;
+    // The signing (sub)key: the one whose fingerprint or key ID GPGME named.
+    for (gpgme_subkey_t subkey = key->subkeys; subkey != nullptr; subkey = subkey->next) {
+        bool named = (subkey->fpr != nullptr && facts.fingerprint == subkey->fpr) ||
+                     (subkey->keyid != nullptr && facts.fingerprint == subkey->keyid);
+        if (named) {
+            facts.keyRevoked = facts.keyRevoked || subkey->revoked != 0;
+            facts.keyExpires = subkey->expires;
+        }
+    }
+    // As PGP 2 named the signer: the first user ID, passing over revoked and
+    // invalid ones while there is another.
+    for (gpgme_user_id_t userId = key->uids; userId != nullptr; userId = userId->next) {
+        if (userId->uid == nullptr)
+            continue;
+        if (facts.userId.empty() || (!userId->revoked && !userId->invalid)) {
+            facts.userId = userId->uid;
+            if (!userId->revoked && !userId->invalid)
+                break;
+        }
+    }
+    gpgme_key_unref(key);
+    return facts;
+}
+
+std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_t keys)
+{
+    std::optional<Verdict> worst;
+    if (result == nullptr)
+        return worst;
+    std::time_t now = std::time(nullptr);
+    for (gpgme_signature_t signature = result->signatures; signature != nullptr; signature = signature->next) {
+        Judgement judgement = JudgeSignature(GatherFacts(signature, keys), now);
+        for (const std::string& line : judgement.lines)
+            Say(line);
+        if (!worst || judgement.verdict > *worst)
+            worst = judgement.verdict;
+    }
+    return worst;
+}
+
+int ExitStatusFor(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Good:
+        return kExitSuccess;
+    case Verdict::NoKey:
+        return kExitFailure;
+    case Verdict::Bad:
+        break;
+    }
+    return kExitBadSignature;
+}
+
+}  // namespace pgpkw::kwpgp

@@ -1,0 +1,56 @@
+// The signature verdicts: what GPGME found out about each signature, judged
+// as PGP 2 judged, and the lines that say it on standard error.
+#pragma once
+
+#include <gpgme.h>
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pgpkw::kwpgp {
+
+// In the order of how bad they are: the worst of several decides the exit
+// status.
+enum class Verdict { Good, NoKey, Bad };
+
+// What GPGME reports of one signature, and what the key ring says of its key.
+struct SignatureFacts {
+    gpgme_err_code_t status = GPG_ERR_NO_ERROR;
+    unsigned summary = 0;      // GPGME_SIGSUM_* bits
+    long made = 0;             // when it was made; 0 when unknown
+    unsigned long expires = 0; // when the signature expires; 0 for never
+    std::string fingerprint;   // of the signing key, or its key ID
+    gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN;
+    bool keyFound = false;
+    std::string userId;        // the key's first valid user ID, raw
+    bool keyRevoked = false;
+    long keyExpires = 0;       // when the signing (sub)key expires; 0 for never
+};
+
+struct Judgement {
+    Verdict verdict = Verdict::Bad;
+    std::vector<std::string> lines;  // the verdict line first
+};
+
+// Good: checks out, with a key neither revoked nor expired when it signed,
+// whatever its certification (a note says when it is not certified, another
+// when the key has expired since). Bad: does not match, or its key is
+// revoked, or it has expired, or its key had expired when it signed, or it
+// could not be checked for another reason. No key: the signer's key is not
+// on the ring.
+Judgement JudgeSignature(const SignatureFacts& facts, std::time_t now);
+
+// The facts of one of GPGME's signatures; `keys` is a context for key look-ups
+// (not the one that holds the result).
+SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys);
+
+// Says every signature's verdict; the worst of them, or none when there are
+// no signatures.
+std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_t keys);
+
+// The exit status for a verdict, as pgpgpg gives it.
+int ExitStatusFor(Verdict verdict);
+
+}  // namespace pgpkw::kwpgp

@@ -1,0 +1,80 @@
+// The table of PGP programs and the library folder for each.
+#include "pgpprograms.h"
+
+#include "process.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace e2e {
+
+namespace {
+
+constexpr char kAliceUserId[] = "Alice Test <alice@example.org>";
+
+std::vector<PgpProgram> MakeTable()
+{
+    const std::string alice = kAliceUserId;
+    return {
+        {"kwpgp", PGPKW_BIN_DIR "/kwpgp", PGPKW_BIN_DIR "/PGPKW.INI",
+         "Good signature from user \"" + alice + "\".", "WARNING: Bad signature from user \"" + alice + "\".",
+         "WARNING: Can't find the right public key-- can't check signature integrity.",
+         "kwpgp: no usable public key for \"nobody@example.org\"", "kwpgp: signing failed: bad pass phrase",
+         "kwpgp: decryption failed: bad pass phrase"},
+        // pgpgpg passes GnuPG's lines through.
+        {"pgpgpg", FindOnPath("pgp"), PGPKW_BIN_DIR "/PGPKW-pgpgpg.INI",
+         "gpg: Good signature from \"" + alice + "\" [unknown]", "gpg: BAD signature from \"" + alice + "\" [unknown]",
+         "gpg: Can't check signature: No public key", "gpg: nobody@example.org: skipped: No public key",
+         "gpg: signing failed: Bad passphrase", "gpg: public key decryption failed: Bad passphrase"},
+    };
+}
+
+class CopiedLibraryFolder {
+public:
+    explicit CopiedLibraryFolder(const PgpProgram& pgp) : m_folder(MakeScratchDirectory("kwe2e-" + pgp.name))
+    {
+        for (const char* file : {"kwhost", "libpgpkw.so", "libwin16.so", "pgpkwdos"})
+            std::filesystem::copy_file(std::string(PGPKW_BIN_DIR) + "/" + file, m_folder + "/" + file);
+        std::filesystem::copy_file(pgp.settings, m_folder + "/PGPKW.INI");
+    }
+    ~CopiedLibraryFolder() { RemoveTree(m_folder); }
+    const std::string& Folder() const { return m_folder; }
+
+private:
+    std::string m_folder;
+};
+
+}  // namespace
+
+const std::vector<PgpProgram>& PgpPrograms()
+{
+    static const std::vector<PgpProgram> table = MakeTable();
+    return table;
+}
+
+const PgpProgram& TestedPgp()
+{
+    const char* wanted = std::getenv("KWTEST_PGP");
+    std::string name = wanted != nullptr && *wanted != '\0' ? wanted : "kwpgp";
+    for (const PgpProgram& pgp : PgpPrograms()) {
+        if (pgp.name != name)
+            continue;
+        if (pgp.path.empty() || !FileExists(pgp.path))
+            throw std::runtime_error("the end-to-end tests need " + name + " (scripts/setup installs pgpgpg)");
+        return pgp;
+    }
+    throw std::runtime_error("KWTEST_PGP names no PGP program the tests know: " + name);
+}
+
+const std::string& LibraryFolder()
+{
+    const PgpProgram& pgp = TestedPgp();
+    static const std::string built = PGPKW_BIN_DIR;
+    if (pgp.settings == built + "/PGPKW.INI")
+        return built;
+    static const CopiedLibraryFolder copy(pgp);
+    return copy.Folder();
+}
+
+}  // namespace e2e

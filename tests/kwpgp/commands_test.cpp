@@ -1,0 +1,277 @@
+// Every command of kwpgp's PGP 2 command line on the throwaway key ring, and
+// the failures that must deliver nothing: a wrong pass phrase, tampered
+// ciphertext, no ciphertext, and a refused command line.
+#include "support/kwpgp_ring.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace kwpgp_test {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+constexpr char kAliceGood[] = "Good signature from user \"Alice Test <alice@example.org>\".";
+
+TEST(Encrypt, ArmouredForTheUserIdsAndReadBackWithThePassPhrase)
+{
+    e2e::ProcessResult encrypted = RunKwpgp({{"+bat", "-fea", "alice@example.org"}, kText});
+    ASSERT_EQ(encrypted.exitCode, 0) << encrypted.err;
+    EXPECT_EQ(encrypted.out.rfind("-----BEGIN PGP MESSAGE-----\n", 0), 0u) << encrypted.out;
+    EXPECT_FALSE(Contains(encrypted.out, "noon"));
+    EXPECT_EQ(encrypted.err, "");
+
+    e2e::ProcessResult decrypted = RunKwpgp({{"+bat", "-f"}, encrypted.out, kAlicePassphrase});
+    EXPECT_EQ(decrypted.exitCode, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, kText);
+    ExpectOrderlyMessages(decrypted.err, {});
+}
+
+TEST(Encrypt, AUserIdWithoutAKeyFailsWithNothingWritten)
+{
+    e2e::ProcessResult run = RunKwpgp({{"+bat", "-fea", "alice@example.org", "nobody@example.org"}, kText});
+    EXPECT_EQ(run.exitCode, 11);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Contains(run.err, "kwpgp: no usable public key for \"nobody@example.org\"")) << run.err;
+    ExpectOrderlyMessages(run.err, {});
+}
+
+// The user IDs after -fsta are accepted and not used: a clear-signed message
+// has no recipients, and it is signed with the default key.
+TEST(ClearSign, SignsWithTheDefaultKeyWhateverUserIdsFollow)
+{
+    e2e::ProcessResult run =
+        RunKwpgp({{"+bat", "-fsta", "bob@example.org", "alice@example.org"}, kText, kAlicePassphrase});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("-----BEGIN PGP SIGNED MESSAGE-----\n", 0), 0u) << run.out;
+    EXPECT_TRUE(Contains(run.out, "\n" + std::string(kText))) << run.out;
+
+    e2e::ProcessResult verified = RunKwpgp({{"+bat", "-f"}, run.out});
+    EXPECT_EQ(verified.exitCode, 0) << verified.err;
+    EXPECT_EQ(verified.out, kText);
+    ExpectOrderlyMessages(verified.err, {kAliceGood});
+}
+
+TEST(SignEncrypt, SignsWithTheDefaultKeyAndEncryptsToTheUserIds)
+{
+    e2e::ProcessResult run = RunKwpgp({{"+bat", "-feas", "alice@example.org"}, kText, kAlicePassphrase});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("-----BEGIN PGP MESSAGE-----\n", 0), 0u) << run.out;
+
+    e2e::ProcessResult decrypted = RunKwpgp({{"+bat", "-f"}, run.out, kAlicePassphrase});
+    EXPECT_EQ(decrypted.exitCode, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, kText);
+    ExpectOrderlyMessages(decrypted.err, {kAliceGood});
+}
+
+// The pass phrase reaches GnuPG from either channel, with no help from the
+// user's gpg.conf; a wrong one, or none, fails with nothing on standard
+// output and no verdict.
+struct PassphraseCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::optional<std::string> variable;
+    std::optional<std::string> descriptor;
+    int exitCode;
+    const char* message;  // in the messages; none when empty
+};
+
+void PrintTo(const PassphraseCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class Passphrases : public ::testing::TestWithParam<PassphraseCase> {};
+
+TEST_P(Passphrases, ReachGnupgOrFailWithNothingWritten)
+{
+    const PassphraseCase& row = GetParam();
+    std::string input = row.arguments.back() == "-f" ? SharedRing().Mail().encryptedToAlice : kText;
+    e2e::ProcessResult run = RunKwpgp({row.arguments, input, row.variable, row.descriptor});
+    EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
+    if (row.exitCode == 0) {
+        EXPECT_FALSE(run.out.empty());
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Contains(run.err, row.message)) << run.err;
+        ExpectOrderlyMessages(run.err, {});
+    }
+}
+
+const std::vector<std::string> kDecrypt = {"+bat", "-f"};
+const std::vector<std::string> kSign = {"+bat", "-fsta"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Kwpgp, Passphrases,
+    ::testing::Values(
+        PassphraseCase{"DecryptWithPgppass", kDecrypt, kAlicePassphrase, std::nullopt, 0, ""},
+        PassphraseCase{"DecryptWithPgppassfd", kDecrypt, std::nullopt, kAlicePassphrase, 0, ""},
+        PassphraseCase{"SignWithPgppassfd", kSign, std::nullopt, kAlicePassphrase, 0, ""},
+        // The descriptor wins over the variable, as in PGP 2.
+        PassphraseCase{"DescriptorBeforeVariable", kDecrypt, "wrong", kAlicePassphrase, 0, ""},
+        PassphraseCase{"WrongOnDecrypt", kDecrypt, "wrong", std::nullopt, 11, "kwpgp: decryption failed: bad pass phrase"},
+        PassphraseCase{"WrongOnSign", kSign, std::nullopt, "wrong", 11, "kwpgp: signing failed: bad pass phrase"},
+        PassphraseCase{"NoneOnDecrypt", kDecrypt, std::nullopt, std::nullopt, 11,
+                       "kwpgp: decryption failed: no pass phrase was given"}),
+    [](const ::testing::TestParamInfo<PassphraseCase>& info) { return std::string(info.param.name); });
+
+TEST(Passphrases, ADescriptorThatIsNotANumberIsRefused)
+{
+    for (const char* value : {"abc", "3x", "-3", " 3", ""}) {
+        e2e::ProcessResult run = RunKwpgp(
+            {{"+bat", "-f"}, SharedRing().Mail().encryptedToAlice, std::nullopt, std::nullopt, {std::string("PGPPASSFD=") + value}});
+        EXPECT_EQ(run.exitCode, 11) << value;
+        EXPECT_EQ(run.out, "") << value;
+        EXPECT_TRUE(Contains(run.err, "kwpgp: PGPPASSFD is not a descriptor number")) << value << ": " << run.err;
+    }
+}
+
+// PGPPASS leaves the environment before GnuPG starts: a gpg in front of the
+// real one notes what it was given.
+TEST(Passphrases, NoGnupgProcessInheritsPgppass)
+{
+    e2e::GnupgHome scratch("kwpgp-env", "");
+    std::string log = scratch.Root() + "/gpg-env.log";
+    e2e::WriteFile(scratch.Root() + "/gpg",
+                   "#!/bin/sh\nenv >> \"" + log + "\"\necho --- >> \"" + log + "\"\nexec /usr/bin/gpg \"$@\"\n", 0755);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"+bat", "-f"}, std::vector<std::string>{"+bat", "-fea", "alice@example.org"}}) {
+        e2e::ProcessResult run = RunKwpgp({arguments, SharedRing().Mail().encryptedToAlice, kAlicePassphrase,
+                                           std::nullopt, {"PATH=" + scratch.Root() + ":/usr/bin:/bin"}});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+    }
+    std::string seen = e2e::ReadFile(log);
+    EXPECT_TRUE(Contains(seen, "GNUPGHOME=")) << "the stand-in gpg did not run";
+    EXPECT_FALSE(Contains(seen, "PGPPASS")) << seen;
+    EXPECT_FALSE(Contains(seen, kAlicePassphrase));
+}
+
+// GnuPG reports altered ciphertext only at the end of the data; by then none
+// of it may have reached standard output.
+TEST(Filter, TamperedCiphertextDeliversNothingAndNoVerdict)
+{
+    e2e::ProcessResult run =
+        RunKwpgp({{"+bat", "-f"}, SharedRing().Mail().tamperedEncryptedToAlice, kAlicePassphrase});
+    EXPECT_EQ(run.exitCode, 11) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Contains(run.err, "kwpgp: decryption failed: damaged or altered message (")) << run.err;
+    ExpectOrderlyMessages(run.err, {});
+}
+
+TEST(Filter, NoCiphertextDeliversNothingAndSaysSo)
+{
+    for (const std::string& input : {std::string(kText), std::string(), std::string("-----BEGIN PGP MESSAGE-----\n\nnot armour\n-----END PGP MESSAGE-----\n")}) {
+        e2e::ProcessResult run = RunKwpgp({{"+bat", "-f"}, input, kAlicePassphrase});
+        EXPECT_EQ(run.exitCode, 11) << input;
+        EXPECT_EQ(run.out, "") << input;
+        EXPECT_FALSE(run.err.empty()) << input;
+        ExpectOrderlyMessages(run.err, {});
+    }
+    e2e::ProcessResult plain = RunKwpgp({{"+bat", "-f"}, kText, kAlicePassphrase});
+    EXPECT_EQ(plain.err, "kwpgp: no encrypted or signed PGP message found in the input\n");
+}
+
+// Text in front of the block, as the library hands over the whole mail.
+TEST(Filter, TextAroundTheBlockIsPassedOver)
+{
+    std::string mail = "From: Bob\n\nSee below.\n" + SharedRing().Mail().encryptedToAlice + "\n-- \nBob\n";
+    e2e::ProcessResult run = RunKwpgp({{"+bat", "-f"}, mail, kAlicePassphrase});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, kText);
+}
+
+TEST(KeyCheck, ListsTheMatchingKeysWithTheirUserIdsAndValidity)
+{
+    e2e::ProcessResult run = RunKwpgp({{"+bat", "-kc", "carol@example.org"}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::string fingerprint = SharedRing().Home().Fingerprint(kCarol);
+    EXPECT_TRUE(Contains(run.out, "Key 0x" + fingerprint + ", EdDSA, created ")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "\n  user ID [unknown] \"Carol Test <carol@example.org>\"\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "\n1 key matches.\n")) << run.out;
+    EXPECT_EQ(run.err, "");
+
+    e2e::ProcessResult own = RunKwpgp({{"+bat", "-kc", "alice@example.org"}});
+    EXPECT_TRUE(Contains(own.out, "  user ID [ultimate] \"Alice Test <alice@example.org>\"")) << own.out;
+    e2e::ProcessResult revoked = RunKwpgp({{"+bat", "-kc", "mallory@example.org"}});
+    EXPECT_TRUE(Contains(revoked.out, ", revoked\n")) << revoked.out;
+}
+
+TEST(KeyCheck, NoMatchSaysSoAndFails)
+{
+    e2e::ProcessResult run = RunKwpgp({{"+bat", "-kc", "nobody@example.org"}});
+    EXPECT_EQ(run.exitCode, 11);
+    EXPECT_EQ(run.out, "No key on the key ring matches \"nobody@example.org\".\n");
+}
+
+// A user ID on the key ring is the sender's text: it is escaped in the
+// listing too.
+TEST(KeyCheck, ControlCharactersInAUserIdAreEscaped)
+{
+    e2e::ProcessResult run = RunKwpgp({{"+bat", "-kc", SharedRing().Home().Fingerprint(kNewlineImitator)}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "  user ID [ultimate] \"x\\x0aGood signature from user \\x22Alice Test")) << run.out;
+    for (const std::string& line : Lines(run.out))
+        EXPECT_NE(line.rfind("Good signature from", 0), 0u) << run.out;
+}
+
+// -ka on a ring of its own, so the shared ring stays as it is.
+class KeyAdd : public ::testing::Test {
+protected:
+    e2e::GnupgHome home{"kwpgp-add", "no-auto-key-locate\n"};
+    std::string KeyFile(const std::string& contents)
+    {
+        std::string path = home.Root() + "/keys.asc";
+        e2e::WriteFile(path, contents);
+        return path;
+    }
+};
+
+TEST_F(KeyAdd, SaysWhichKeysWereAddedOrAlreadyThere)
+{
+    std::string file = KeyFile("Here is my key.\n\n" + SharedRing().Mail().gregKeyBlock);
+    e2e::ProcessResult added = RunKwpgp({{"+bat", "-ka", file}, {}, {}, {}, {}, home.Home()});
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_TRUE(Contains(added.out, " added: \"Greg Test <greg@example.org>\"\n")) << added.out;
+    EXPECT_TRUE(Contains(added.out, "1 key in the file: 1 added, 0 changed, 0 already there, 0 not added.\n"))
+        << added.out;
+    EXPECT_TRUE(home.HasPublicKey("greg@example.org"));
+
+    e2e::ProcessResult again = RunKwpgp({{"+bat", "-ka", file}, {}, {}, {}, {}, home.Home()});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(Contains(again.out, " already on the key ring: \"Greg Test <greg@example.org>\"\n")) << again.out;
+}
+
+TEST_F(KeyAdd, AFileWithoutKeysOrNoFileFails)
+{
+    e2e::ProcessResult empty = RunKwpgp({{"+bat", "-ka", KeyFile("no key here\n")}, {}, {}, {}, {}, home.Home()});
+    EXPECT_EQ(empty.exitCode, 11);
+    EXPECT_EQ(empty.out, "No keys found in the file.\n");
+
+    e2e::ProcessResult missing = RunKwpgp({{"+bat", "-ka", home.Root() + "/none.asc"}, {}, {}, {}, {}, home.Home()});
+    EXPECT_EQ(missing.exitCode, 11);
+    EXPECT_TRUE(Contains(missing.err, "none.asc\": No such file or directory")) << missing.err;
+}
+
+// A refused command line runs nothing: no output, the input not read.
+TEST(CommandLine, AMalformedOneIsRefusedWithTheUsage)
+{
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {}, {"+bat"}, {"+bat", "-x"}, {"+bat", "-fe", "alice"}, {"+bat", "-fea"}, {"+bat", "-f", "alice"},
+             {"+bat", "-fea", "alice", "-f"}, {"+bat", "-kc"}, {"+bat", "-kc", "a", "b"}, {"+bat", "-f", "-fea", "a"},
+             {"+bat", "-ka"}, {"+bat", "+bat", "-f"}, {"+bat", "-fea", "a\nb"}}) {
+        e2e::ProcessResult run = RunKwpgp({arguments, SharedRing().Mail().encryptedToAlice, kAlicePassphrase});
+        EXPECT_EQ(run.exitCode, 11) << ::testing::PrintToString(arguments);
+        EXPECT_EQ(run.out, "") << ::testing::PrintToString(arguments);
+        EXPECT_EQ(run.err.rfind("kwpgp: ", 0), 0u) << run.err;
+        EXPECT_TRUE(Contains(run.err, "\nusage: kwpgp [+bat] -f |")) << run.err;
+        ExpectOrderlyMessages(run.err, {});
+    }
+}
+
+}  // namespace
+}  // namespace kwpgp_test

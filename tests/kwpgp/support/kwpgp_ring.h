@@ -1,0 +1,98 @@
+// The key ring of kwpgp's tests, made once per test program, and running
+// kwpgp on it.
+//
+// Alice, the user, signs and decrypts with a pass phrase and is the default
+// key. The others stand for the verdicts: Mallory's key is revoked after he
+// signed; Ed's key expired after he signed; Fay's key had expired when she
+// signed; Dave's signature has expired; Carol's key comes from elsewhere, not
+// certified; Bob's key is not on the ring; two signers imitate a verdict line
+// in their user IDs. The user's gpg.conf holds nothing for kwpgp's sake (no
+// pinentry-mode), only the default key and no key lookup on the network.
+#pragma once
+
+#include "e2e/support/gnupghome.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kwpgp_test {
+
+inline constexpr char kAlice[] = "Alice Test <alice@example.org>";
+inline constexpr char kAlicePassphrase[] = "kw alice pass 42";  // blanks inside
+inline constexpr char kMallory[] = "Mallory Test <mallory@example.org>";
+inline constexpr char kEd[] = "Ed Test <ed@example.org>";
+inline constexpr char kFay[] = "Fay Test <fay@example.org>";
+inline constexpr char kDave[] = "Dave Test <dave@example.org>";
+inline constexpr char kCarol[] = "Carol Test <carol@example.org>";
+// A user ID that holds a line break and a whole verdict line behind it, and
+// one that pads the verdict text to where an 82-character reader's second
+// piece would begin.
+extern const std::string kNewlineImitator;
+extern const std::string kPaddedImitator;
+
+inline constexpr char kText[] = "Meet me at noon.\n";
+
+struct Messages {
+    std::string aliceSigned;        // clear-signed
+    std::string aliceTampered;      // the same, "noon" made "nine"
+    std::string bobSigned;          // Bob's key is not on the ring
+    std::string carolSigned;        // key on the ring, not certified
+    std::string mallorySigned;      // key revoked since
+    std::string edSigned;           // before his key expired
+    std::string faySigned;          // after her key had expired
+    std::string daveSigned;         // the signature has expired
+    std::string newlineImitatorSigned;
+    std::string paddedImitatorSigned;
+    std::string aliceAndDaveSigned;     // two good signatures
+    std::string aliceAndMallorySigned;  // good, and a revoked signer
+    std::string encryptedToAlice;
+    std::string signedAndEncryptedByAlice;
+    std::string bobSignedEncryptedToAlice;
+    std::string tamperedEncryptedToAlice;  // a byte of the encrypted data flipped, armour mended
+    std::string gregKeyBlock;              // a public key that is on no ring
+};
+
+class KwpgpRing {
+public:
+    KwpgpRing();
+    const e2e::GnupgHome& Home() const { return m_home; }
+    const Messages& Mail() const { return m_messages; }
+
+private:
+    void MakeKeys();
+    void MakeMessagesFromElsewhere();
+
+    e2e::GnupgHome m_home;
+    e2e::GnupgHome m_elsewhere;  // Bob's and Carol's home
+    Messages m_messages;
+};
+
+const KwpgpRing& SharedRing();
+
+struct KwpgpRun {
+    std::vector<std::string> arguments;  // after argument zero
+    std::string input;
+    std::optional<std::string> passphraseVariable;    // PGPPASS
+    std::optional<std::string> passphraseDescriptor;  // one line on descriptor 3, PGPPASSFD=3
+    std::vector<std::string> environment;             // NAME=value, added or in place of the default
+    std::string home;                                 // GNUPGHOME; the shared ring's when empty
+};
+
+e2e::ProcessResult RunKwpgp(const KwpgpRun& run);
+
+std::vector<std::string> Lines(const std::string& text);
+
+// The lines of kwpgp's messages that begin with a verdict text of the
+// built-in settings, in order.
+std::vector<std::string> VerdictLines(const std::string& messages);
+
+// What every run of kwpgp must keep to: each line of its messages fits a
+// reader that takes 82 characters at a time, and every line that begins with
+// a verdict text is one of `verdictLines`.
+void ExpectOrderlyMessages(const std::string& messages, const std::vector<std::string>& verdictLines);
+
+// An armoured OpenPGP message of `binary`, with its CRC-24.
+std::string Armour(const std::string& binary);
+
+}  // namespace kwpgp_test
