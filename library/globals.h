@@ -31,7 +31,7 @@ struct LibraryState {
     char libraryDirectory[260] = {};
     Settings settings = {};
     char pgpPath[260] = {};
-    const char* tempDirectory = nullptr;  // the value of TEMP or TMP
+    char tempDirectory[260] = {};         // TEMP, or TMP, as an absolute path
     char defaultKey[128] = {};            // empty when PGPKWKEY is not set
 };
 

@@ -20,6 +20,11 @@
 // capture file ("nul" or none) the launcher writes to the host's standard
 // error, its DOS window here.
 //
+// The temp folder. The launcher takes TEMP whenever it is set, while the
+// library takes TMP when TEMP is no folder, and makes its choice absolute
+// (the launcher runs in the library directory). So the launcher is handed
+// TEMP set to the library's temp directory, in its own environment only.
+//
 // The status. The job file gone means PGP returned 0 and the launcher deleted
 // the file. A job file that remains but holds no status text (its six lines,
 // or the zero bytes of the wipe) means the launcher failed or died before it
@@ -47,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
@@ -148,7 +154,8 @@ int OpenLauncherMessages(const char* capture)
 // What the launcher gets beyond its command line.
 struct LauncherSetup {
     const char* passPhraseTail;
-    int messages;  // its standard error, or -1
+    int messages;                   // its standard error, or -1
+    const char* const* environment;  // entries over the inherited ones
 };
 
 int StartLauncher(const char* file, const char* parameters, const LauncherSetup& setup, const char* directory,
@@ -159,6 +166,7 @@ int StartLauncher(const char* file, const char* parameters, const LauncherSetup&
         LauncherPassPhrase environment(setup.passPhraseTail);
         ShellChildSetup child{};
         child.standardError = setup.messages;
+        child.environment = setup.environment;
         result = ShellExecuteWithSetup(0, nullptr, file, parameters, directory, show, &child);
     }
     if (result == kFileNotFound || result == kPathNotFound)
@@ -315,7 +323,9 @@ std::int16_t RunJob(WORD show, const char* options, const char* input, const cha
         *tail++ = '\0';
 
     OwnedDescriptor messages(OpenLauncherMessages(capture));
-    const LauncherSetup setup{tail, messages.Get()};
+    const std::string tempEntry = std::string("TEMP=") + g_state.tempDirectory;
+    const char* const environment[] = {tempEntry.c_str(), nullptr};
+    const LauncherSetup setup{tail, messages.Get(), environment};
     int started = StartAndWait(g_state.settings.pgpKwDos, parameters.text, setup, g_state.libraryDirectory, show);
     if (started != 0)
         return static_cast<std::int16_t>(started);

@@ -186,7 +186,7 @@ TEST_F(JobRunnerTest, UnusableTempDirectoryGivesTheBoxesInOrder)
     win16::test::SetCurrentTaskId(615);
     for (const Case& row : cases) {
         win16::ClearUiRecords();
-        g_state.tempDirectory = row.directory.c_str();
+        std::strcpy(g_state.tempDirectory, row.directory.c_str());
         const std::string job = row.directory + "/KW000615";
         EXPECT_EQ(Run(), -3) << row.directory;
         test::ExpectBoxes({

@@ -200,7 +200,8 @@ TEST_F(TempDirectoryTest, TempElseTmp)
         test::ScopedEnvironment local;
         row.temp != nullptr ? local.Set("TEMP", row.temp) : local.Unset("TEMP");
         row.tmp != nullptr ? local.Set("TMP", row.tmp) : local.Unset("TMP");
-        const char* found = FindTempDirectory();
+        char buffer[260] = {};
+        const char* found = FindTempDirectory(buffer);
         const std::string what = std::string("TEMP=") + (row.temp ? row.temp : "(unset)");
         if (row.expected == nullptr) {
             EXPECT_EQ(found, nullptr) << what;
@@ -208,6 +209,34 @@ TEST_F(TempDirectoryTest, TempElseTmp)
             EXPECT_STREQ(found, row.expected) << what;
         }
     }
+}
+
+TEST_F(TempDirectoryTest, RelativeValueIsMadeAbsolute)
+{
+    const std::string work = WorkDir();
+    fs::create_directories(work + "/sub/tmp");
+    const fs::path saved = fs::current_path();
+    fs::current_path(work);
+    struct Case {
+        const char* temp;
+        const char* tmp;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"sub/tmp", nullptr, work + "/sub/tmp"},
+        {"sub/tmp/", nullptr, work + "/sub/tmp"},
+        {".", nullptr, work + "/."},
+        {"no-such", "sub", work + "/sub"},
+    };
+    for (const Case& row : cases) {
+        test::ScopedEnvironment local;
+        local.Set("TEMP", row.temp);
+        row.tmp != nullptr ? local.Set("TMP", row.tmp) : local.Unset("TMP");
+        char buffer[260] = {};
+        const char* found = FindTempDirectory(buffer);
+        EXPECT_EQ(found != nullptr ? std::string(found) : "(none)", row.expected) << row.temp;
+    }
+    fs::current_path(saved);
 }
 
 TEST_F(TempDirectoryTest, DefaultKeyIsCutAndQuoted)
