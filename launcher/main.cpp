@@ -7,8 +7,11 @@
 // job file when the status is 0.
 //
 // The pass phrase does not come from the command line: the library hands it
-// over in the environment variable PGPKWPASS (see passphrase.cpp), so that no
-// other user can read it. Arguments after the job file's name are ignored.
+// over on a pipe (see passphrase.cpp), so that no other process can read it,
+// and the program gets it on a pipe of its own or in PGPPASS. Arguments after
+// the job file's name are ignored. The launcher is not dumpable from its
+// start, so that no core file and no other process of the user's can read
+// the pass phrase out of its memory.
 //
 // Adaptations to POSIX: the job file's path is not upper-cased, as file names
 // are case-sensitive here; a temp directory too long for the path buffer is
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/prctl.h>
 
 namespace pgpkw::launcher {
 
@@ -141,7 +145,10 @@ void WriteStatusText(const char* jobPath, int status)
 
 int RunLauncher(int argc, char** argv)
 {
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     dos::EnsureStandardHandles();
+    PassPhrase passPhrase;
+    passPhrase.Receive();
     if (argc < 2) {
         PrintText(kUsageText);
         return kNoArgument;
@@ -179,10 +186,10 @@ int RunLauncher(int argc, char** argv)
         (void)dos::PutEnvironment(g_defaultTimeZone);
     (void)dos::PutEnvironment(g_messagesLocale);
     (void)dos::PutEnvironment(g_messagesLanguage);
-    PassPhraseEntry passPhrase;
-    passPhrase.Install();
+    int handOver = passPhrase.Install();
 
-    dos::Result<int> ended = dos::SpawnAndWait(program, pgp::kArgumentZero, ProgramArgument(job).c_str());
+    dos::Result<int> ended =
+        dos::SpawnAndWait(program, pgp::kArgumentZero, ProgramArgument(job).c_str(), handOver);
     passPhrase.Wipe();
     redirections.Restore();
 

@@ -2,16 +2,18 @@
 // waits for it with the host's messages flowing, and reads PGP's status back.
 //
 // The pass phrase. It never travels on the launcher's command line, which
-// every user of the system can read, and never touches a file. The command
-// tail that the launcher would have got on DOS is built as designed (the job
-// name, a blank, the pass phrase in double quotes) and judged as designed (the
-// double-quote and length warnings); the shell is then handed the job name
-// alone, and the rest of that tail behind the job name and its blank goes into
-// the variable PGPKWPASS, from which the launcher splits it again by the DOS
-// rules. The variable is put into this process's environment only for the
-// ShellExecute call (the child inherits it), from a buffer of the call, and is
-// removed right after; every copy is wiped before RunJob returns. Without a
-// pass phrase the variable is not set at all, an inherited one included.
+// every user of the system can read, never touches a file and never enters
+// an environment (the host's own least of all: a mail client's other threads
+// would hand it to every child they start). The command tail that the
+// launcher would have got on DOS is built as designed (the job name, a blank,
+// the pass phrase in double quotes) and judged as designed (the double-quote
+// and length warnings); the shell is then handed the job name alone, and the
+// rest of that tail behind the job name and its blank waits on a pipe whose
+// read end only the launcher holds (PGPKWPASSFD names it), from which the
+// launcher splits it again by the DOS rules. PGPKWPASSTO tells the launcher
+// how PGP takes it (the PassPhraseTo setting). Every copy is wiped before
+// RunJob returns. Without a pass phrase no pipe is made, and an inherited
+// PGPKWPASSFD is kept from the launcher.
 //
 // The launcher's messages. Its standard error is the job's capture file when
 // the job has one (the file that the operation shows in its report), opened
@@ -55,6 +57,7 @@
 #include <string>
 #include <fcntl.h>
 #include <string.h>
+#include <strings.h>
 #include <unistd.h>
 
 namespace pgpkw {
@@ -90,26 +93,6 @@ struct SecretBuffer {
     SecretBuffer(const SecretBuffer&) = delete;
     SecretBuffer& operator=(const SecretBuffer&) = delete;
     ~SecretBuffer() { ::explicit_bzero(text, sizeof text); }
-};
-
-// PGPKWPASS in this process's environment for as long as the object lives:
-// `tail` when there is one, else not set.
-class LauncherPassPhrase {
-public:
-    explicit LauncherPassPhrase(const char* tail)
-    {
-        ::unsetenv(kPassPhraseVariable);
-        if (tail == nullptr || tail[0] == '\0')
-            return;
-        std::snprintf(m_entry.text, sizeof m_entry.text, "%s=%s", kPassPhraseVariable, tail);
-        ::putenv(m_entry.text);
-    }
-    LauncherPassPhrase(const LauncherPassPhrase&) = delete;
-    LauncherPassPhrase& operator=(const LauncherPassPhrase&) = delete;
-    ~LauncherPassPhrase() { ::unsetenv(kPassPhraseVariable); }
-
-private:
-    SecretBuffer<sizeof kPassPhraseVariable + kParametersSize> m_entry;
 };
 
 // EnumWindows' data is 32 bits, too small for a pointer here: it carries the
@@ -153,22 +136,23 @@ int OpenLauncherMessages(const char* capture)
 
 // What the launcher gets beyond its command line.
 struct LauncherSetup {
-    const char* passPhraseTail;
-    int messages;                   // its standard error, or -1
+    const char* passPhraseTail;      // null or empty: none
+    int messages;                    // its standard error, or -1
     const char* const* environment;  // entries over the inherited ones
 };
 
 int StartLauncher(const char* file, const char* parameters, const LauncherSetup& setup, const char* directory,
                   WORD show, LauncherRef& launcher)
 {
-    HINSTANCE result;
-    {
-        LauncherPassPhrase environment(setup.passPhraseTail);
-        ShellChildSetup child{};
-        child.standardError = setup.messages;
-        child.environment = setup.environment;
-        result = ShellExecuteWithSetup(0, nullptr, file, parameters, directory, show, &child);
+    ShellChildSetup child{};
+    child.standardError = setup.messages;
+    child.environment = setup.environment;
+    if (setup.passPhraseTail != nullptr && setup.passPhraseTail[0] != '\0') {
+        child.handOverVariable = kPassPhraseDescriptorVariable;
+        child.handOverData = setup.passPhraseTail;
+        child.handOverSize = std::strlen(setup.passPhraseTail);
     }
+    HINSTANCE result = ShellExecuteWithSetup(0, nullptr, file, parameters, directory, show, &child);
     if (result == kFileNotFound || result == kPathNotFound)
         return -1;
     if (result <= kHighestShellError)
@@ -270,6 +254,12 @@ bool WriteJobFile(StreamFile& job, const char* options, const char* input, const
     return !StreamFailed(job);
 }
 
+// How the launcher is to hand the pass phrase to PGP.
+const char* PassPhraseRoute()
+{
+    return ::strcasecmp(g_state.settings.passPhraseTo, kRouteDescriptor) == 0 ? kRouteDescriptor : kRouteEnvironment;
+}
+
 // Appends what fits of `text` to the parameters, keeping `reserve` bytes free.
 void AppendCut(char* parameters, const char* text, std::size_t reserve = 0)
 {
@@ -324,7 +314,9 @@ std::int16_t RunJob(WORD show, const char* options, const char* input, const cha
 
     OwnedDescriptor messages(OpenLauncherMessages(capture));
     const std::string tempEntry = std::string("TEMP=") + g_state.tempDirectory;
-    const char* const environment[] = {tempEntry.c_str(), nullptr};
+    const std::string routeEntry = std::string(kPassPhraseRouteVariable) + "=" + PassPhraseRoute();
+    const char* const environment[] = {tempEntry.c_str(), routeEntry.c_str(), kPassPhraseDescriptorVariable,
+                                       nullptr};
     const LauncherSetup setup{tail, messages.Get(), environment};
     int started = StartAndWait(g_state.settings.pgpKwDos, parameters.text, setup, g_state.libraryDirectory, show);
     if (started != 0)

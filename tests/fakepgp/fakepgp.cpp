@@ -15,6 +15,12 @@
 //                              stands for the parent's process id
 //   FAKEPGP_SCAN_CMDLINES=text read every /proc/*/cmdline; if one contains the
 //                              text, say so on standard error and exit 99
+//   FAKEPGP_SCAN_PROC_HEX=hex  the same for the text that the hex digits spell
+//                              (so that the setting does not hold it), in every
+//                              /proc/*/cmdline and /proc/*/environ
+//
+// The record holds what PGP read as its pass phrase: the first line on the
+// descriptor that PGPPASSFD names, when it is set.
 //   FAKEPGP_STDERR=text        write the text to standard error
 //   FAKEPGP_STDOUT=text        write the text to standard output
 //   FAKEPGP_STDOUT_FILE=path   copy that file's bytes to standard output
@@ -40,6 +46,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -161,6 +168,28 @@ std::string ExpandParentId(std::string path)
     return path;
 }
 
+// The first line on the descriptor that PGPPASSFD names, as PGP reads its
+// pass phrase; nothing when the descriptor cannot be read.
+std::optional<std::string> ReadPassPhraseDescriptor()
+{
+    const char* name = std::getenv("PGPPASSFD");
+    if (name == nullptr)
+        return std::nullopt;
+    int fd = std::atoi(name);
+    std::string line;
+    char c;
+    for (;;) {
+        ssize_t got = ::read(fd, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0 || c == '\n')
+            return line;
+        line += c;
+    }
+}
+
 void AppendRecord(const char* path, int argc, char** argv, const std::vector<int>& handles)
 {
     std::string record = "record\n";
@@ -182,6 +211,8 @@ void AppendRecord(const char* path, int argc, char** argv, const std::vector<int
         handleList += (handleList.empty() ? "" : " ") + std::to_string(handle);
     add("handles", handleList);
     add("sigint", InterruptDisposition());
+    if (std::optional<std::string> passPhrase = ReadPassPhraseDescriptor())
+        add("passfd", *passPhrase);
     if (const char* catPath = Setting("FAKEPGP_CAT_FILE"))
         if (std::optional<std::string> content = ReadWhole(ExpandParentId(catPath).c_str()))
             add("catfile", *content);
@@ -194,7 +225,15 @@ void AppendRecord(const char* path, int argc, char** argv, const std::vector<int
     ::close(fd);
 }
 
-void ScanCommandLines(const std::string& secret)
+std::string FromHex(const std::string& hex)
+{
+    std::string text;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return text;
+}
+
+void ScanProcesses(const std::string& secret, std::initializer_list<const char*> files)
 {
     DIR* proc = ::opendir("/proc");
     if (!proc)
@@ -202,12 +241,14 @@ void ScanCommandLines(const std::string& secret)
     while (dirent* entry = ::readdir(proc)) {
         if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
             continue;
-        std::string path = std::string("/proc/") + entry->d_name + "/cmdline";
-        // A process may end while the scan runs.
-        std::optional<std::string> cmdline = ReadWhole(path.c_str());
-        if (cmdline && cmdline->find(secret) != std::string::npos) {
-            WriteAll(2, std::string("fakepgp: the secret is on the command line of process ") + entry->d_name + "\n");
-            std::exit(kSecretOnCommandLine);
+        for (const char* file : files) {
+            std::string path = std::string("/proc/") + entry->d_name + "/" + file;
+            // A process may end while the scan runs.
+            std::optional<std::string> content = ReadWhole(path.c_str());
+            if (content && content->find(secret) != std::string::npos) {
+                WriteAll(2, std::string("fakepgp: the secret is in ") + path + "\n");
+                std::exit(kSecretOnCommandLine);
+            }
         }
     }
     ::closedir(proc);
@@ -248,7 +289,9 @@ int main(int argc, char** argv)
     if (const char* record = Setting("FAKEPGP_RECORD"))
         AppendRecord(record, argc, argv, handles);
     if (const char* secret = Setting("FAKEPGP_SCAN_CMDLINES"); secret && *secret)
-        ScanCommandLines(secret);
+        ScanProcesses(secret, {"cmdline"});
+    if (const char* hex = Setting("FAKEPGP_SCAN_PROC_HEX"); hex && *hex)
+        ScanProcesses(FromHex(hex), {"cmdline", "environ"});
     if (const char* text = Setting("FAKEPGP_STDERR"))
         WriteAll(2, fakepgp::Unescape(text));
     if (const char* text = Setting("FAKEPGP_STDOUT"))

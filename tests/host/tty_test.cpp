@@ -358,7 +358,7 @@ TEST_F(Tty, ThePassphraseIsAskedForWithoutEcho) {
     ExpectExit(0);
     EXPECT_FALSE(ScreenHolds(Screen().Lines(), "typed in secret"));
     ASSERT_EQ(PgpRuns().size(), 1u);
-    EXPECT_EQ(PgpRuns().front().Env("PGPPASS"), "typed in secret");
+    EXPECT_EQ(PgpRuns().front().passFd, "typed in secret");
 }
 
 TEST_F(Tty, WithoutATerminalOnStandardInputTheUiIsHeadless) {

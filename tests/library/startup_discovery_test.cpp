@@ -290,6 +290,7 @@ TEST_F(SettingsTest, MissingFileOrKeyGivesTheDefault)
     EXPECT_STREQ(read.noKeySig, "WARNING: Can't find the right public key");
     EXPECT_STREQ(read.beginPgpAdvise, "-----BEGIN PGPKW SIGNATURE ADVISORY-----");
     EXPECT_STREQ(read.endPgpAdvise, "-----END PGPKW SIGNATURE ADVISORY-----");
+    EXPECT_STREQ(read.passPhraseTo, "PGPPASS");
 
     Settings missing{};
     ReadSettings(missing, TempPath("none.ini").c_str());
@@ -301,7 +302,7 @@ TEST_F(SettingsTest, MissingFileOrKeyGivesTheDefault)
         {missing.beginPgpKey, defaults.beginPgpKey}, {missing.endPgpKey, defaults.endPgpKey},
         {missing.goodSig, defaults.goodSig},         {missing.badSig, defaults.badSig},
         {missing.noKeySig, defaults.noKeySig},       {missing.beginPgpAdvise, defaults.beginPgpAdvise},
-        {missing.endPgpAdvise, defaults.endPgpAdvise},
+        {missing.endPgpAdvise, defaults.endPgpAdvise}, {missing.passPhraseTo, defaults.passPhraseTo},
     };
     for (const auto& [fromFile, fallback] : fields)
         EXPECT_STREQ(fromFile, fallback);
@@ -316,6 +317,7 @@ TEST_F(SettingsTest, BuildWritesThisPlatformsSettings)
     EXPECT_STREQ(built.pgpExe, "pgp");
     EXPECT_STREQ(built.pgpKwDos, "pgpkwdos");
     EXPECT_STREQ(built.goodSig, "gpg: Good signature from");
+    EXPECT_STREQ(built.passPhraseTo, "PGPPASSFD");
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ void LibraryFixture::SetUp()
     m_tempDir = pattern;
     env.Set("TEMP", m_tempDir);
     env.Unset("TMP");
-    env.Unset("PGPKWPASS");
+    env.Unset("PGPKWPASSFD");
     env.Unset("PGPKWKEY");
     m_windowsDir = TempPath("windows");
     fs::create_directory(m_windowsDir);
