@@ -35,6 +35,7 @@
 #include <cstring>
 #include <string>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace pgpkw::launcher {
 
@@ -73,20 +74,19 @@ dos::Result<void> MakeJobFilePath(const char* tempDirectory, const char* name, c
     return {};
 }
 
-// Reads the job file's six lines; 0 or the exit code of the failure.
-int ReadJob(const char* jobPath, Job& job)
+// Opens the job file, once for the whole run, and reads its six lines; 0 or
+// the exit code of the failure. The temp folder may be one that others can
+// write: the file must be the user's own regular file with one link, reached
+// without a symbolic link, and every later step (the wipe, the status, the
+// delete) goes through this handle.
+int ReadJob(const char* jobPath, dos::UniqueHandle& file, Job& job)
 {
-    dos::Result<void> writable = dos::CheckWritable(jobPath);
-    if (!writable.Ok()) {
-        PrintFailure(jobPath, writable.ErrorNumber());
-        return kJobFileMissingOrReadOnly;
-    }
-    dos::Result<int> opened = dos::OpenForReading(jobPath);
+    dos::Result<int> opened = dos::OpenOwnForUpdate(jobPath);
     if (!opened.Ok()) {
         PrintFailure(jobPath, opened.ErrorNumber());
-        return kJobFileUnreadable;
+        return opened.ErrorNumber() == EISDIR ? kJobFileUnreadable : kJobFileMissingOrReadOnly;
     }
-    dos::UniqueHandle file(opened.Value());
+    file = dos::UniqueHandle(opened.Value());
     job.Read(file.Get());
     return 0;
 }
@@ -127,20 +127,30 @@ std::string ProgramArgument(const Job& job)
     return argument;
 }
 
-void WriteStatusText(const char* jobPath, int status)
+// Replaces the job file's content with the status text, through the handle
+// of the job file, and makes sure that its name still leads the library to
+// it. The status text holds no line end, so text mode changes nothing in it.
+void WriteStatusText(const char* jobPath, dos::UniqueHandle& file, int status)
 {
-    // The status text holds no line end, so text mode changes nothing in it.
-    dos::Result<int> created = dos::CreateForWriting(jobPath);
-    if (!created.Ok()) {
-        PrintFailure("tempfile", created.ErrorNumber());
-        return;
-    }
-    dos::UniqueHandle file(created.Value());
     std::string text = StatusText(status);
-    dos::Result<std::size_t> written = dos::Write(file.Get(), text.data(), text.size());
+    int error = ::ftruncate(file.Get(), 0) == 0 ? 0 : errno;
+    if (error == 0) {
+        dos::Result<off_t> start = dos::Seek(file.Get(), 0, SEEK_SET);
+        error = start.Ok() ? 0 : start.ErrorNumber();
+    }
+    if (error == 0) {
+        dos::Result<std::size_t> written = dos::Write(file.Get(), text.data(), text.size());
+        error = written.Ok() ? 0 : written.ErrorNumber();
+    }
+    if (error == 0) {
+        dos::Result<void> same = dos::CheckSameFile(jobPath, file.Get());
+        error = same.Ok() ? 0 : same.ErrorNumber();
+    }
     dos::Result<void> closed = file.Close();
-    if (!written.Ok() || !closed.Ok())
-        PrintFailure("tempfile", !written.Ok() ? written.ErrorNumber() : closed.ErrorNumber());
+    if (error == 0 && !closed.Ok())
+        error = closed.ErrorNumber();
+    if (error != 0)
+        PrintFailure("tempfile", error);
 }
 
 int RunLauncher(int argc, char** argv)
@@ -166,9 +176,10 @@ int RunLauncher(int argc, char** argv)
     }
 
     Job job;
-    if (int failed = ReadJob(jobPath, job))
+    dos::UniqueHandle jobFile;
+    if (int failed = ReadJob(jobPath, jobFile, job))
         return failed;
-    WipeFile(jobPath, 1);
+    WipeFile(jobFile.Get(), 1);
 
     const char* program = job.Line(JobLine::Program);
     dos::Result<void> found =
@@ -178,7 +189,7 @@ int RunLauncher(int argc, char** argv)
         return kProgramMissing;
     }
 
-    StandardRedirections redirections;
+    StandardRedirections redirections(tempDirectory);
     if (int failed = RedirectStandardHandles(job, redirections))
         return failed;
 
@@ -197,10 +208,10 @@ int RunLauncher(int argc, char** argv)
     if (!ended.Ok())
         PrintFailure("spawn", ended.ErrorNumber());
     if (status != 0) {
-        WriteStatusText(jobPath, status);
+        WriteStatusText(jobPath, jobFile, status);
         return status & 0xFF;
     }
-    dos::Result<void> deleted = dos::Delete(jobPath);
+    dos::Result<void> deleted = dos::DeleteOpenFile(jobPath, jobFile.Get());
     if (!deleted.Ok())
         PrintFailure("tempfile", deleted.ErrorNumber());
     return 0;

@@ -137,7 +137,7 @@ bool CopyPrefix(const char* inputPath, const char* outputPath, Prefix& prefix)
 void TakeBackPassThrough(StreamFile& output, const Prefix& prefix, const char* capturePath)
 {
     StreamFile text;
-    OpenStream(text, capturePath, "w", 512);
+    OpenTempStream(text, capturePath, "w", 512);
     if (text.stream)
         StreamPrintf(text, "%s", kNoCiphertext);
     fseeko(output.stream, prefix.length, SEEK_SET);

@@ -131,7 +131,7 @@ int OpenLauncherMessages(const char* capture)
 {
     if (capture == nullptr || capture[0] == '\0' || std::strcmp(capture, pgp::kNullDevice) == 0)
         return -1;
-    return ::open(capture, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    return OpenTempFile(capture, O_WRONLY | O_APPEND);
 }
 
 // What the launcher gets beyond its command line.
@@ -228,9 +228,7 @@ std::int16_t ReadStatus(const char* path)
 {
     if (!FileExists(path))
         return 0;
-    OFSTRUCT openInfo{};
-    openInfo.cBytes = sizeof openInfo;
-    HFILE file = OpenFile(path, &openInfo, OF_READ);
+    HFILE file = OpenTempHandle(path, O_RDONLY);
     if (file == HFILE_ERROR)
         return kLauncherFailed;
     char text[kStatusReadLength + 1];
@@ -297,7 +295,7 @@ std::int16_t RunJob(WORD show, const char* options, const char* input, const cha
     ScopedTempFile jobFile;  // removed when the run is over, whichever way it ends
     {
         StreamFile job;
-        OpenStream(job, jobFile.Path(), "w", 512);
+        OpenTempStream(job, jobFile.Path(), "w", 512);
         if (!WriteJobFile(job, options, input, output, extra, capture)) {
             MessageBox(g_state.hostWindow, kCannotCreateJobFile, kBoxCaption, MB_OK | MB_ICONSTOP);
             return -3;

@@ -8,6 +8,7 @@
 #include "helpers.h"
 
 #include <cstdint>
+#include <fcntl.h>
 
 namespace pgpkw {
 
@@ -63,9 +64,7 @@ void CentreWindow(HWND window)
 
 int LoadFileIntoEdit(HWND edit, const char* path)
 {
-    OFSTRUCT openInfo{};
-    openInfo.cBytes = sizeof(OFSTRUCT);
-    KernelFile file(OpenFile(path, &openInfo, OF_READ));
+    KernelFile file(OpenTempHandle(path, O_RDONLY));
     if (file.Get() == HFILE_ERROR)
         return 1;
 

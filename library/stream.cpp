@@ -185,8 +185,10 @@ int CookieClose(void* opaque)
     return ::close(cookie->fd);
 }
 
-// The stream and its descriptor, or null with errno set.
-std::FILE* OpenFileStream(const char* path, const char* mode, unsigned bufferSize, int& descriptor)
+// The stream and its descriptor, or null with errno set. `opener` opens the
+// file with the given flags.
+template <typename Opener>
+std::FILE* OpenFileStream(const char* mode, unsigned bufferSize, int& descriptor, Opener opener)
 {
     OpenMode parsed;
     if (!ParseMode(mode, parsed)) {
@@ -201,7 +203,7 @@ std::FILE* OpenFileStream(const char* path, const char* mode, unsigned bufferSiz
         return nullptr;
     }
     cookie->text = parsed.text;
-    cookie->fd = ::open(path, parsed.flags, 0666);
+    cookie->fd = opener(parsed.flags);
     if (cookie->fd < 0)
         return nullptr;
 
@@ -233,7 +235,19 @@ StreamFile& OpenStream(StreamFile& file, const char* path, const char* mode, uns
 {
     CloseStream(file);
     lstrcpyn(file.path, path, static_cast<int>(kPathSize));
-    file.stream = OpenFileStream(path, mode, bufferSize, file.descriptor);
+    file.stream = OpenFileStream(mode, bufferSize, file.descriptor,
+                                 [path](int flags) { return ::open(path, flags, 0666); });
+    if (file.stream == nullptr)
+        WarnFileError(file.path, errno);
+    return file;
+}
+
+StreamFile& OpenTempStream(StreamFile& file, const char* path, const char* mode, unsigned bufferSize)
+{
+    CloseStream(file);
+    lstrcpyn(file.path, path, static_cast<int>(kPathSize));
+    file.stream = OpenFileStream(mode, bufferSize, file.descriptor,
+                                 [path](int flags) { return OpenTempFile(path, flags); });
     if (file.stream == nullptr)
         WarnFileError(file.path, errno);
     return file;

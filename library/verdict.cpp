@@ -47,7 +47,7 @@ int ScanVerdict(const char* capturePath, char* line)
     int verdict = kVerdictNone;
 
     StreamFile capture;
-    OpenStream(capture, capturePath, "r", 4096);
+    OpenTempStream(capture, capturePath, "r", 4096);
     while (!StreamFailed(capture)) {
         // A last line without a line feed is still looked at: fgets hands it
         // over together with the end of the file.

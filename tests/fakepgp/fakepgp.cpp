@@ -26,6 +26,7 @@
 //   FAKEPGP_STDOUT_FILE=path   copy that file's bytes to standard output
 //   FAKEPGP_STDERR_FILE=path   copy that file's bytes to standard error
 //   FAKEPGP_COPY_STDIN=1       copy standard input to standard output
+//   FAKEPGP_RUN=command        run the command with /bin/sh -c and wait for it
 //   FAKEPGP_SLEEP_MS=n         sleep n milliseconds
 //   FAKEPGP_KILL_PARENT=n      send signal n to the parent (the launcher)
 //   FAKEPGP_SIGNAL=n           raise signal n (as its disposition was
@@ -49,6 +50,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -302,6 +304,16 @@ int main(int argc, char** argv)
         WriteAll(2, ReadRequired(path));
     if (const char* copy = Setting("FAKEPGP_COPY_STDIN"); copy && std::strcmp(copy, "1") == 0)
         CopyStandardInput();
+    if (const char* command = Setting("FAKEPGP_RUN")) {
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
     if (const char* milliseconds = Setting("FAKEPGP_SLEEP_MS")) {
         long ms = std::atol(milliseconds);
         timespec pause{ms / 1000, (ms % 1000) * 1000000};

@@ -39,4 +39,21 @@ Result<void> Delete(const char* path)
     return {};
 }
 
+Result<void> CheckSameFile(const char* path, int handle)
+{
+    struct stat named;
+    struct stat open;
+    if (::lstat(path, &named) != 0 || ::fstat(handle, &open) != 0)
+        return LastError();
+    if (named.st_dev != open.st_dev || named.st_ino != open.st_ino)
+        return Error{EPERM};
+    return {};
+}
+
+Result<void> DeleteOpenFile(const char* path, int handle)
+{
+    Result<void> same = CheckSameFile(path, handle);
+    return same.Ok() ? Delete(path) : same;
+}
+
 }  // namespace pgpkw::dos

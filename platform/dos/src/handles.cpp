@@ -52,6 +52,43 @@ Result<int> CreateForWriting(const char* path)
     return Open(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
+namespace {
+
+Result<int> OpenOwn(const char* path, int flags, bool needWritePermission)
+{
+    Result<int> opened = Open(path, flags | O_NOFOLLOW);
+    if (!opened.Ok())
+        return opened;
+    UniqueHandle file(opened.Value());
+    struct stat status;
+    if (::fstat(file.Get(), &status) != 0)
+        return LastError();
+    if (S_ISDIR(status.st_mode))
+        return Error{EISDIR};
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_nlink != 1)
+        return Error{EPERM};
+    if (needWritePermission && (status.st_mode & S_IWUSR) == 0)
+        return Error{EACCES};
+    return file.Release();
+}
+
+}  // namespace
+
+Result<int> OpenOwnForUpdate(const char* path)
+{
+    return OpenOwn(path, O_RDWR, true);
+}
+
+Result<int> OpenOwnForReading(const char* path)
+{
+    return OpenOwn(path, O_RDONLY, false);
+}
+
+Result<int> OpenOwnForAppending(const char* path)
+{
+    return OpenOwn(path, O_WRONLY | O_APPEND, false);
+}
+
 Result<std::size_t> Read(int handle, void* buffer, std::size_t size)
 {
     ssize_t got = RetryOnInterrupt([&] { return ::read(handle, buffer, size); });
