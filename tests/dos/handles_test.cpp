@@ -40,9 +40,9 @@ private:
 
 using NullDeviceTest = InScratchDirectory;
 
-TEST_F(NullDeviceTest, EveryPathWhoseFileNameIsNulOpensTheNullDevice)
+TEST_F(NullDeviceTest, TheBareNulOpensTheNullDevice)
 {
-    for (const char* path : {"nul", "NUL", "Nul", "nul.txt", "NUL.DAT", "sub/nul", "C:\\TEMP\\NUL", "/no/such/dir/nul"}) {
+    for (const char* path : {"nul"}) {
         dos::Result<int> reading = dos::OpenForReading(path);
         ASSERT_TRUE(reading.Ok()) << path << ": " << std::strerror(reading.ErrorNumber());
         EXPECT_TRUE(IsHostNullDevice(reading.Value())) << path;
@@ -61,9 +61,22 @@ TEST_F(NullDeviceTest, EveryPathWhoseFileNameIsNulOpensTheNullDevice)
 
 TEST_F(NullDeviceTest, OtherNamesAreOrdinaryFiles)
 {
-    for (const char* path : {"nullx", "xnul", "nul/file", "nu"}) {
+    // A file merely called nul is a file: nothing else on the system takes it
+    // for the null device.
+    std::filesystem::create_directory(scratch / "sub");
+    for (const char* path : {"nullx", "xnul", "nul/file", "nu", "NUL", "Nul", "nul.txt", "NUL.DAT", "sub/nul",
+                             "/no/such/dir/nul"}) {
         dos::Result<int> reading = dos::OpenForReading(path);
         EXPECT_EQ(reading.ErrorNumber(), ENOENT) << path;
+        EXPECT_FALSE(dos::CheckExists(path).Ok()) << path;
+    }
+    for (const char* path : {"Nul", "nul.txt", "sub/NUL"}) {
+        dos::Result<int> appending = dos::OpenForAppending(path);
+        ASSERT_TRUE(appending.Ok()) << path;
+        EXPECT_FALSE(IsHostNullDevice(appending.Value())) << path;
+        ::close(appending.Value());
+        EXPECT_TRUE(std::filesystem::is_regular_file(scratch / path)) << path;
+        EXPECT_TRUE(dos::Delete(path).Ok()) << path;
     }
     dos::Result<int> created = dos::OpenForAppending("nullx");
     ASSERT_TRUE(created.Ok());
