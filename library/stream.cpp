@@ -167,6 +167,15 @@ ssize_t CookieWrite(void* opaque, const char* data, std::size_t size)
 int CookieSeek(void* opaque, off64_t* offset, int whence)
 {
     auto& cookie = *static_cast<StreamCookie*>(opaque);
+    if (whence == SEEK_CUR && *offset == 0) {
+        // A position query (ftell asks this way): nothing moves, so the end
+        // of the data at a Ctrl-Z and the byte read ahead stay.
+        off64_t position = ::lseek64(cookie.fd, 0, SEEK_CUR);
+        if (position < 0)
+            return -1;
+        *offset = cookie.lookahead >= 0 ? position - 1 : position;
+        return 0;
+    }
     off64_t target = *offset;
     if (whence == SEEK_CUR && cookie.lookahead >= 0)
         --target;  // the descriptor stands one byte ahead

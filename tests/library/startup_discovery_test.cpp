@@ -169,6 +169,36 @@ TEST_F(FindPgpTest, SearchPathLooksInTheCurrentDirectoryFirstAndWantsARegularFil
     EXPECT_EQ(fromPath, onPath) << "a directory of that name is no program";
 }
 
+// The launcher runs PGP in the library's folder: a relative path found here
+// would name another file there.
+TEST_F(FindPgpTest, RelativePlacesGiveAFullPath)
+{
+    const std::string work = WorkDir();
+    const std::string program = Program("rel/bin");
+    struct Case {
+        const char* name;
+        const char* pgpPath;  // null: not set
+        const char* path;
+    };
+    const Case cases[] = {
+        {"relative PATH entry", nullptr, "rel/bin"},
+        {"dot-relative PATH entry", nullptr, "./rel/bin"},
+        {"relative PGPPATH directory", "rel/bin", "/nowhere"},
+        {"relative PGPPATH program", "rel/bin/pgp-under-test", "/nowhere"},
+    };
+    const fs::path before = fs::current_path();
+    fs::current_path(work);
+    for (const Case& row : cases) {
+        test::ScopedEnvironment local;
+        row.pgpPath != nullptr ? local.Set("PGPPATH", row.pgpPath) : local.Unset("PGPPATH");
+        local.Set("PATH", row.path);
+        const std::string found = Find();
+        EXPECT_EQ(found.front(), '/') << row.name << ": " << found;
+        EXPECT_EQ(fs::path(found).lexically_normal(), fs::path(program)) << row.name;
+    }
+    fs::current_path(before);
+}
+
 TEST_F(FindPgpTest, NothingFoundLeavesTheBufferEmpty)
 {
     char buffer[260] = "stale";
