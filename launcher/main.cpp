@@ -4,7 +4,10 @@
 // (PGPPASS), a default time zone and the message language into the
 // environment, runs the program and waits for it, restores the standard
 // handles, and leaves the program's status in the job file, or deletes the
-// job file when the status is 0.
+// job file when the status is 0. Either way the status text is written into
+// the job file through the handle that read it, the 0 just before the
+// delete: the library reads it from the file it made, through the descriptor
+// it made it with, whatever another user of the temp folder did to the name.
 //
 // The pass phrase does not come from the command line: the library hands it
 // over on a pipe (see passphrase.cpp), so that no other process can read it,
@@ -128,23 +131,30 @@ std::string ProgramArgument(const Job& job)
 }
 
 // Replaces the job file's content with the status text, through the handle
-// of the job file, and makes sure that its name still leads the library to
-// it. The status text holds no line end, so text mode changes nothing in it.
-void WriteStatusText(const char* jobPath, dos::UniqueHandle& file, int status)
+// of the job file; 0 or the error. The status text holds no line end, so text
+// mode changes nothing in it.
+int WriteStatusText(const dos::UniqueHandle& file, int status)
 {
     std::string text = StatusText(status);
-    int error = ::ftruncate(file.Get(), 0) == 0 ? 0 : errno;
+    if (::ftruncate(file.Get(), 0) != 0)
+        return errno;
+    dos::Result<off_t> start = dos::Seek(file.Get(), 0, SEEK_SET);
+    if (!start.Ok())
+        return start.ErrorNumber();
+    dos::Result<std::size_t> written = dos::Write(file.Get(), text.data(), text.size());
+    return written.Ok() ? 0 : written.ErrorNumber();
+}
+
+// Leaves the status for the library: the status text in the job file, which
+// stays where the library looks for it (its name must still lead to it), or,
+// for 0, the status text and then the job file deleted.
+void LeaveStatus(const char* jobPath, dos::UniqueHandle& file, int status)
+{
+    int error = WriteStatusText(file, status);
     if (error == 0) {
-        dos::Result<off_t> start = dos::Seek(file.Get(), 0, SEEK_SET);
-        error = start.Ok() ? 0 : start.ErrorNumber();
-    }
-    if (error == 0) {
-        dos::Result<std::size_t> written = dos::Write(file.Get(), text.data(), text.size());
-        error = written.Ok() ? 0 : written.ErrorNumber();
-    }
-    if (error == 0) {
-        dos::Result<void> same = dos::CheckSameFile(jobPath, file.Get());
-        error = same.Ok() ? 0 : same.ErrorNumber();
+        dos::Result<void> done = status != 0 ? dos::CheckSameFile(jobPath, file.Get())
+                                             : dos::DeleteOpenFile(jobPath, file.Get());
+        error = done.Ok() ? 0 : done.ErrorNumber();
     }
     dos::Result<void> closed = file.Close();
     if (error == 0 && !closed.Ok())
@@ -207,14 +217,8 @@ int RunLauncher(int argc, char** argv)
     int status = ended.Ok() ? ended.Value() : -1;
     if (!ended.Ok())
         PrintFailure("spawn", ended.ErrorNumber());
-    if (status != 0) {
-        WriteStatusText(jobPath, jobFile, status);
-        return status & 0xFF;
-    }
-    dos::Result<void> deleted = dos::DeleteOpenFile(jobPath, jobFile.Get());
-    if (!deleted.Ok())
-        PrintFailure("tempfile", deleted.ErrorNumber());
-    return 0;
+    LeaveStatus(jobPath, jobFile, status);
+    return status & 0xFF;
 }
 
 }  // namespace

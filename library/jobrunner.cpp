@@ -30,7 +30,12 @@
 // The status. The job file gone means PGP returned 0 and the launcher deleted
 // the file. A job file that remains but holds no status text (its six lines,
 // or the zero bytes of the wipe) means the launcher failed or died before it
-// could leave one: that is -1, PGP did not run to an end, and never 0.
+// could leave one: that is -1, PGP did not run to an end, and never 0. In a
+// temp folder that others may write, the name proves nothing (another user
+// may delete or replace the file), so the status is read through the
+// descriptor of the exclusive create, from the file that the library made:
+// the launcher writes its status into that file through its own handle, the
+// status 0 too, just before it deletes it.
 //
 // The wait. The layer's ShellExecute creates the launcher's window before it
 // returns, and that window and the task go only when the child process has
@@ -214,26 +219,15 @@ int StartAndWait(const char* file, const char* parameters, const LauncherSetup& 
     return result;
 }
 
-bool FileExists(const char* path)
-{
-    return ::access(path, F_OK) == 0;
-}
-
 // The launcher failed: there is no status of PGP's to give.
 constexpr std::int16_t kLauncherFailed = -1;
 
-// What the launcher left in the job file: 0 when the file is gone; the status
-// text's value; -1 when the file remains without one, or cannot be read.
-std::int16_t ReadStatus(const char* path)
+// What the launcher left in the job file that `job` made, read through its
+// descriptor: the status text's value, or -1 without one.
+std::int16_t ReadStatus(const ScopedTempFile& job)
 {
-    if (!FileExists(path))
-        return 0;
-    HFILE file = OpenTempHandle(path, O_RDONLY);
-    if (file == HFILE_ERROR)
-        return kLauncherFailed;
     char text[kStatusReadLength + 1];
-    LONG count = _lread(file, text, kStatusReadLength);
-    _lclose(file);
+    ssize_t count = ::pread(job.Descriptor(), text, kStatusReadLength, 0);
     if (count < 0)
         return kLauncherFailed;
     text[count] = '\0';
@@ -319,7 +313,7 @@ std::int16_t RunJob(WORD show, const char* options, const char* input, const cha
     int started = StartAndWait(g_state.settings.pgpKwDos, parameters.text, setup, g_state.libraryDirectory, show);
     if (started != 0)
         return static_cast<std::int16_t>(started);
-    return ReadStatus(jobFile.Path());
+    return ReadStatus(jobFile);
 }
 
 }  // namespace pgpkw

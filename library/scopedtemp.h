@@ -23,9 +23,14 @@ public:
     ~ScopedTempFile();
 
     const char* Path() const { return m_path; }
+    // The descriptor of the exclusive create (read and write, close-on-exec),
+    // open while the object lives, whatever becomes of the name; -1 when no
+    // file was made.
+    int Descriptor() const { return m_descriptor; }
 
 private:
     char m_path[260] = {};
+    int m_descriptor = -1;
     bool m_created = false;
     dev_t m_device = 0;
     ino_t m_inode = 0;

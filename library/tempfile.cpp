@@ -52,7 +52,7 @@ std::vector<TempIdentity> g_tempFiles;
 // -1 with errno set.
 int CreateExclusively(const char* path)
 {
-    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 const TempIdentity* Registered(const char* path)
@@ -157,19 +157,22 @@ ScopedTempFile::ScopedTempFile()
     if (fd < 0)
         return;
     struct stat status;
-    if (::fstat(fd, &status) == 0) {
-        m_created = true;
-        m_device = status.st_dev;
-        m_inode = status.st_ino;
-        g_tempFiles.push_back({m_path, m_device, m_inode});
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        return;
     }
-    ::close(fd);
+    m_descriptor = fd;
+    m_created = true;
+    m_device = status.st_dev;
+    m_inode = status.st_ino;
+    g_tempFiles.push_back({m_path, m_device, m_inode});
 }
 
 ScopedTempFile::~ScopedTempFile()
 {
     if (!m_created)
         return;
+    ::close(m_descriptor);
     g_tempFiles.erase(std::remove_if(g_tempFiles.begin(), g_tempFiles.end(),
                                      [this](const TempIdentity& file) { return file.path == m_path; }),
                       g_tempFiles.end());

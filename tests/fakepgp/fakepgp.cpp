@@ -17,7 +17,10 @@
 //                              text, say so on standard error and exit 99
 //   FAKEPGP_SCAN_PROC_HEX=hex  the same for the text that the hex digits spell
 //                              (so that the setting does not hold it), in every
-//                              /proc/*/cmdline and /proc/*/environ
+//                              /proc/*/cmdline, and in the /proc/*/environ of
+//                              every process of this run (those whose
+//                              environment holds this FAKEPGP_RECORD entry:
+//                              tests running beside it may use the same text)
 //
 // The record holds what PGP read as its pass phrase: the first line on the
 // descriptor that PGPPASSFD names, when it is set.
@@ -237,6 +240,8 @@ std::string FromHex(const std::string& hex)
 
 void ScanProcesses(const std::string& secret, std::initializer_list<const char*> files)
 {
+    const char* record = std::getenv("FAKEPGP_RECORD");
+    const std::string family = record != nullptr ? std::string(1, '\0') + "FAKEPGP_RECORD=" + record + '\0' : "";
     DIR* proc = ::opendir("/proc");
     if (!proc)
         Fail("cannot read /proc");
@@ -247,6 +252,9 @@ void ScanProcesses(const std::string& secret, std::initializer_list<const char*>
             std::string path = std::string("/proc/") + entry->d_name + "/" + file;
             // A process may end while the scan runs.
             std::optional<std::string> content = ReadWhole(path.c_str());
+            if (content && std::strcmp(file, "environ") == 0 && !family.empty() &&
+                ('\0' + *content).find(family) == std::string::npos)
+                continue;
             if (content && content->find(secret) != std::string::npos) {
                 WriteAll(2, std::string("fakepgp: the secret is in ") + path + "\n");
                 std::exit(kSecretOnCommandLine);

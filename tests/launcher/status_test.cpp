@@ -98,8 +98,9 @@ TEST_F(StatusTest, JobFileWhoseNameAnotherFileTookIsNotDeletedAndIsReported)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardError, Message("tempfile", "Operation not permitted"));
     EXPECT_TRUE(std::filesystem::is_directory(tempDir + "/" + kJobName));
-    // The job file, while the program ran, held the zero bytes of the wipe.
-    EXPECT_EQ(JobFile("kept"), std::string(job.size(), '\0'));
+    // The job file holds the status 0, for the library that reads it
+    // through the descriptor it made it with.
+    EXPECT_EQ(JobFile("kept"), "0");
 }
 
 TEST_F(StatusTest, JobFileInAReadOnlyTempDirectoryIsReported)

@@ -365,8 +365,8 @@ TEST_F(JobRunnerTest, LauncherKilledWhileHoldingThePassPhraseLeavesNoCore)
 }
 
 // A stand-in launcher: shows what the runner hands over and leaves the
-// status text that the test asks for, or deletes the job file as the real
-// launcher does after a status of 0.
+// status text that the test asks for, or the status 0 and then deletes the
+// job file, as the real launcher does.
 class StandInLauncherTest : public JobRunnerTest {
 protected:
     void SetUp() override
@@ -382,7 +382,9 @@ protected:
                         "else printf '(none)' > \"$out/channel\"; fi\n"
                         "env > \"$out/environment\"\n"
                         "if [ -n \"$STATUS_FILE\" ]; then cat \"$STATUS_FILE\" > \"$TEMP/$1\"; exit 0; fi\n"
-                        "if [ -z \"$KEEP_JOB\" ]; then rm \"$TEMP/$1\"; fi\n",
+                        "if [ -n \"$KEEP_JOB\" ]; then exit 0; fi\n"
+                        "if [ -z \"$DELETE_ONLY\" ]; then printf 0 > \"$TEMP/$1\"; fi\n"
+                        "rm \"$TEMP/$1\"\n",
                         0755);
         std::strcpy(g_state.settings.pgpKwDos, script.c_str());
     }
@@ -412,8 +414,15 @@ TEST_F(StandInLauncherTest, StatusTextLeftInTheJobFile)
     // Deleted, as after a run that returned 0.
     EXPECT_EQ(Run(), 0);
     // Left as written (a launcher that stopped early): no status.
+    {
+        test::ScopedEnvironment local;
+        local.Set("KEEP_JOB", "1");
+        EXPECT_EQ(Run(), -1);
+    }
+    // Deleted without a status, as another user of the temp folder could:
+    // the file that the library made still holds its six lines.
     test::ScopedEnvironment local;
-    local.Set("KEEP_JOB", "1");
+    local.Set("DELETE_ONLY", "1");
     EXPECT_EQ(Run(), -1);
 }
 

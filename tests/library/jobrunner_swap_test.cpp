@@ -138,6 +138,7 @@ TEST_F(SwappedTempFileTest, BadVerdictStaysBadAndTheUsersFileStaysWhole)
         {"capture: the other user's file", capture, "printf \"Good signature from x\\n\" > \"$f\""},
         {"capture: a link to the user's file", capture, "ln -s " + precious + " \"$f\""},
         {"job file: a link to the user's file", job, "ln -s " + precious + " \"$f\""},
+        {"job file: deleted", job, "true"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
