@@ -1,8 +1,9 @@
 // PGPKWDOS, the job launcher: carries out one job file from the temp
 // directory. It reads the job's six lines and wipes the job file, redirects
-// standard input, output and error to the job's files, puts the pass phrase
-// (PGPPASS), a default time zone and the message language into the
-// environment, runs the program and waits for it, restores the standard
+// standard input, output and error to the job's files, hands the program the
+// pass phrase (on the PGPPASSFD pipe, or in PGPPASS), puts a default time
+// zone and the message language into the environment, runs the program and
+// waits for it, restores the standard
 // handles, and leaves the program's status in the job file, or deletes the
 // job file when the status is 0. Either way the status text is written into
 // the job file through the handle that read it, the 0 just before the

@@ -27,15 +27,14 @@
 // (the launcher runs in the library directory). So the launcher is handed
 // TEMP set to the library's temp directory, in its own environment only.
 //
-// The status. The job file gone means PGP returned 0 and the launcher deleted
-// the file. A job file that remains but holds no status text (its six lines,
-// or the zero bytes of the wipe) means the launcher failed or died before it
-// could leave one: that is -1, PGP did not run to an end, and never 0. In a
-// temp folder that others may write, the name proves nothing (another user
-// may delete or replace the file), so the status is read through the
-// descriptor of the exclusive create, from the file that the library made:
-// the launcher writes its status into that file through its own handle, the
-// status 0 too, just before it deletes it.
+// The status. The launcher leaves the status text in the job file through the
+// handle with which it read the job, the 0 too, just before it deletes the
+// file. In a temp folder that others may write the name proves nothing
+// (another user may delete or replace the file), so the status is read
+// through the descriptor of the exclusive create, from the file that the
+// library made. A file that holds no status text (its six lines, or the zero
+// bytes of the wipe) means the launcher failed or died before it could leave
+// one: that is -1, PGP did not run to an end, and never 0.
 //
 // The wait. The layer's ShellExecute creates the launcher's window before it
 // returns, and that window and the task go only when the child process has
@@ -51,16 +50,15 @@
 #include "globals.h"
 #include "helpers.h"
 #include "jobfile.h"
-#include "pgpcommands.h"
 #include "pathjoin.h"
+#include "pgpcommands.h"
 #include "scopedtemp.h"
 #include "win16/shellchild.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <fcntl.h>
+#include <string>
 #include <string.h>
 #include <strings.h>
 #include <unistd.h>
@@ -299,7 +297,7 @@ std::int16_t RunJob(WORD show, const char* options, const char* input, const cha
     SecretBuffer<kParametersSize> parameters;
     BuildParameters(jobFile.Path(), passphrase, parameters.text);
     // The shell gets the job name; the rest of the tail, behind its blank,
-    // travels in the launcher's environment.
+    // waits for the launcher on the hand-over pipe.
     char* tail = std::strchr(parameters.text, ' ');
     if (tail != nullptr)
         *tail++ = '\0';
