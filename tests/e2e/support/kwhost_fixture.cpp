@@ -47,7 +47,7 @@ private:
             // not this run's.
             std::string cmdline = ReadFile(std::string("/proc/") + entry->d_name + "/cmdline");
             std::string environ = ReadFile(std::string("/proc/") + entry->d_name + "/environ");
-            if (environ.find('\0' + m_ours + '\0') == std::string::npos)
+            if (('\0' + environ).find('\0' + m_ours + '\0') == std::string::npos)
                 environ.clear();
             for (const std::string* seen : {&cmdline, &environ}) {
                 if (seen->find(m_secret) == std::string::npos)
