@@ -17,19 +17,6 @@ Result<void> CheckExists(const char* path)
     return {};
 }
 
-Result<void> CheckWritable(const char* path)
-{
-    const char* hostPath = HostPath(path);
-    struct stat status;
-    if (::stat(hostPath, &status) != 0)
-        return LastError();
-    if ((status.st_mode & S_IWUSR) == 0)
-        return Error{EACCES};
-    if (::access(hostPath, W_OK) != 0)
-        return LastError();
-    return {};
-}
-
 Result<void> Delete(const char* path)
 {
     if (IsNullDevice(path))

@@ -42,16 +42,6 @@ Result<int> OpenForAppending(const char* path)
     return Open(path, O_WRONLY | O_APPEND | O_CREAT);
 }
 
-Result<int> OpenForWriting(const char* path)
-{
-    return Open(path, O_WRONLY);
-}
-
-Result<int> CreateForWriting(const char* path)
-{
-    return Open(path, O_WRONLY | O_CREAT | O_TRUNC);
-}
-
 namespace {
 
 Result<int> OpenOwn(const char* path, int flags, bool needWritePermission)
