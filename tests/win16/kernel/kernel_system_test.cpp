@@ -6,38 +6,20 @@
 namespace {
 
 using win16_kernel_test::KernelTest;
-using win16_kernel_test::ScopedEnv;
 
 class SystemFacts : public KernelTest {};
 
-struct VersionCase {
-    const char* environment;  // WIN16_VERSION, or null for unset
-    BYTE major;
-    BYTE minor;
-};
-
-const VersionCase kVersionCases[] = {
-    {nullptr, 3, 10}, {"3.11", 3, 11}, {"3.1", 3, 10}, {"3.95", 3, 95},
-    {"3.00", 3, 0},   {"4.0", 4, 0},   {"3.x", 3, 10}, {"311", 3, 10},
-};
-
-TEST_F(SystemFacts, VersionFromTheEnvironmentOrDefault)
+TEST_F(SystemFacts, VersionIsThreeTenUntilSetAndAgainAfterReset)
 {
-    for (const VersionCase& c : kVersionCases) {
-        ScopedEnv version("WIN16_VERSION", c.environment ? std::optional<std::string>(c.environment) : std::nullopt);
-        const DWORD reported = GetVersion();
-        EXPECT_EQ(LOBYTE(LOWORD(reported)), c.major) << "WIN16_VERSION=" << (c.environment ? c.environment : "(unset)");
-        EXPECT_EQ(HIBYTE(LOWORD(reported)), c.minor) << "WIN16_VERSION=" << (c.environment ? c.environment : "(unset)");
-    }
-}
-
-TEST_F(SystemFacts, TestVersionWinsOverTheEnvironmentUntilReset)
-{
-    ScopedEnv version("WIN16_VERSION", "3.11");
+    EXPECT_EQ(LOWORD(GetVersion()), 0x0A03);
+    // DOS 6.22 in the high word, major version in its high byte.
+    EXPECT_EQ(HIWORD(GetVersion()), 0x0616);
     win16::test::SetVersion(3, 0);
     EXPECT_EQ(LOWORD(GetVersion()), 0x0003);
+    win16::test::SetVersion(3, 95);
+    EXPECT_EQ(LOWORD(GetVersion()), 0x5F03);
     win16::test::Reset();
-    EXPECT_EQ(LOWORD(GetVersion()), 0x0B03);
+    EXPECT_EQ(LOWORD(GetVersion()), 0x0A03);
 }
 
 TEST_F(SystemFacts, FreeResourcesPerKind)

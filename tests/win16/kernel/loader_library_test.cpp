@@ -3,6 +3,7 @@
 #include "win16/support/kernel_fixture.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,22 @@ protected:
 private:
     std::optional<ScopedEnv> m_log;
 };
+
+// The layer's state is one per process: a module that needs libwin16.so
+// gets the one already loaded (the test build, by its soname), not a copy.
+TEST_F(Loader, AModuleSharesTheOneLayerOfTheProcess)
+{
+    const HINSTANCE instance = LoadLibrary(WIN16_ACCEPTING_MODULE);
+    ASSERT_GT(instance, 32);
+    std::set<std::string> layers;
+    for (const std::string& line : ReadLines("/proc/self/maps")) {
+        const std::size_t path = line.find('/');
+        if (path != std::string::npos && line.ends_with("/libwin16.so"))
+            layers.insert(line.substr(path));
+    }
+    FreeLibrary(instance);
+    EXPECT_EQ(layers.size(), 1u) << ::testing::PrintToString(layers);
+}
 
 TEST_F(Loader, AcceptedModuleIsInitialisedAndKnowsItsFileDuringInit)
 {

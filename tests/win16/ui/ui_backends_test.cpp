@@ -210,5 +210,24 @@ TEST_F(UiBackendTest, SelectUiSwitchesTheBackend)
     EXPECT_EQ(captured.Text(), "");
 }
 
+// The test build of libwin16.so (build/tests/lib) has no terminal UI beside
+// it, as an installation that lost libwin16tty.so would not: the tty UI is
+// asked for, and the headless one serves, with a word about why.
+TEST_F(UiBackendTest, TtyWithoutItsSharedObjectFallsBackToHeadlessAndSaysSo)
+{
+    std::string told;
+    {
+        CapturedStandardError captured;
+        win16::SelectUi(win16::UiKind::Tty);
+        told = captured.Text();
+    }
+    EXPECT_EQ(told.rfind("win16: the terminal UI cannot be loaded (", 0), 0u) << told;
+    EXPECT_NE(told.find("libwin16tty.so"), std::string::npos) << told;
+    EXPECT_NE(told.find("); using the headless UI\n"), std::string::npos) << told;
+    CapturedStandardError captured;
+    EXPECT_EQ(MessageBox(0, "seen", "Fallback", MB_OK), IDOK);
+    EXPECT_EQ(captured.Text(), "Fallback: seen\n");
+}
+
 }  // namespace
 }  // namespace win16_window_test

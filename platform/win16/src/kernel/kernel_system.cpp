@@ -4,8 +4,6 @@
 #include "win16/testctl.h"
 
 #include <array>
-#include <cctype>
-#include <cstdlib>
 #include <optional>
 
 namespace win16::detail {
@@ -25,25 +23,6 @@ constexpr std::size_t kResourceKinds = 3;
 std::optional<Version> g_versionOverride;
 std::array<UINT, kResourceKinds> g_freePercent{kDefaultFreePercent, kDefaultFreePercent, kDefaultFreePercent};
 
-// WIN16_VERSION=major.minor, read as Windows versions read: "3.1" is 3.10 and
-// "3.95" is 3.95 (the minor part is hundredths). Anything else is ignored.
-std::optional<Version> VersionFromEnvironment()
-{
-    const char* text = std::getenv("WIN16_VERSION");
-    if (text == nullptr)
-        return std::nullopt;
-    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-    if (!digit(text[0]) || text[1] != '.' || !digit(text[2]))
-        return std::nullopt;
-    int minor = (text[2] - '0') * 10;
-    if (text[3] != '\0') {
-        if (!digit(text[3]) || text[4] != '\0')
-            return std::nullopt;
-        minor += text[3] - '0';
-    }
-    return Version{static_cast<BYTE>(text[0] - '0'), static_cast<BYTE>(minor)};
-}
-
 }  // namespace
 
 void ResetSystemFacts()
@@ -60,7 +39,7 @@ using namespace win16::detail;
 // high byte), high word = DOS version.
 WIN16_API DWORD GetVersion()
 {
-    const Version version = g_versionOverride.value_or(VersionFromEnvironment().value_or(kDefaultVersion));
+    const Version version = g_versionOverride.value_or(kDefaultVersion);
     const WORD windows = static_cast<WORD>(version.major | (version.minor << 8));
     return static_cast<DWORD>(windows) | (static_cast<DWORD>(kDosVersion) << 16);
 }

@@ -16,6 +16,7 @@
 // tab stop gets it without further ado, as the window system's activation of
 // the dialog gives it, so that the user's keys reach the dialog.
 #include "ui/backend.h"
+#include "ui/tty_plugin.h"
 #include "user/dialog_keys.h"
 #include "user/dialog.h"
 #include "ui/tty/tty_draw.h"
@@ -213,14 +214,14 @@ private:
 
 // Without a terminal on standard input and standard error there is nobody
 // to draw for: the headless backend serves, and says so.
-std::unique_ptr<UiBackend> MakeTtyBackend()
+std::unique_ptr<UiBackend> MakeTerminalBackend()
 {
     auto tty = std::make_unique<TtyBackend>();
     if (tty->Usable())
         return tty;
     std::fputs("win16: the terminal UI needs a terminal on standard input and standard error; using the headless UI\n",
                stderr);
-    return MakeHeadlessBackend();
+    return nullptr;
 }
 
 }  // namespace win16::detail

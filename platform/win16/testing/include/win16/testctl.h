@@ -1,12 +1,13 @@
 // Test controls: what a test must be able to set of the system, and to reset
-// between cases. Nothing here is used by the library.
+// between cases. Only the test build of libwin16.so (build/tests/lib) exports
+// them; the shipped one keeps them local. Nothing here is used by the library.
 #pragma once
 
-#include "windows.h"
+#include "win16/windows.h"
 
 namespace win16::test {
 
-// GetVersion: 3.10 unless set (or set by WIN16_VERSION=major.minor).
+// GetVersion: 3.10 unless set.
 WIN16_CXX_API void SetVersion(BYTE major, BYTE minor);
 // GetFreeSystemResources: the free percentage for one kind (GFSR_*); 90 unless set.
 WIN16_CXX_API void SetFreeResources(UINT kind, UINT percent);
