@@ -7,7 +7,7 @@
 // the next line feed, at most 255 of them. Pieces carry their length, so NUL
 // bytes and a last line without a line feed are compared and copied like any
 // other bytes.
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
 #include "jobrunner.h"

@@ -2,7 +2,7 @@
 // committed to disk, then the file deleted. No PGP run, no dialog.
 #include "destroy.h"
 
-#include "exports.h"
+#include "pgpkw/exports.h"
 
 #include <algorithm>
 #include <cerrno>

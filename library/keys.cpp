@@ -2,11 +2,11 @@
 // an editable box, "&Add Key to Ring" for whatever key text the box holds,
 // and "&Check for Key" for a user ID typed into it. PGP's answer is shown in
 // the report dialog after every run.
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
 #include "jobrunner.h"
-#include "keydialog.h"
+#include "pgpkw/keydialog.h"
 #include "pgpcommands.h"
 #include "report.h"
 #include "scopedtemp.h"

@@ -1,6 +1,6 @@
 // VERIFY_SIGNATURE: PGP over a signed message only for its verdict; the plain
 // text goes to the null device.
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "globals.h"
 #include "jobrunner.h"
 #include "pgpcommands.h"

@@ -1,5 +1,6 @@
 // The key management dialog (template 104): the message's public key block in
-// an edit box, and the two buttons that hand it, or a user ID, to PGP.
+// an edit box, and the two buttons that hand it, or a user ID, to PGP. The
+// ids are public: a host that acts on the dialog (kwhost's actions) uses them.
 #pragma once
 
 #include "win16/windows.h"
