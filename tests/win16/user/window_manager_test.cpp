@@ -143,6 +143,26 @@ TEST_F(WindowManagerTest, WindowWordsParentAndTask)
     EXPECT_EQ(CreateWindow("NoSuchClass", "x", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr), 0);
 }
 
+// Handles are 16 bits: once every one is taken, CreateWindow fails instead of
+// searching for ever, and a handle that goes can be issued again.
+TEST_F(WindowManagerTest, CreateWindowFailsOnceEveryHandleIsTakenAndWorksAgainWhenOneGoes)
+{
+    // Children of the host, so that tearing them down stays quick.
+    std::vector<HWND> made;
+    for (unsigned i = 0; i <= 0xFFFF; ++i) {
+        const HWND window = MakeWindow("many", WS_CHILD, 0, 0, 1, 1, Host(), 1);
+        if (window == 0)
+            break;
+        made.push_back(window);
+    }
+    ASSERT_GT(made.size(), 0xF000u);
+    EXPECT_LT(made.size(), 0xFFFFu) << "the host window holds one handle too";
+    EXPECT_EQ(MakeWindow("one more", WS_CHILD, 0, 0, 1, 1, Host(), 1), 0);
+    const HWND freed = made[made.size() / 2];
+    ASSERT_TRUE(DestroyWindow(freed));
+    EXPECT_EQ(MakeWindow("again", WS_CHILD, 0, 0, 1, 1, Host(), 1), freed);
+}
+
 TEST_F(WindowManagerTest, EnableWindowAnswersThePreviousDisabledStateAndAnnouncesChanges)
 {
     struct Step {

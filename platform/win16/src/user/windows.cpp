@@ -78,17 +78,18 @@ const WindowClass* FindClass(const char* name)
     return nullptr;
 }
 
-// The next free handle; the counter runs on and wraps, so that a handle that
-// has just gone is not issued again soon.
+// The next free handle, or 0 when every one is taken; the counter runs on and
+// wraps, so that a handle that has just gone is not issued again soon.
 HWND IssueHandle()
 {
     WindowTable& table = Table();
-    for (;;) {
+    for (unsigned tried = 0; tried <= 0xFFFFu - kFirstHandle; ++tried) {
         HWND handle = table.nextHandle;
         table.nextHandle = handle == 0xFFFF ? kFirstHandle : static_cast<HWND>(handle + 1);
         if (table.windows.find(handle) == table.windows.end())
             return handle;
     }
+    return 0;
 }
 
 void Unlink(Window& window)
@@ -182,8 +183,11 @@ HWND NewWindow(const WindowSpec& request)
     if ((child || request.parent != 0) && FindWindowRecord(request.parent) == nullptr)
         return 0;
 
+    const HWND issued = IssueHandle();
+    if (issued == 0)
+        return 0;
     auto window = std::make_unique<Window>();
-    window->handle = IssueHandle();
+    window->handle = issued;
     window->kind = windowClass->kind;
     window->proc = windowClass->proc;
     window->className = windowClass->name;
