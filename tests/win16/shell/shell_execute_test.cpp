@@ -1,5 +1,6 @@
 // ShellExecute: resolving the program, its error results, how the child is
 // started, its task and DOS window, and their end while GetMessage waits.
+#include "win16/support/failing_poll.h"
 #include "win16/support/kernel_fixture.h"
 
 #include <fcntl.h>
@@ -177,6 +178,24 @@ TEST_F(Shell, TaskAndWindowGoAwayWhenTheChildEndsWhileGetMessageWaits)
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(TaskWindow(instance), 0);
     EXPECT_EQ(GetModuleFileName(instance, name, sizeof name), 0) << "the task's instance is released";
+}
+
+// A loop whose poll keeps failing still sees the child end (and does not
+// spin on the failures, which would never reap it).
+TEST_F(Shell, TheEndOfAChildIsSeenAlsoWhilePollFails)
+{
+    const HINSTANCE instance = ShellExecute(0, nullptr, "sleep", "0.2", Folder().c_str(), SW_SHOWMINNOACTIVE);
+    ASSERT_GT(instance, 32);
+    const HWND window = TaskWindow(instance);
+    ASSERT_NE(window, 0);
+    const HTASK task = GetWindowTask(window);
+    {
+        win16_kernel_test::FailingPoll failing(ENOMEM);
+        WaitWhileRunning(window, task);
+        EXPECT_GT(win16_kernel_test::FailingPoll::Failures(), 0u);
+    }
+    EXPECT_FALSE(IsTask(task));
+    EXPECT_FALSE(IsWindow(window));
 }
 
 TEST_F(Shell, WaitingForAChildTakesAlmostNoProcessorTime)

@@ -16,7 +16,8 @@
 // GetMessage sleeps in one poll(2) over the descriptors of the last two
 // sources, with no timeout: there is no timer and no busy loop, and a waiting
 // host uses no CPU. Everything runs on the host's one thread, so posting never
-// has to wake a sleeper: whatever posts runs inside the loop.
+// has to wake a sleeper: whatever posts runs inside the loop. Should poll
+// itself fail, the loop looks at the sources every 100 ms instead of spinning.
 #include "ui/backend.h"
 #include "user/dialog_keys.h"
 #include "internal.h"
@@ -25,8 +26,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <poll.h>
+#include <thread>
 
 namespace win16::detail {
 
@@ -35,6 +39,8 @@ namespace {
 // Yield looks for ended tasks only on every this many calls, so that a copy
 // loop that yields per line pays next to nothing.
 constexpr unsigned kYieldsPerReapCheck = 64;
+// How long a loop whose poll fails waits before it looks again.
+constexpr std::chrono::milliseconds kPollRetryDelay{100};
 
 struct Queue {
     std::deque<MSG> posted;
@@ -121,6 +127,24 @@ void CheckEndedTasks()
         ReapEndedTasks();
 }
 
+// poll itself failed (out of memory, say). Rather than spin, the loop waits
+// a moment and looks at the sources without it: ReapEndedTasks collects the
+// children that have ended by waitpid, and ReadInput does not block.
+void ServiceWithoutPoll(int error, Wait wait, bool hasInput)
+{
+    static bool told = false;
+    if (!told) {
+        std::fprintf(stderr, "win16: poll failed (%s); the message loop looks at its sources every %d ms\n",
+                     std::strerror(error), static_cast<int>(kPollRetryDelay.count()));
+        told = true;
+    }
+    if (wait == Wait::UntilSomethingHappens)
+        std::this_thread::sleep_for(kPollRetryDelay);
+    ReapEndedTasks();
+    if (hasInput)
+        Backend().ReadInput();
+}
+
 }  // namespace
 
 void ServiceSources(Wait wait)
@@ -131,7 +155,12 @@ void ServiceSources(Wait wait)
     if (input >= 0)
         descriptors.push_back({input, POLLIN, 0});
 
-    if (PollDescriptors(descriptors, wait == Wait::No ? 0 : -1) <= 0)
+    const int ready = PollDescriptors(descriptors, wait == Wait::No ? 0 : -1);
+    if (ready < 0) {
+        ServiceWithoutPoll(-ready, wait, input >= 0);
+        return;
+    }
+    if (ready == 0)
         return;
     bool taskEnded = false;
     for (std::size_t i = 0; i < taskCount; ++i)
