@@ -44,7 +44,7 @@ TEST(PassphraseScanner, SeesAPassphraseOnAnotherProcessesCommandLine) {
     const std::string decoyCmdline = "/proc/" + std::to_string(decoyPid) + "/cmdline";
     while (!Contains(ReadFile(decoyCmdline), secret))
         usleep(1000);
-    ProcessSpec watch;
+    ProcessRequest watch;
     watch.argv = {ring.WatchingPgp(), "+bat", "-kv"};
     watch.environment = {"PATH=/usr/bin:/bin", "GNUPGHOME=" + ring.Home(), "PGPPASS=" + secret,
                          "KWTEST_SCAN_LOG=" + scratch + "/scan.log"};

@@ -99,7 +99,7 @@ void KeyRing::Remove() {
 }
 
 std::string KeyRing::Gpg(const std::vector<std::string>& arguments, const std::string& input) const {
-    ProcessSpec request;
+    ProcessRequest request;
     request.argv = {FindOnPath("gpg"), "--batch", "--yes"};
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
     request.environment = {"GNUPGHOME=" + m_home, "PATH=/usr/bin:/bin", "LC_ALL=C"};
@@ -131,7 +131,7 @@ void KeyRing::GenerateKey(const std::string& userId, const std::string& passphra
 }
 
 bool KeyRing::HasPublicKey(const std::string& userId) const {
-    ProcessSpec request;
+    ProcessRequest request;
     request.argv = {FindOnPath("gpg"), "--batch", "--list-keys", userId};
     request.environment = {"GNUPGHOME=" + m_home, "PATH=/usr/bin:/bin", "LC_ALL=C"};
     return RunProcess(request).exitCode == 0;

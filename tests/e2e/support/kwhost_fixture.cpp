@@ -90,7 +90,7 @@ std::string EndToEndTest::WriteWork(const std::string& name, const std::string& 
 }
 
 ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options) {
-    ProcessSpec request;
+    ProcessRequest request;
     request.argv = {PGPKW_BIN_DIR "/kwhost"};
     if (options.passphrase) {
         request.argv.insert(request.argv.end(), {"--passphrase-fd", "3"});

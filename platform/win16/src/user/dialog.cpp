@@ -54,7 +54,7 @@ std::optional<WORD> TemplateNumber(LPCSTR name)
 HWND CreateFromTemplate(const DLGTEMPLATE16& dialogTemplate, WORD number, HINSTANCE instance, HWND owner,
                         DLGPROC proc)
 {
-    WindowSpec request;
+    WindowRequest request;
     request.className = kDialogClass;
     request.text = dialogTemplate.caption;
     request.style = dialogTemplate.style & ~WS_CHILD;
@@ -80,7 +80,7 @@ HWND CreateFromTemplate(const DLGTEMPLATE16& dialogTemplate, WORD number, HINSTA
     }
     for (WORD i = 0; i < dialogTemplate.itemCount; ++i) {
         const DLGITEMTEMPLATE16& item = dialogTemplate.items[i];
-        WindowSpec control;
+        WindowRequest control;
         control.className = item.className;
         control.text = item.text;
         control.style = item.style | WS_CHILD;

@@ -174,7 +174,7 @@ void NotifyParent(HWND control, UINT code)
     SendMessage(window->parent, WM_COMMAND, window->id, MAKELONG(control, code));
 }
 
-HWND NewWindow(const WindowSpec& request)
+HWND NewWindow(const WindowRequest& request)
 {
     const WindowClass* windowClass = FindClass(request.className);
     if (windowClass == nullptr)
@@ -234,7 +234,7 @@ HWND CreateTaskWindow(HTASK task, HINSTANCE instance, const char* title, int sho
         style |= WS_VISIBLE;
     if (show == kShowMinimized || show == kMinimize || show == SW_SHOWMINNOACTIVE)
         style |= WS_MINIMIZE;
-    WindowSpec request;
+    WindowRequest request;
     request.className = kTaskWindowClass;
     request.text = title;
     request.style = style;
@@ -296,7 +296,7 @@ BOOL RegisterClass(const WNDCLASS* windowClass)
 HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int cx, int cy, HWND parent, WORD menu,
                   HINSTANCE instance, void* /*param*/)
 {
-    WindowSpec request;
+    WindowRequest request;
     request.className = className;
     request.text = title;
     request.style = style;

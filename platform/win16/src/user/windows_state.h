@@ -64,7 +64,7 @@ struct Window {
 };
 
 // What CreateWindow and the dialog manager ask for.
-struct WindowSpec {
+struct WindowRequest {
     const char* className = nullptr;
     const char* text = nullptr;
     DWORD style = 0;
@@ -83,7 +83,7 @@ struct WindowSpec {
 Window* FindWindowRecord(HWND window);
 // Creates the window and sends it WM_CREATE; 0 when the class is unknown, a
 // child has no valid parent, or WM_CREATE refused.
-HWND NewWindow(const WindowSpec& request);
+HWND NewWindow(const WindowRequest& request);
 bool IsChildWindow(const Window& window);
 // True when `window` is `ancestor` or lies inside it.
 bool IsWithin(HWND ancestor, HWND window);

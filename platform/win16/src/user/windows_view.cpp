@@ -89,17 +89,6 @@ std::vector<DialogView> OpenDialogs()
     return dialogs;
 }
 
-std::vector<TaskWindowView> TaskWindows()
-{
-    std::vector<TaskWindowView> windows;
-    for (HWND window : ZOrder()) {
-        const Window* record = FindWindowRecord(window);
-        if (record != nullptr && record->kind == WindowKind::TaskWindow)
-            windows.push_back({window, record->task, record->text, (record->style & WS_MINIMIZE) != 0});
-    }
-    return windows;
-}
-
 int ScreenWidthDlu()
 {
     return PixelsToDlu(GetSystemMetrics(SM_CXSCREEN));

@@ -55,18 +55,9 @@ struct DialogView {
     std::vector<ControlView> controls;  // in tab order
 };
 
-struct TaskWindowView {
-    HWND window;
-    HTASK task;
-    std::string title;
-    bool minimized;
-};
-
 // The dialogs in their modal loops, the first one opened first; the last is
 // the active dialog.
 std::vector<DialogView> OpenDialogs();
-// The DOS windows of running tasks, top of the Z order first.
-std::vector<TaskWindowView> TaskWindows();
 // The screen in dialog units (GetSystemMetrics / 2).
 int ScreenWidthDlu();
 int ScreenHeightDlu();
