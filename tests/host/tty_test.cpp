@@ -81,6 +81,13 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(Screen().Cursor(), expected) << "the caret should be " << where;
     }
+    // Where the caret goes once it leaves `from` (it is placed after the
+    // drawing), or `from` when it stays there.
+    std::pair<int, int> CursorAfterLeaving(std::pair<int, int> from) {
+        for (int i = 0; i < 100 && Screen().Cursor() == from; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return Screen().Cursor();
+    }
     void ExpectExit(int status) {
         std::optional<int> exit = Screen().WaitForExit();
         ASSERT_TRUE(exit.has_value()) << "kwhost did not end";
@@ -235,7 +242,13 @@ TEST_F(Tty, AddLeavesTheReportToTheUserThenClosesTheKeyDialog) {
     std::vector<std::string> lines = Screen().WaitForText("1 key added");
     EXPECT_TRUE(At(lines, report.top + 1, report.left + 12, 43).find("Add Public Key to Key Ring") != std::string::npos);
     EXPECT_TRUE(ScreenHolds(lines, kKeyCaption)) << "the key dialog stands behind the report";
-    EXPECT_FALSE(Screen().WaitForExit(std::chrono::milliseconds(300)).has_value()) << "the report waits for the user";
+    // The report waits for the user: a key still reaches it (Tab takes the
+    // focus from OK into the text), and it stays on show after that.
+    const std::pair<int, int> onOk(report.top + 1, report.left + 60);
+    ExpectCursor(onOk.first, onOk.second, "on the focused OK button");
+    Screen().Press("Tab");
+    EXPECT_NE(CursorAfterLeaving(onOk), onOk) << "Tab did not reach the report";
+    EXPECT_TRUE(ScreenHolds(Screen().Lines(), kReportCaption)) << "the report waits for the user";
     Screen().Press("Enter");
     ExpectExit(0);
     ASSERT_EQ(PgpRuns().size(), 1u);

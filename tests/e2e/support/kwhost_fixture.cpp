@@ -14,9 +14,29 @@ namespace e2e {
 
 namespace {
 
-// Looks through every process's command line, again and again while kwhost
-// runs, for the pass phrase: this sees the short-lived gpg processes below
-// pgp that pgp-watch, which scans once as PGP starts, may miss.
+// Whether the process descends from this test program. Only those count: any
+// other program on the machine may show the same throwaway pass phrase (a
+// terminal test typing it through tmux), which says nothing about kwhost.
+bool DescendsFromThisProgram(std::string pid) {
+    const std::string self = std::to_string(getpid());
+    while (!pid.empty() && pid != "0" && pid != "1") {
+        const std::string stat = ReadFile("/proc/" + pid + "/stat");
+        // "pid (name) state ppid ...", where the name may hold blanks and parentheses.
+        const std::size_t nameEnd = stat.rfind(')');
+        if (nameEnd == std::string::npos)
+            return false;
+        std::istringstream rest(stat.substr(nameEnd + 1));
+        std::string state;
+        rest >> state >> pid;
+        if (pid == self)
+            return true;
+    }
+    return false;
+}
+
+// Looks through the command lines of this program's processes, again and
+// again while kwhost runs, for the pass phrase: this sees the short-lived gpg
+// processes below pgp that pgp-watch, which scans once as PGP starts, may miss.
 class CommandLineWatch {
 public:
     CommandLineWatch(std::string secret, std::vector<std::string>& leaks)
@@ -41,7 +61,7 @@ private:
             if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
                 continue;
             std::string cmdline = ReadFile(std::string("/proc/") + entry->d_name + "/cmdline");
-            if (cmdline.find(m_secret) != std::string::npos) {
+            if (cmdline.find(m_secret) != std::string::npos && DescendsFromThisProgram(entry->d_name)) {
                 std::string program = cmdline.substr(0, cmdline.find('\0'));
                 std::lock_guard lock(m_mutex);
                 m_leaks.push_back(std::string("pid ") + entry->d_name + " " + program);
@@ -105,6 +125,7 @@ ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, co
         "WINDIR=" + m_windows,
         "PGPPATH=" + Ring().WatchingPgp(),
         "KWTEST_SCAN_LOG=" + m_scanLog,
+        "KWTEST_ROOT_PID=" + std::to_string(getpid()),
     };
     for (const char* name : kPassedThrough)
         if (const char* value = std::getenv(name))
