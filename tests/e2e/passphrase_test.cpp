@@ -32,7 +32,7 @@ public:
                 for (int fd : {0, 1, 2})
                     dup2(null, fd);
                 closefrom(3);
-                execl("/bin/sh", "sh", "-c", "sleep 60", "sh", secret.c_str(), static_cast<char*>(nullptr));
+                execl("/bin/sh", "sh", "-c", "sleep 20", "sh", secret.c_str(), static_cast<char*>(nullptr));
                 _exit(127);
             }
             _exit(0);
