@@ -22,18 +22,28 @@ UiBackend* NewHeadlessBackend()
 }
 
 const TtyLayerCalls kLayerCalls{
-    view::OpenDialogs, view::ScreenWidthDlu, view::ScreenHeightDlu, view::PostKey,  view::PostCharacter,
-    DialogRunning,     ModalDialogs,         FirstTabStop,          IsWithin,       NewHeadlessBackend,
+    .openDialogs = view::OpenDialogs,
+    .screenWidthDlu = view::ScreenWidthDlu,
+    .screenHeightDlu = view::ScreenHeightDlu,
+    .postKey = view::PostKey,
+    .postCharacter = view::PostCharacter,
+    .dialogRunning = DialogRunning,
+    .modalDialogs = ModalDialogs,
+    .firstTabStop = FirstTabStop,
+    .isWithin = IsWithin,
+    .makeHeadlessBackend = NewHeadlessBackend,
 };
 
-// The folder that this libwin16.so was loaded from, with a trailing slash.
+// The folder that this libwin16.so was loaded from, with a trailing slash;
+// empty when it cannot be told (then no search path may pick a stranger).
 std::string LayerFolder()
 {
     Dl_info info{};
     if (dladdr(reinterpret_cast<const void*>(&LayerFolder), &info) == 0 || info.dli_fname == nullptr)
         return {};
-    std::string path = info.dli_fname;
-    return path.substr(0, path.rfind('/') + 1);
+    const std::string path = info.dli_fname;
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // The terminal UI's entry, or why it cannot be had.
@@ -44,7 +54,10 @@ struct TtyPlugin {
 
 TtyPlugin LoadTtyPlugin()
 {
-    const std::string path = LayerFolder() + WIN16_TTY_BACKEND;
+    const std::string folder = LayerFolder();
+    if (folder.empty())
+        return {nullptr, "the folder of libwin16.so is unknown"};
+    const std::string path = folder + WIN16_TTY_BACKEND;
     // Loaded for good: the backend's code must outlive every backend object.
     void* plugin = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (plugin == nullptr) {
