@@ -7,6 +7,7 @@
 #include "support/terminal.h"
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -390,6 +391,26 @@ TEST_F(Tty, ATerminalThatCursesDoesNotKnowGetsTheHeadlessForm) {
     ExpectExit(1);
     std::vector<std::string> lines = Screen().Lines();
     EXPECT_TRUE(ScreenHolds(lines, "the terminal UI cannot use this terminal; using the headless UI"));
+    EXPECT_EQ(Find(lines, "PGP Interface: ").second, 0);
+}
+
+// An installation that lost libwin16tty.so: kwhost and its peers copied to a
+// folder of their own without it.
+TEST_F(Tty, WithoutTheTerminalUisSharedObjectTheHeadlessFormServesAndSaysWhy) {
+    const std::string bare = Root() + "/bare";
+    std::filesystem::create_directory(bare);
+    for (const char* file : {"kwhost", "libwin16.so", "libpgpkw.so", "pgpkwdos", "PGPKW.INI"})
+        std::filesystem::copy_file(std::string(PGPKW_BIN_DIR) + "/" + file, bare + "/" + file);
+    Screen().Start({bare + "/kwhost", "destroy", Work("none.txt")}, Environment());
+    ExpectExit(1);
+    std::vector<std::string> lines = Screen().Lines();
+    EXPECT_EQ(Find(lines, "win16: the terminal UI cannot be loaded (").second, 0) << ::testing::PrintToString(lines);
+    // The message names the missing file; it wraps on the 80 columns, and the
+    // path has no blank that the screen's line ends could drop.
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line;
+    EXPECT_TRUE(Contains(joined, bare + "/libwin16tty.so")) << joined;
     EXPECT_EQ(Find(lines, "PGP Interface: ").second, 0);
 }
 
