@@ -73,15 +73,22 @@ TEST_F(Passphrase, SignAndDecryptRunPgpWithItWhileNoCommandLineHoldsIt) {
     EXPECT_EQ(PassphraseScans(), 2);
 }
 
-// The same throwaway pass phrase on the command line of a process that is not
-// this program's (another test program typing it through tmux, say) is no
-// leak of kwhost's: the checks after the run leave it alone.
+// The pass phrase that kwhost is given on the command line of a process that
+// is not this program's (another test program typing the same throwaway pass
+// phrase through tmux, say) is no leak of kwhost's: the checks after the run
+// leave it alone. The pass phrase is one of this test's own, so that the
+// decoy cannot trouble the checks of other programs that do not look at
+// their own processes only; it is the wrong one, so the decryption fails
+// (and the output is a copy of the input, as always then).
 TEST_F(Passphrase, AnotherProgramShowingTheSamePassphraseIsNoLeakOfKwhosts) {
-    ForeignDecoy decoy(kAlicePassphrase);
+    const std::string passphrase = "kw e2e foreign decoy 3b8d";
+    ForeignDecoy decoy(passphrase);
     ASSERT_TRUE(decoy.Showing());
     std::string in = WriteWork("plain.txt", "A secret.\n");
-    EXPECT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"}).exitCode, 0);
-    EXPECT_EQ(KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")}).exitCode, 0);
+    ASSERT_EQ(Kwhost({"encrypt", in, Work("encrypted.asc"), "--to", "alice@example.org"}).exitCode, 0);
+    ProcessResult run = KwhostWithPassphrase({"decrypt", Work("encrypted.asc"), Work("read.txt")}, passphrase);
+    EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Bad passphrase")) << run.err;
 }
 
 // The scanner itself: a process that shows a pass phrase in its arguments is

@@ -34,7 +34,7 @@ ours() {
   local pid=$1 stat
   while [ "$pid" -gt 1 ]; do
     [ "$pid" = "$KWTEST_ROOT_PID" ] && return 0
-    read -r stat < "/proc/$pid/stat" 2>/dev/null || return 1
+    read -r stat 2>/dev/null < "/proc/$pid/stat" || return 1
     stat=${stat##*) }
     set -- $stat
     pid=$2
@@ -43,7 +43,7 @@ ours() {
 }
 if [ -n "${PGPPASS:-}" ] && [ -n "${KWTEST_SCAN_LOG:-}" ] && [ -n "${KWTEST_ROOT_PID:-}" ]; then
   for cmdline in /proc/[0-9]*/cmdline; do
-    mapfile -d '' -t args < "$cmdline" 2>/dev/null || continue
+    mapfile -d '' -t args 2>/dev/null < "$cmdline" || continue
     for arg in "${args[@]}"; do
       if [[ "$arg" == *"$PGPPASS"* ]]; then
         pid=${cmdline%/cmdline}
