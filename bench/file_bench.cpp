@@ -14,6 +14,7 @@
 #include "globals.h"
 #include "settings.h"
 #include "win16/ui.h"
+#include "win16/windows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -262,6 +263,22 @@ void BM_DdOverwrite(benchmark::State& state)
     ReportBytes(state, size);
 }
 
+// ---- Yield, which both copy passes call once per piece ---------------------
+
+// With no child task, as in the passes (the launcher has ended by then), and
+// with one running child (a sleep of two seconds, longer than a repetition),
+// whose end Yield looks for now and then.
+void BM_Yield(benchmark::State& state)
+{
+    PrepareLibrary();
+    if (state.range(0) == 1 && ShellExecute(0, nullptr, "/bin/sleep", "2", nullptr, SW_SHOWMINNOACTIVE) <= 32) {
+        state.SkipWithError("cannot start sleep");
+        return;
+    }
+    for (auto _ : state)
+        Yield();
+}
+
 void Sizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgName("MiB")->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -271,6 +288,7 @@ BENCHMARK(BM_DecryptFile)->Apply(Sizes);
 BENCHMARK(BM_CatCopy)->Apply(Sizes);
 BENCHMARK(BM_DestroyFile)->Apply(Sizes);
 BENCHMARK(BM_DdOverwrite)->Apply(Sizes);
+BENCHMARK(BM_Yield)->ArgName("tasks")->Arg(0)->Arg(1)->MinTime(0.5);
 
 }  // namespace
 

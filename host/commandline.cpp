@@ -1,10 +1,13 @@
 // The options, commands and help texts of kwhost.
 #include "commandline.h"
 
+#include "standins.h"
+
 #include <CLI/CLI.hpp>
 
 #include <charconv>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 
 namespace kwhost {
@@ -25,7 +28,12 @@ constexpr char kFooter[] =
     "names, or else asked for on the terminal without echo. It is never taken from the command\n"
     "line, and kwhost wipes it from memory as soon as the operation returns.\n"
     "\n"
-    "Exit status: see each command's help; 2 for a usage error or a library that does not load.\n"
+    "Filter: IN - reads the message from standard input (behind the pass phrase's line when\n"
+    "--passphrase-fd is 0), OUT - writes the result to standard output, only when the operation\n"
+    "succeeded.\n"
+    "\n"
+    "Exit status: see each command's help; 2 for a usage error or a library that does not load,\n"
+    "and for a standard input that cannot be taken.\n"
     "Run 'kwhost COMMAND --help' for a command's arguments.";
 
 // CLI11's own range check would name the range up to the largest double.
@@ -59,6 +67,7 @@ struct Parser {
 
     Parser() {
         app.footer(kFooter);
+        app.set_version_flag("--version", "kwhost " PGPKW_VERSION, "print kwhost's version and exit");
         app.require_subcommand(1, 1);
         app.fallthrough();  // the global options may also follow the command
         app.add_option("--ui", ui, "the user interface: headless or tty")
@@ -69,8 +78,8 @@ struct Parser {
             ->check(CLI::Validator(CheckDescriptor, ""));
 
         encrypt = app.add_subcommand("encrypt", "encrypt IN to OUT for the user IDs of --to (ENCRYPT_FILE)");
-        encrypt->add_option("IN", request.input, "the message to encrypt")->required();
-        encrypt->add_option("OUT", request.output, "the encrypted message; deleted on failure")->required();
+        encrypt->add_option("IN", request.input, "the message to encrypt; - for standard input")->required();
+        encrypt->add_option("OUT", request.output, "the encrypted message, deleted on failure; - for standard output")->required();
         encrypt->add_option("--to", request.recipients, "the recipients' user IDs, as one text")
             ->type_name("IDS")
             ->required();
@@ -80,28 +89,32 @@ struct Parser {
         encrypt->footer("Exit status: 0 when ENCRYPT_FILE gives 1, else 1.");
 
         sign = app.add_subcommand("sign", "sign IN into OUT, or sign and encrypt it (SIGN_FILE)");
-        sign->add_option("IN", request.input, "the message to sign")->required();
-        sign->add_option("OUT", request.output, "the signed message; deleted on failure")->required();
+        sign->add_option("IN", request.input, "the message to sign; - for standard input")->required();
+        sign->add_option("OUT", request.output, "the signed message, deleted on failure; - for standard output")->required();
         sign->add_option("--to", request.recipients, "the recipients' user IDs, as one text")->type_name("IDS");
         sign->add_flag("--encrypt", request.encrypt, "sign and encrypt (encrypt flag 1)");
         sign->footer("Asks for the pass phrase (see kwhost --help).\n"
                      "Exit status: 0 when SIGN_FILE gives 1, else 1.");
 
         decrypt = app.add_subcommand("decrypt", "decrypt the first PGP block of IN into OUT (DECRYPT_FILE)");
-        decrypt->add_option("IN", request.input, "the received message")->required();
-        decrypt->add_option("OUT", request.output, "the message with its PGP block replaced")->required();
+        decrypt->add_option("IN", request.input, "the received message; - for standard input")->required();
+        decrypt->add_option("OUT", request.output, "the message with its PGP block replaced; - for standard output")->required();
         decrypt->footer("Asks for the pass phrase (see kwhost --help).\n"
                         "Exit status: 0 when DECRYPT_FILE gives 1, else 1. DECRYPT_FILE also gives 1\n"
-                        "after a failed decryption that it has reported, with OUT a copy of IN.");
+                        "after a failed decryption that it has reported, with OUT a copy of IN; with\n"
+                        "OUT - such a copy is not written, and the exit status is 1.");
 
         verify = app.add_subcommand("verify", "check the signature of IN (VERIFY_SIGNATURE)");
-        verify->add_option("IN", request.input, "the signed message")->required();
-        verify->footer("Prints PGP's verdict line on standard output.\n"
+        verify->add_option("IN", request.input, "the signed message; - for standard input")->required();
+        verify->add_option("--verdict-fd", request.verdictFd, "write the verdict line to descriptor N (1)")
+            ->type_name("N")
+            ->check(CLI::Validator(CheckDescriptor, ""));
+        verify->footer("Prints PGP's verdict line on standard output, or on the descriptor of --verdict-fd.\n"
                        "Exit status: 0 good signature, 1 bad signature, missing key or failed run,\n"
                        "3 no verdict in PGP's messages.");
 
         keys = app.add_subcommand("keys", "the key management dialog over the public key block in MSG (KEY_MANAGEMENT)");
-        keys->add_option("MSG", request.input, "the message that holds a public key block")->required();
+        keys->add_option("MSG", request.input, "the message that holds a public key block; - for standard input")->required();
         addOption = keys->add_flag("--add", addKey, "click \"&Add Key to Ring\" once, then close the dialog");
         checkOption = keys->add_option("--check", userId,
                                        "type USERID into the box, click \"&Check for Key\" once, then close")
@@ -119,7 +132,7 @@ struct Parser {
     // The launcher runs PGP in the library's folder, and a mail client hands
     // the library full paths: a relative one is made full here.
     static void MakeAbsolute(std::string& path) {
-        if (path.empty())
+        if (path.empty() || path == kStandardStream)
             return;
         std::error_code error;
         std::filesystem::path full = std::filesystem::absolute(path, error);
@@ -158,6 +171,15 @@ struct Parser {
     }
 };
 
+// What the descriptors and the standard streams of a request can be.
+std::string CheckStreams(const Request& request) {
+    if (request.command == Command::Destroy && request.input == kStandardStream)
+        return "destroy: FILE cannot be standard input (-); a file named - is ./-";
+    if (request.command == Command::Verify && fcntl(request.verdictFd, F_GETFD) < 0)
+        return "verify: --verdict-fd: descriptor " + std::to_string(request.verdictFd) + " is not open";
+    return {};
+}
+
 }  // namespace
 
 ParseOutcome ParseCommandLine(int argc, char** argv) {
@@ -178,6 +200,10 @@ ParseOutcome ParseCommandLine(int argc, char** argv) {
         return {std::nullopt, status == 0 ? 0 : kExitUsage};
     }
     parser.Collect();
+    if (std::string error = CheckStreams(parser.request); !error.empty()) {
+        std::fprintf(stderr, "kwhost: %s\n", error.c_str());
+        return {std::nullopt, kExitUsage};
+    }
     return {std::move(parser.request), 0};
 }
 

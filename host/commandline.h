@@ -1,5 +1,6 @@
 // kwhost's command line: `kwhost [--ui headless|tty] [--passphrase-fd N]
-// COMMAND ARGS`, parsed with CLI11.
+// COMMAND ARGS`, parsed with CLI11. IN and OUT may be "-": standard input
+// and standard output.
 #pragma once
 
 #include "win16/ui.h"
@@ -23,6 +24,7 @@ struct Request {
     bool encrypt = false;                  // sign --encrypt
     KeyAction keyAction = KeyAction::Interactive;
     std::string userId;  // keys --check
+    int verdictFd = 1;   // verify --verdict-fd
 };
 
 // Usage errors and a library that does not load.

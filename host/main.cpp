@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
 
     win16::SelectUi(ChooseUi(request));
 
-    std::string folder = kwhost::OwnFolder();
+    std::string folder = kwhost::LibraryFolder(kLibraryName);
     if (folder.empty())
         return Fail(kwhost::kExitUsage, "cannot tell the folder of the running program (/proc/self/exe)");
     kwhost::PgpkwModule pgpkw;

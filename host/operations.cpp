@@ -3,8 +3,10 @@
 #include "operations.h"
 
 #include "pgpkw/keydialog.h"
+#include "standins.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace kwhost {
 
@@ -39,9 +41,10 @@ int Verify(const Request& request, const PgpkwExports& library) {
     // Stays empty when the run failed: the library leaves it untouched then.
     char verdictLine[81] = {};
     std::int16_t result = library.verifySignature(request.input.c_str(), verdictLine);
+    // Behind the boxes of the run, which the headless UI has written already.
+    std::fflush(stderr);
     if (verdictLine[0] != '\0')
-        std::printf("%s\n", verdictLine);
-    std::fflush(stdout);
+        dprintf(request.verdictFd, "%s\n", verdictLine);
     switch (result) {
     case 1:
         return 0;
@@ -89,9 +92,7 @@ int Destroy(const Request& request, const PgpkwExports& library) {
     return ExitForSuccess(library.destroyFile(request.input.c_str()));
 }
 
-}  // namespace
-
-int RunOperation(const Request& request, const PgpkwExports& library, Passphrase& passphrase) {
+int Run(const Request& request, const PgpkwExports& library, Passphrase& passphrase) {
     switch (request.command) {
     case Command::Encrypt:
         return Encrypt(request, library);
@@ -107,6 +108,49 @@ int RunOperation(const Request& request, const PgpkwExports& library, Passphrase
         return Destroy(request, library);
     }
     return kExitUsage;
+}
+
+int Fail(int status, const std::string& message) {
+    std::fprintf(stderr, "kwhost: %s\n", message.c_str());
+    return status;
+}
+
+// Standard output gets only a successful result. DECRYPT_FILE answers a
+// message that it could not decrypt with a copy of it, which a mail client
+// would show as the decrypted text; it takes an empty result as the failure.
+int DeliverResult(const Request& request, const std::string& input, const StandInFile& output, int status) {
+    if (status != 0)
+        return status;
+    if (request.command == Command::Decrypt && output.SameBytesAs(input))
+        return 1;
+    if (std::string error = output.CopyToStandardOutput(); !error.empty())
+        return Fail(1, error);
+    return 0;
+}
+
+}  // namespace
+
+int RunOperation(const Request& request, const PgpkwExports& library, Passphrase& passphrase) {
+    Request files = request;
+    StandInFile input;
+    StandInFile output;
+    if (request.input == kStandardStream) {
+        std::string error = input.Create();
+        if (error.empty())
+            error = input.FillFrom(STDIN_FILENO);
+        if (!error.empty())
+            return Fail(kExitUsage, error);
+        files.input = input.Path();
+    }
+    if (request.output == kStandardStream) {
+        if (std::string error = output.Create(); !error.empty())
+            return Fail(kExitUsage, error);
+        files.output = output.Path();
+    }
+    int status = Run(files, library, passphrase);
+    if (request.output != kStandardStream)
+        return status;
+    return DeliverResult(request, files.input, output, status);
 }
 
 }  // namespace kwhost

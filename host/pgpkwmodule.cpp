@@ -2,6 +2,7 @@
 #include "pgpkwmodule.h"
 
 #include <climits>
+#include <filesystem>
 #include <unistd.h>
 
 namespace kwhost {
@@ -58,6 +59,13 @@ std::string OwnFolder() {
     std::string self(path, static_cast<std::size_t>(length));
     std::size_t slash = self.rfind('/');
     return slash == std::string::npos ? std::string() : self.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string LibraryFolder(const char* libraryName) {
+    std::string own = OwnFolder();
+    if (own.empty() || access((own + "/" + libraryName).c_str(), F_OK) == 0)
+        return own;
+    return (std::filesystem::path(own) / PGPKW_INSTALLED_LIBRARY_FOLDER).lexically_normal().string();
 }
 
 }  // namespace kwhost

@@ -36,8 +36,14 @@ private:
     PgpkwExports m_exports;
 };
 
-// The folder that holds the running kwhost (from /proc/self/exe), where the
-// library, PGPKW.INI and the launcher stand beside it; empty if unknown.
+// The folder that holds the running kwhost (from /proc/self/exe); empty if
+// unknown.
 std::string OwnFolder();
+
+// The library's folder, which holds libpgpkw.so, PGPKW.INI and the launcher:
+// kwhost's own folder in the build tree, where every deliverable stands side
+// by side; else the installed one, at its place relative to kwhost's
+// (../lib/pgpkw). Empty if kwhost's folder is unknown.
+std::string LibraryFolder(const char* libraryName);
 
 }  // namespace kwhost

@@ -6,13 +6,21 @@
 // The copies go piece by piece, a piece being the bytes up to and including
 // the next line feed, at most 255 of them. Pieces carry their length, so NUL
 // bytes and a last line without a line feed are compared and copied like any
-// other bytes.
+// other bytes. The disk is read and written in large blocks (pieces.h). A
+// piece that begins a line and looks like a line of the signature advisory
+// goes out dash-escaped, as do such lines of PGP's output.
+//
+// The result is 1 only when the output is whole: every write to it, the last
+// flush included, succeeded.
+#include "advisory.h"
 #include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
 #include "jobrunner.h"
 #include "pgpcommands.h"
+#include "pieces.h"
 #include "report.h"
+#include "samefile.h"
 #include "scopedtemp.h"
 #include "verdict.h"
 
@@ -33,57 +41,90 @@ constexpr char kNoCiphertext[] =
 constexpr unsigned kStreamBuffer = 4096;
 
 struct Piece {
-    char bytes[256];
-    std::size_t length = 0;
+    std::string_view text;
 
-    bool BeginsWith(const char* marker) const
-    {
-        std::size_t markerLength = std::strlen(marker);
-        return length >= markerLength && std::memcmp(bytes, marker, markerLength) == 0;
-    }
+    bool BeginsWith(const char* marker) const { return text.starts_with(marker); }
+    // The piece behind this one begins a line.
+    bool EndsLine() const { return text.ends_with('\n'); }
+};
+
+// The input of a pass and its pieces, read from the stream's position on.
+struct PassInput {
+    StreamFile& file;
+    PieceReader pieces;
+
+    explicit PassInput(StreamFile& input) : file(input), pieces(input.stream, input.descriptor) {}
+};
+
+// The output of a pass; its pieces are gathered and written in blocks.
+struct PassOutput {
+    StreamFile& file;
+    PieceWriter pieces;
+
+    explicit PassOutput(StreamFile& output) : file(output), pieces(output.stream) {}
 };
 
 // Reads the next piece of the input. False at the end of the file and on a
 // read error; a read error has been shown then.
-bool ReadPiece(StreamFile& input, Piece& piece)
+bool ReadPiece(PassInput& input, Piece& piece)
 {
-    // fgets stops behind a line feed or at a full buffer and terminates what
-    // it read. With the buffer filled with non-zero bytes first, the last NUL
-    // in it is that terminator, whatever NUL bytes the piece itself holds.
-    std::memset(piece.bytes, '\n', sizeof piece.bytes);
-    bool got = std::fgets(piece.bytes, sizeof piece.bytes, input.stream) != nullptr;
-    piece.length = 0;
-    if (got) {
-        const void* end = ::memrchr(piece.bytes, '\0', sizeof piece.bytes);
-        piece.length = static_cast<std::size_t>(static_cast<const char*>(end) - piece.bytes);
-    }
-    if (std::ferror(input.stream)) {
-        WarnFileError(input.path);
-        return false;
-    }
-    return piece.length != 0;
-}
-
-// Writes a piece to the output while it is open. A failed write is shown and
-// closes the output, so that nothing more is written.
-bool WritePiece(StreamFile& output, const Piece& piece)
-{
-    if (!output.stream)
-        return false;
-    if (std::fwrite(piece.bytes, 1, piece.length, output.stream) == piece.length && !std::ferror(output.stream))
+    if (input.pieces.Next(piece.text))
         return true;
-    WarnFileError(output.path);
-    CloseStream(output);
+    if (input.pieces.Failed())
+        WarnFileError(input.file.path, input.pieces.Error());
     return false;
 }
 
-// Flushes and closes the output; a write error that the buffer held back
-// until now is shown like any other.
-void CloseOutput(StreamFile& output)
+// Writes a piece to the output while it is open. A failed write is shown and
+// closes the output, so that nothing more is written. The write may only
+// reach the disk with a later one; its failure shows then.
+bool WritePiece(PassOutput& output, const Piece& piece)
 {
-    if (output.stream && (std::fflush(output.stream) != 0 || std::ferror(output.stream)))
-        WarnFileError(output.path);
-    CloseStream(output);
+    if (!output.file.stream)
+        return false;
+    if (output.pieces.Write(piece.text))
+        return true;
+    WarnFileError(output.file.path);
+    CloseStream(output.file);
+    return false;
+}
+
+// Hands the gathered pieces to the output stream, before the stream is used
+// otherwise; a failed write is shown and closes the output as in WritePiece.
+bool FlushPieces(PassOutput& output)
+{
+    if (!output.file.stream)
+        return false;
+    if (output.pieces.Flush())
+        return true;
+    WarnFileError(output.file.path);
+    CloseStream(output.file);
+    return false;
+}
+
+// Writes a piece of the text around the block: dash-escaped when it begins
+// a line and looks like an advisory line. False when the output has failed.
+bool WriteTextPiece(PassOutput& output, const Piece& piece, bool beginsLine)
+{
+    if (beginsLine && BeginsWithAdvisoryMarker(piece.text.data(), piece.text.size()) &&
+        !WritePiece(output, {std::string_view(kAdvisoryEscape, kAdvisoryEscapeLength)}))
+        return false;
+    return WritePiece(output, piece);
+}
+
+// Flushes and closes the output; a write error that the buffer held back
+// until now is shown like any other. False when the output has failed, now
+// or before.
+bool CloseOutput(PassOutput& output)
+{
+    if (!FlushPieces(output))
+        return false;
+    StreamFile& file = output.file;
+    bool whole = std::fflush(file.stream) == 0 && !std::ferror(file.stream);
+    if (!whole)
+        WarnFileError(file.path);
+    CloseStream(file);
+    return whole;
 }
 
 // What the first pass leaves for the rest of the operation.
@@ -92,7 +133,11 @@ struct Prefix {
     off_t resume = 0;  // input position behind the start-marker line, or its end
     off_t length = 0;  // bytes written to the output
     bool markerRead = false;
-    Piece marker;  // the start-marker line, read but not written
+    // The start-marker line, read but not written.
+    char markerBytes[kLongestPiece] = {};
+    std::size_t markerLength = 0;
+
+    Piece Marker() const { return {std::string_view(markerBytes, markerLength)}; }
 };
 
 // Copies the input's bytes in front of the start-marker line to the output.
@@ -107,60 +152,116 @@ bool CopyPrefix(const char* inputPath, const char* outputPath, Prefix& prefix)
         return false;
 
     prefix.inputLength = std::max<off_t>(StreamFileLength(input), 0);
-    Piece& piece = prefix.marker;
-    while (ReadPiece(input, piece)) {
+    PassInput inputPieces(input);
+    PassOutput outputPieces(output);
+    Piece piece;
+    bool beginsLine = true;
+    while (ReadPiece(inputPieces, piece)) {
         if (piece.BeginsWith(g_state.settings.beginPgp)) {
             prefix.markerRead = true;
+            prefix.markerLength = piece.text.copy(prefix.markerBytes, sizeof prefix.markerBytes);
             break;
         }
         // Without the output there is no prefix length to go on with.
-        if (!WritePiece(output, piece))
+        if (!WriteTextPiece(outputPieces, piece, beginsLine))
             return false;
+        beginsLine = piece.EndsLine();
         Yield();
     }
-    if (StreamFailed(input)) {
+    if (StreamFailed(input) || inputPieces.pieces.Failed()) {
+        // The output keeps what was copied before the error; whether that
+        // last write succeeds is not looked at any more.
+        outputPieces.pieces.Flush();
         MessageBox(g_state.hostWindow, kInputError, kBoxCaption, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    if (!FlushPieces(outputPieces))
+        return false;
     if (std::fflush(output.stream) != 0) {
         WarnFileError(output.path);
         return false;
     }
-    prefix.resume = ftello(input.stream);
+    prefix.resume = inputPieces.pieces.Position();
     prefix.length = ftello(output.stream);
     return true;
 }
 
+// The launcher leaves PGP's status in the DOS form: the exit code in the low
+// byte, and in the high byte how PGP ended, 0 when it ended by itself.
+// Negative statuses are the job runner's own: PGP did not run, or the
+// launcher left no status.
+bool EndedByItself(int status)
+{
+    return status >= 0 && (status & 0xFF00) == 0;
+}
+
+// PGP's output is taken when PGP succeeded, or when it ended by itself with a
+// signature verdict after writing something other than its own input: a
+// signature that could not be checked. Anything else, tampered ciphertext and
+// messages lost to a full disk among it, is a failed decryption; so is an
+// output that something cut to less than the prefix during the run.
+bool OutputAccepted(int status, off_t added, off_t inputLength, int verdict)
+{
+    if (added < 0)
+        return false;
+    if (status == 0)
+        return true;
+    return EndedByItself(status) && verdict != kVerdictNone && added != 0 && added != inputLength;
+}
+
 // PGP wrote back exactly as many bytes as it read: it found no ciphertext and
-// passed its input through. Its messages are replaced by a plain explanation,
-// and the output is cut back to the prefix.
-void TakeBackPassThrough(StreamFile& output, const Prefix& prefix, const char* capturePath)
+// passed its input through. Its messages are replaced by a plain explanation.
+void ExplainPassThrough(const char* capturePath)
 {
     StreamFile text;
     OpenStream(text, capturePath, "w", 512);
     if (text.stream)
         StreamPrintf(text, "%s", kNoCiphertext);
+}
+
+// A failed decryption: whatever PGP added goes and the report is shown; the
+// caller writes the start-marker line back, so that the second pass makes
+// the output a copy of the input. False when the output cannot be made whole.
+bool FailDecryption(StreamFile& output, const Prefix& prefix, off_t added, const char* capturePath)
+{
+    if (added == prefix.inputLength)
+        ExplainPassThrough(capturePath);
+    // An output shorter than the prefix lost bytes that no longer exist in it.
+    bool whole = added >= 0;
+    if (whole && added > 0) {
+        std::fflush(output.stream);
+        if (::ftruncate(output.descriptor, prefix.length) != 0) {
+            WarnFileError(output.path);
+            whole = false;
+        }
+    }
     fseeko(output.stream, prefix.length, SEEK_SET);
-    std::fflush(output.stream);
-    // Whether the cut succeeded is not looked at.
-    [[maybe_unused]] int cut = ::ftruncate(output.descriptor, prefix.length);
-    CloseStream(text);
+    ShowReport(kDecryptionFailed, capturePath, g_state.hostWindow);
+    if (!whole)
+        CloseStream(output);
+    return whole;
 }
 
 // The three advisory lines behind PGP's output, for every verdict but none.
-void WriteAdvisory(StreamFile& output, int verdict, const char* verdictLine)
+// False when the write failed (shown then).
+bool WriteAdvisory(StreamFile& output, int verdict, const char* verdictLine)
 {
     if (verdict == kVerdictNone)
-        return;
+        return true;
     StreamPrintf(output, "%s\r\n%s\r\n%s\r\n", g_state.settings.beginPgpAdvise, verdictLine,
                  g_state.settings.endPgpAdvise);
+    if (!StreamFailed(output))
+        return true;
+    WarnFileError(output.path);
+    CloseStream(output);
+    return false;
 }
 
 // Reads the input on through the first piece that begins with the end marker.
 // The same pieces as the passes, so that an end-marker line without a line
 // feed at the very end of the message is found as the passes would find it.
 // False at the end of the file or on a read error (shown then).
-bool SkipPastEndMarker(StreamFile& input)
+bool SkipPastEndMarker(PassInput& input)
 {
     Piece piece;
     while (ReadPiece(input, piece)) {
@@ -172,13 +273,35 @@ bool SkipPastEndMarker(StreamFile& input)
 }
 
 // The second pass: everything from the input's position on goes to the output.
-void CopyRest(StreamFile& input, StreamFile& output)
+// False when a write failed; the pass reads on, writing nothing more.
+bool CopyRest(PassInput& input, PassOutput& output, bool beginsLine)
 {
+    bool whole = output.file.stream != nullptr;
     Piece piece;
     while (ReadPiece(input, piece)) {
-        WritePiece(output, piece);
+        if (output.file.stream != nullptr && !WriteTextPiece(output, piece, beginsLine))
+            whole = false;
+        beginsLine = piece.EndsLine();
         Yield();
     }
+    return whole;
+}
+
+// Takes PGP's output: its advisory-like lines escaped, the verdict's sound
+// and report, the advisory. False when the output has failed.
+bool TakePgpOutput(StreamFile& output, const Prefix& prefix, off_t outputEnd, const FoundVerdict& found,
+                   const char* capturePath)
+{
+    if (int error = EscapeAdvisoryLines(output.descriptor, prefix.length, outputEnd)) {
+        WarnFileError(output.path, error);
+        CloseStream(output);
+        return false;
+    }
+    fseeko(output.stream, 0, SEEK_END);
+    SoundVerdict(found.verdict);
+    if (found.verdict == kVerdictBad)
+        ShowReport(kInvalidSignature, capturePath, g_state.hostWindow);
+    return WriteAdvisory(output, found.verdict, found.line);
 }
 
 }  // namespace
@@ -189,6 +312,8 @@ using namespace pgpkw;
 
 std::int16_t DECRYPT_FILE(LPCSTR inputPath, LPCSTR outputPath, LPCSTR passphrase)
 {
+    if (RefuseOutputOnInput(inputPath, outputPath))
+        return 0;
     Prefix prefix;
     if (!CopyPrefix(inputPath, outputPath, prefix))
         return 0;
@@ -207,29 +332,32 @@ std::int16_t DECRYPT_FILE(LPCSTR inputPath, LPCSTR outputPath, LPCSTR passphrase
         return 0;
     fseeko(input.stream, prefix.resume, SEEK_SET);
     fseeko(output.stream, 0, SEEK_END);
-    off_t added = ftello(output.stream) - prefix.length;
+    off_t outputEnd = ftello(output.stream);
+    off_t added = outputEnd - prefix.length;
 
-    bool accepted = status == 0 || (added != 0 && added != prefix.inputLength);
-    if (!accepted) {
-        if (added == prefix.inputLength)
-            TakeBackPassThrough(output, prefix, capture.Path());
-        ShowReport(kDecryptionFailed, capture.Path(), g_state.hostWindow);
-        // The output becomes a copy of the input.
-        if (prefix.markerRead)
-            WritePiece(output, prefix.marker);
+    PassInput inputPieces(input);
+    PassOutput outputPieces(output);
+
+    FoundVerdict found = FindVerdict(capture.Path());
+    bool whole;
+    bool restBeginsLine;
+    if (!OutputAccepted(status, added, prefix.inputLength, found.verdict)) {
+        whole = FailDecryption(output, prefix, added, capture.Path());
+        if (whole && prefix.markerRead)
+            whole = WritePiece(outputPieces, prefix.Marker());
+        restBeginsLine = !prefix.markerRead || prefix.Marker().EndsLine();
     } else {
-        char verdictLine[kVerdictLineSize];
-        int verdict = ScanVerdict(capture.Path(), verdictLine);
-        if (verdict == kVerdictBad)
-            ShowReport(kInvalidSignature, capture.Path(), g_state.hostWindow);
-        WriteAdvisory(output, verdict, verdictLine);
-        if (!SkipPastEndMarker(input)) {
-            CloseOutput(output);
+        whole = TakePgpOutput(output, prefix, outputEnd, found, capture.Path());
+        if (!SkipPastEndMarker(inputPieces)) {
+            CloseOutput(outputPieces);
             return 0;
         }
+        // Behind the advisory, or behind PGP's output: taken as a line start
+        // either way, so that no advisory-like line slips through.
+        restBeginsLine = true;
     }
 
-    CopyRest(input, output);
-    CloseOutput(output);
-    return 1;
+    whole = CopyRest(inputPieces, outputPieces, restBeginsLine) && whole;
+    whole = CloseOutput(outputPieces) && whole;
+    return whole ? 1 : 0;
 }

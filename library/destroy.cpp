@@ -1,5 +1,6 @@
 // DESTROY_FILE: every byte of a file overwritten with zero, the zeros
-// committed to disk, then the file deleted. No PGP run, no dialog.
+// committed to disk, then the file deleted. No PGP run, no dialog; 1 only
+// when the file is gone.
 #include "destroy.h"
 
 #include "pgpkw/exports.h"
@@ -66,7 +67,10 @@ std::int16_t DESTROY_FILE(LPCSTR path)
     if (StreamFailed(file) || ZeroFillStream(file) != 0)
         return 0;
     CloseStream(file);
-    // Whether the deletion succeeds is not looked at.
-    std::remove(path);
+    // A file that stays is not destroyed, zeroed or not.
+    if (std::remove(path) != 0) {
+        WarnFileError(path);
+        return 0;
+    }
     return 1;
 }

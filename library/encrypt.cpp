@@ -6,9 +6,12 @@
 #include "jobrunner.h"
 #include "pgpcommands.h"
 #include "report.h"
+#include "samefile.h"
 #include "scopedtemp.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace pgpkw {
@@ -40,12 +43,31 @@ bool FileExists(const char* path)
     return ::access(path, F_OK) == 0;
 }
 
+// The launcher appends PGP's output, so an output that exists is emptied
+// first: an old draft in it would go out in plain text ahead of the
+// ciphertext. A missing one is left to the launcher to create. False, after
+// the file error, when it cannot be emptied.
+bool EmptyOutput(const char* output)
+{
+    int descriptor = ::open(output, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        return true;
+    }
+    if (errno == ENOENT)
+        return true;
+    WarnFileError(output);
+    return false;
+}
+
 // Runs PGP with `options` over input into output. Success is status 0 and an
 // output file that exists; on failure the report comes first (it loads the
 // capture file), then the output goes, then the capture file.
 std::int16_t RunFilterJob(const char* options, const char* input, const char* output, const char* recipients,
                           const char* passphrase, const char* failureMessage)
 {
+    if (RefuseOutputOnInput(input, output) || !EmptyOutput(output))
+        return 0;
     ScopedTempFile capture;
     ExtraArguments extra(recipients);
     std::int16_t status =

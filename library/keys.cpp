@@ -1,7 +1,9 @@
 // KEY_MANAGEMENT and its dialog: the first public key block of a message in
 // an editable box, "&Add Key to Ring" for whatever key text the box holds,
 // and "&Check for Key" for a user ID typed into it. PGP's answer is shown in
-// the report dialog after every run.
+// the report dialog after every run: its standard output and, on this
+// platform, its standard error too (pgp over GnuPG answers there), both
+// appended to the one result file.
 #include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
@@ -91,7 +93,7 @@ void CheckForKey(HWND dialog)
         if (userId.data) {
             QuoteIfSpaced(userId.data);
             RunJob(pgp::kShowMinNoActive, pgp::kKeyCheck, pgp::kNullDevice, result.Path(), userId.data, "",
-                   pgp::kNullDevice);
+                   result.Path());
             ReleaseTextBuffer(userId);
             ShowReport(kCheckReport, result.Path(), dialog);
         }
@@ -122,7 +124,7 @@ void AddKeyToRing(HWND dialog)
     ScopedTempFile result;
     ScopedTempFile key;
     WriteKeyFile(dialog, key.Path());
-    RunJob(pgp::kShowMinNoActive, pgp::kKeyAdd, pgp::kNullDevice, result.Path(), key.Path(), "", pgp::kNullDevice);
+    RunJob(pgp::kShowMinNoActive, pgp::kKeyAdd, pgp::kNullDevice, result.Path(), key.Path(), "", result.Path());
     ShowReport(kAddReport, result.Path(), dialog);
     SetFocus(GetDlgItem(dialog, kKeyText));
 }

@@ -2,6 +2,8 @@
 // its default and the buffer of the global state that receives it.
 #include "settings.h"
 
+#include "win16/profile.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -48,6 +50,8 @@ void ApplyDefaultSettings(Settings& settings)
 
 void ReadSettings(Settings& settings, const char* iniPath)
 {
+    // One read and parse of the file for the eleven lookups.
+    win16::ProfileKeptParsed parsedOnce(iniPath);
     for (const SettingRow& row : kSettingsTable)
         GetPrivateProfileString(kSettingsSection, row.key, row.fallback, row.buffer(settings),
                                 static_cast<int>(row.size), iniPath);

@@ -15,7 +15,6 @@ namespace {
 struct VerdictRule {
     const char* marker;
     int verdict;
-    UINT beep;
 };
 
 bool BeginsWith(const char* line, const char* marker)
@@ -25,53 +24,81 @@ bool BeginsWith(const char* line, const char* marker)
 
 // The first rule whose setting begins the line, in the order good, bad, no
 // key; none when no setting does.
-std::optional<VerdictRule> MatchVerdict(const char* line)
+std::optional<int> MatchVerdict(const char* line)
 {
     const VerdictRule rules[] = {
-        {g_state.settings.goodSig, kVerdictGood, 0},
-        {g_state.settings.badSig, kVerdictBad, MB_ICONEXCLAMATION},
-        {g_state.settings.noKeySig, kVerdictNoKey, MB_ICONEXCLAMATION},
+        {g_state.settings.goodSig, kVerdictGood},
+        {g_state.settings.badSig, kVerdictBad},
+        {g_state.settings.noKeySig, kVerdictNoKey},
     };
     for (const VerdictRule& rule : rules) {
         if (BeginsWith(line, rule.marker))
-            return rule;
+            return rule.verdict;
     }
     return std::nullopt;
 }
 
+// How bad a verdict is: a bad signature outweighs a missing key, which
+// outweighs a good signature.
+int Severity(int verdict)
+{
+    switch (verdict) {
+    case kVerdictBad:
+        return 3;
+    case kVerdictNoKey:
+        return 2;
+    case kVerdictGood:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 }  // namespace
 
-int ScanVerdict(const char* capturePath, char* line)
+FoundVerdict FindVerdict(const char* capturePath)
 {
+    FoundVerdict found;
     char piece[83] = {};
-    int verdict = kVerdictNone;
+    bool beginsLine = true;
 
     StreamFile capture;
     OpenStream(capture, capturePath, "r", 4096);
-    while (!StreamFailed(capture)) {
-        // A last line without a line feed is still looked at: fgets hands it
-        // over together with the end of the file.
-        bool got = std::fgets(piece, sizeof piece, capture.stream) != nullptr;
-        if (std::ferror(capture.stream))
-            WarnFileError(capture.path);
-        if (!got || std::ferror(capture.stream)) {
-            piece[0] = '\0';
-            break;
-        }
-        if (std::optional<VerdictRule> rule = MatchVerdict(piece)) {
-            MessageBeep(rule->beep);
-            verdict = rule->verdict;
-            break;
-        }
-    }
-
-    if (line != nullptr) {
+    // A last line without a line feed is still looked at: fgets hands it over
+    // together with the end of the file.
+    while (!StreamFailed(capture) && std::fgets(piece, sizeof piece, capture.stream) != nullptr) {
+        std::optional<int> verdict = beginsLine ? MatchVerdict(piece) : std::nullopt;
+        beginsLine = std::strchr(piece, '\n') != nullptr;
+        if (!verdict || Severity(*verdict) <= Severity(found.verdict))
+            continue;
+        found.verdict = *verdict;
         // The comparisons saw the raw line; the caller gets it cut and clean.
         piece[kVerdictLineSize - 1] = '\0';
-        StripControlChars(piece);
-        std::strcpy(line, piece);
+        std::strcpy(found.line, piece);
+        StripControlChars(found.line);
     }
-    return verdict;
+    if (capture.stream != nullptr && std::ferror(capture.stream)) {
+        WarnFileError(capture.path);
+        found = FoundVerdict{};
+    }
+    return found;
+}
+
+void SoundVerdict(int verdict)
+{
+    if (verdict == kVerdictGood)
+        MessageBeep(0);
+    else if (verdict == kVerdictBad || verdict == kVerdictNoKey)
+        MessageBeep(MB_ICONEXCLAMATION);
+}
+
+int ScanVerdict(const char* capturePath, char* line)
+{
+    FoundVerdict found = FindVerdict(capturePath);
+    SoundVerdict(found.verdict);
+    if (line != nullptr)
+        std::strcpy(line, found.line);
+    return found.verdict;
 }
 
 }  // namespace pgpkw

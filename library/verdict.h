@@ -11,9 +11,26 @@ inline constexpr int kVerdictNoKey = 2;
 inline constexpr int kVerdictNone = -1;
 inline constexpr std::size_t kVerdictLineSize = 81;
 
-// Scans the capture file for the first line that begins with the GoodSig,
-// BadSig or NoKeySig setting, beeps for it, and copies the line (cut to 80
-// characters, cleaned) into `line` (81 bytes, may be null).
+// A verdict found in the capture file, before anything is made of it.
+struct FoundVerdict {
+    int verdict = kVerdictNone;
+    char line[kVerdictLineSize] = {};  // cut to 80 characters and cleaned; empty for none
+};
+
+// The worst verdict among the lines of the capture file that begin with the
+// GoodSig, BadSig or NoKeySig setting: bad over no key over good. Lines are
+// read in pieces of 82 characters, and only the piece that begins a line is
+// looked at: what stands behind it (a user ID, a file name) may be a
+// sender's text. The line is that of the first line with the worst verdict.
+// No sound; a capture file that cannot be read gives none (and its box).
+FoundVerdict FindVerdict(const char* capturePath);
+
+// The sound of a verdict that decides: a plain beep for good, the
+// exclamation beep for bad and no key, nothing for none.
+void SoundVerdict(int verdict);
+
+// FindVerdict, then the verdict's sound; the line goes into `line` (81
+// bytes, may be null). Returns the verdict.
 int ScanVerdict(const char* capturePath, char* line);
 
 }  // namespace pgpkw

@@ -2,16 +2,45 @@
 // text goes to the null device.
 #include "pgpkw/exports.h"
 #include "globals.h"
+#include "helpers.h"
 #include "jobrunner.h"
 #include "pgpcommands.h"
 #include "report.h"
 #include "scopedtemp.h"
 #include "verdict.h"
 
+#include <cstdio>
+
+namespace pgpkw {
+
+namespace {
+
+// True when the message can be read; else its file error has been shown. PGP
+// would find no verdict in a message it cannot read, which must not pass for
+// a message without a signature.
+bool MessageReadable(const char* input)
+{
+    StreamFile message;
+    OpenStream(message, input, "rb", 512);
+    if (StreamFailed(message))
+        return false;
+    std::fgetc(message.stream);
+    if (!std::ferror(message.stream))
+        return true;
+    WarnFileError(message.path);
+    return false;
+}
+
+}  // namespace
+
+}  // namespace pgpkw
+
 using namespace pgpkw;
 
 std::int16_t VERIFY_SIGNATURE(LPCSTR input, LPSTR verdictLine)
 {
+    if (!MessageReadable(input))
+        return 0;
     ScopedTempFile capture;
     std::int16_t status =
         RunJob(pgp::kShowMinNoActive, pgp::kFilter, input, pgp::kNullDevice, "", "", capture.Path());

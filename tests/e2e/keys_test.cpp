@@ -24,6 +24,9 @@ TEST_F(Keys, AKeyBlockMailedInAMessageIsAddedAndThenFound) {
     ProcessResult add = Kwhost({"keys", mail, "--add"});
     EXPECT_EQ(add.exitCode, 0) << add.err;
     EXPECT_TRUE(Contains(add.err, "Add Public Key to Key Ring")) << add.err;
+    // GnuPG's answer, which pgp writes to standard error, is in the report.
+    EXPECT_TRUE(Contains(add.err, "  gpg: key ")) << add.err;
+    EXPECT_TRUE(Contains(add.err, "public key \"Carol Test <carol@example.org>\" imported")) << add.err;
     EXPECT_TRUE(Ring().HasPublicKey(kCarol));
 
     ProcessResult check = Kwhost({"keys", mail, "--check", kCarol});
@@ -33,12 +36,13 @@ TEST_F(Keys, AKeyBlockMailedInAMessageIsAddedAndThenFound) {
     EXPECT_TRUE(Contains(check.err, "Carol Test <carol@example.org>")) << check.err;
 }
 
-TEST_F(Keys, CheckForAUserIdThatIsNotOnTheRingShowsAnEmptyListing) {
+TEST_F(Keys, CheckForAUserIdThatIsNotOnTheRingShowsThatItWasNotFound) {
     std::string mail = WriteWork("mail.txt", "Hello, here is my key.\n\n" + Ring().CarolKeyBlock());
     ProcessResult check = Kwhost({"keys", mail, "--check", kCarol});
     EXPECT_EQ(check.exitCode, 0) << check.err;
     EXPECT_TRUE(Contains(check.err, "Check Key Ring for Public Key")) << check.err;
     EXPECT_FALSE(Contains(check.err, "Carol Test <carol@example.org>")) << check.err;
+    EXPECT_TRUE(Contains(check.err, "  gpg: error reading key: No public key\n")) << check.err;
     EXPECT_FALSE(Ring().HasPublicKey(kCarol));
 }
 

@@ -75,5 +75,15 @@ TEST_F(Help, EachCommandSaysItsExitStatus) {
     }
 }
 
+// The version of the build, before any library is looked for: it answers
+// even where the library's folder is missing.
+TEST_F(Help, VersionIsTheProjectsVersion) {
+    ProcessResult run = Kwhost({"--version"}, {.environment = {"TEMP="}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "kwhost " PGPKW_VERSION "\n");
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    EXPECT_TRUE(PgpRuns().empty());
+}
+
 }  // namespace
 }  // namespace host

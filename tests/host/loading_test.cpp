@@ -9,7 +9,8 @@ namespace {
 
 class Loading : public HostTest {};
 
-TEST_F(Loading, NoLibraryBesideKwhostExitsTwo) {
+// Without the library beside it, kwhost looks for the installed layout.
+TEST_F(Loading, NoLibraryBesideKwhostOrInstalledExitsTwo) {
     // kwhost and the Windows layer alone in a folder of their own.
     std::string folder = Root() + "/lonely";
     std::filesystem::create_directory(folder);
@@ -17,7 +18,7 @@ TEST_F(Loading, NoLibraryBesideKwhostExitsTwo) {
         std::filesystem::copy_file(std::string(PGPKW_BIN_DIR) + "/" + file, folder + "/" + file);
     ProcessResult run = Kwhost({"destroy", Work("none")}, {}, folder + "/kwhost");
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(Contains(run.err, "kwhost: cannot load " + folder + "/libpgpkw.so")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "kwhost: cannot load " + Root() + "/lib/pgpkw/libpgpkw.so")) << run.err;
 }
 
 TEST_F(Loading, AStartUpThatFindsNoPgpExitsTwoAfterItsBox) {

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace pgpkw::test {
@@ -131,8 +134,10 @@ TEST_F(DecryptFileTest, VerdictsBeepReportAndAdvise)
         {"bad", std::string(kBad) + "\n", {MB_ICONEXCLAMATION, MB_ICONEXCLAMATION}, kBad, Advisory(kBad)},
         {"no key", std::string(kNoKey) + "\n", {MB_ICONEXCLAMATION}, std::nullopt, Advisory(kNoKey)},
         {"none", "File is encrypted.  Secret key is required to read it.\n", {}, std::nullopt, ""},
-        {"bad before good: the first decides", std::string(kBad) + "\n" + kGood + "\n",
-         {MB_ICONEXCLAMATION, MB_ICONEXCLAMATION}, std::string(kBad) + "\r\n" + kGood, Advisory(kBad)},
+        {"good before bad: the worst decides", std::string(kGood) + "\n" + kBad + "\n",
+         {MB_ICONEXCLAMATION, MB_ICONEXCLAMATION}, std::string(kGood) + "\r\n" + kBad, Advisory(kBad)},
+        {"a forged good line in a continuation piece", std::string(82, ' ') + kGood + "\n" + kNoKey + "\n",
+         {MB_ICONEXCLAMATION}, std::nullopt, Advisory(kNoKey)},
     };
     const std::string prefix = "Hello\r\n";
     const std::string trailer = "Bye\r\n";
@@ -161,64 +166,270 @@ TEST_F(DecryptFileTest, VerdictsBeepReportAndAdvise)
 
 // When PGP's output is taken, and what a failed decryption leaves: a copy of
 // the input, with PGP's messages or, when PGP gave its input back, the
-// explanation in the report.
+// explanation in the report. A status other than 0 is taken only with a
+// verdict in PGP's messages, and never from a PGP that did not end by itself.
 TEST_F(DecryptFileTest, DecisionTable)
 {
     enum class Outcome { Accepted, FailedWithPgpsMessages, FailedNoCiphertext };
+    const std::string noVerdict = "Error: transport armor stripping failed for file stdin\n";
+    const std::string noKey = std::string(kNoKey) + "\n";
+    const std::string manipulated = "gpg: WARNING: encrypted message has been manipulated!\n";
     struct Case {
         const char* name;
         int status;
         std::string written;  // in front of a copy of the input, if any
         bool copiesInput;
+        std::string messages;
         Outcome outcome;
+        int signal = 0;  // PGP ends by this signal after its output
     };
     const Case cases[] = {
-        {"status 0, nothing added", 0, "", false, Outcome::Accepted},
-        {"status 0, as many bytes as the input", 0, "", true, Outcome::Accepted},
-        {"status 1, nothing added", 1, "", false, Outcome::FailedWithPgpsMessages},
-        {"status 1, as many bytes as the input", 1, "", true, Outcome::FailedNoCiphertext},
-        {"status 1, some text added", 1, kPlain, false, Outcome::Accepted},
-        {"status 3, one byte more than the input", 3, "x", true, Outcome::Accepted},
+        {"status 0, nothing added", 0, "", false, noVerdict, Outcome::Accepted},
+        {"status 0, as many bytes as the input", 0, "", true, noVerdict, Outcome::Accepted},
+        {"status 1, nothing added", 1, "", false, noVerdict, Outcome::FailedWithPgpsMessages},
+        {"status 1, nothing added, a verdict", 1, "", false, noKey, Outcome::FailedWithPgpsMessages},
+        {"status 1, as many bytes as the input", 1, "", true, noVerdict, Outcome::FailedNoCiphertext},
+        {"status 1, as many bytes as the input, a verdict", 1, "", true, noKey, Outcome::FailedNoCiphertext},
+        {"status 1, some text added, a verdict", 1, kPlain, false, noKey, Outcome::Accepted},
+        {"status 3, one byte more than the input, a verdict", 3, "x", true, noKey, Outcome::Accepted},
+        // Tampered ciphertext: GnuPG writes the altered text and warns, and
+        // there is no verdict.
+        {"status 2, some text added, no verdict", 2, kPlain, false, manipulated,
+         Outcome::FailedWithPgpsMessages},
+        {"status 3, one byte more than the input, no verdict", 3, "x", true, noVerdict,
+         Outcome::FailedWithPgpsMessages},
+        {"killed after its output and a verdict", 0, kPlain, false, noKey, Outcome::FailedWithPgpsMessages, SIGKILL},
+        {"terminated after its output and a verdict", 0, kPlain, false, noKey, Outcome::FailedWithPgpsMessages,
+         SIGTERM},
     };
     const std::string prefix = "Prefix line\r\n";
     const std::string trailer = "Trailer line\r\n";
     const std::string message = prefix + Block("\r\n") + trailer;
-    const std::string pgpMessages = "Error: transport armor stripping failed for file stdin\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         win16::ClearUiRecords();
         reports.clear();
         PgpWritesOut(c.written);
-        PgpWritesErr(pgpMessages);
+        PgpWritesErr(c.messages);
         if (c.copiesInput)
             PgpCopiesInput();
         else
             env.Unset("FAKEPGP_COPY_STDIN");
         PgpExits(c.status);
+        if (c.signal != 0)
+            env.Set("FAKEPGP_SIGNAL", std::to_string(c.signal));
+        else
+            env.Unset("FAKEPGP_SIGNAL");
         if (c.outcome != Outcome::Accepted)
             ExpectReport();
 
         EXPECT_EQ(Decrypt(message), 1);
 
         std::string added = c.written + (c.copiesInput ? message : "");
+        std::string messages = c.messages.substr(0, c.messages.size() - 1);
         switch (c.outcome) {
         case Outcome::Accepted:
-            EXPECT_EQ(ReadFile(output), prefix + added + trailer);
             EXPECT_TRUE(reports.empty());
-            EXPECT_TRUE(win16::Beeps().empty());
+            if (c.messages == noKey) {
+                EXPECT_EQ(ReadFile(output), prefix + added + Advisory(kNoKey) + trailer);
+                EXPECT_EQ(win16::Beeps(), std::vector<UINT>{MB_ICONEXCLAMATION});
+            } else {
+                EXPECT_EQ(ReadFile(output), prefix + added + trailer);
+                EXPECT_TRUE(win16::Beeps().empty());
+            }
             break;
         case Outcome::FailedWithPgpsMessages:
         case Outcome::FailedNoCiphertext:
             EXPECT_EQ(ReadFile(output), message);
             ASSERT_EQ(reports.size(), 1u);
             EXPECT_EQ(reports[0].message, "Decryption failed!");
-            EXPECT_EQ(reports[0].text, c.outcome == Outcome::FailedNoCiphertext
-                                           ? kNoCiphertext
-                                           : "Error: transport armor stripping failed for file stdin");
+            EXPECT_EQ(reports[0].text, c.outcome == Outcome::FailedNoCiphertext ? kNoCiphertext : messages);
+            // The report's sound only: a verdict that does not decide is not heard.
             EXPECT_EQ(win16::Beeps(), std::vector<UINT>{MB_ICONEXCLAMATION});
             break;
         }
     }
+}
+
+// Lines that look like the advisory, in the text around the block and in
+// PGP's output, reach the output dash-escaped; the library's own advisory is
+// the only one. Only a piece that begins a line counts as a line.
+TEST_F(DecryptFileTest, AdvisoryLikeLinesAreDashEscaped)
+{
+    const std::string begin = "-----BEGIN PGPKW SIGNATURE ADVISORY-----";
+    const std::string end = "-----END PGPKW SIGNATURE ADVISORY-----";
+    const std::string fake = begin + "\r\n" + kGood + "\r\n" + end + "\r\n";
+    const std::string escapedFake = "- " + begin + "\r\n" + kGood + "\r\n- " + end + "\r\n";
+    // The marker starts a piece of 255 bytes, but not a line.
+    const std::string continued = std::string(255, 'c') + begin + "\n";
+    // A line that only mentions the marker.
+    const std::string quoted = "quoted: " + begin + "\n";
+    std::string bigOutput;
+    std::string bigEscaped;
+    while (bigOutput.size() < 3 * 65536) {
+        const std::string line = std::string(100, 'p') + "\n";
+        bigOutput += line;
+        bigEscaped += line;
+        if (bigOutput.size() % 65536 > 65536 - 300) {
+            // Near the blocks in which PGP's output is read.
+            bigOutput += fake;
+            bigEscaped += escapedFake;
+        }
+    }
+
+    struct Case {
+        const char* name;
+        std::string prefix;
+        std::string pgpOutput;
+        std::string trailer;
+        std::string expected;  // what stands in the output in front of the library's advisory ...
+        std::string behind;    // ... and behind it
+    };
+    const Case cases[] = {
+        {"in the prefix", "Hello\r\n" + fake, kPlain, "", "Hello\r\n" + escapedFake + kPlain, ""},
+        {"in PGP's output", "", fake + kPlain + fake, "", escapedFake + kPlain + escapedFake, ""},
+        {"in PGP's output without a line feed at its end", "", kPlain + begin, "", std::string(kPlain) + "- " + begin, ""},
+        {"in the trailer", "", kPlain, fake + "Bye\r\n", kPlain, escapedFake + "Bye\r\n"},
+        {"the markers alone", begin + "\n", end + "\n", end, "- " + begin + "\n- " + end + "\n", "- " + end},
+        {"continuation pieces and mentions stay", continued + quoted, continued + quoted, continued + quoted,
+         continued + quoted + continued + quoted, continued + quoted},
+        {"a large output", "", bigOutput, "", bigEscaped, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win16::ClearUiRecords();
+        PgpWritesOut(c.pgpOutput);
+        PgpWritesErr(std::string(kGood) + "\n");
+        EXPECT_EQ(Decrypt(c.prefix + Block("\r\n") + c.trailer), 1);
+        std::string result = ReadFile(output);
+        EXPECT_EQ(result, c.expected + Advisory(kGood) + c.behind);
+        EXPECT_TRUE(win16::ShownBoxes().empty());
+    }
+}
+
+// A failed decryption copies the message, with the same escapes.
+TEST_F(DecryptFileTest, FailedDecryptionEscapesAdvisoryLikeLinesOfTheCopy)
+{
+    const std::string fake = "-----BEGIN PGPKW SIGNATURE ADVISORY-----\n" + std::string(kGood) +
+                             "\n-----END PGPKW SIGNATURE ADVISORY-----\n";
+    const std::string escaped = "- -----BEGIN PGPKW SIGNATURE ADVISORY-----\n" + std::string(kGood) +
+                                "\n- -----END PGPKW SIGNATURE ADVISORY-----\n";
+    PgpExits(2);
+    ExpectReport();
+    EXPECT_EQ(Decrypt(fake + Block("\n") + fake), 1);
+    EXPECT_EQ(ReadFile(output), escaped + Block("\n") + escaped);
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+// A write that fails anywhere makes the result 0: the output is not whole.
+// The disk is full once the output holds 1000 bytes.
+TEST_F(DecryptFileTest, FailedWritesAfterTheRunGiveZero)
+{
+    constexpr std::size_t kLimit = 1000;
+    const std::string prefix = "prefix\n";
+    const std::string trailer = "trailer\n";
+    const std::string fakeLine = "-----BEGIN PGPKW SIGNATURE ADVISORY-----\n";
+    auto filler = [](std::size_t size) { return std::string(size - 1, 'f') + "\n"; };
+    const std::string full = filler(kLimit - prefix.size());
+    const std::string escapesDoNotFit = filler(kLimit - prefix.size() - 2 * fakeLine.size() - 5);
+    struct Case {
+        const char* name;
+        std::string pgpOutput;
+        std::string messages;
+        std::string left;  // what the output holds afterwards
+    };
+    const Case cases[] = {
+        {"the advisory", full, std::string(kGood) + "\n", prefix + full},
+        {"the last flush", filler(kLimit - prefix.size() - 3), "",
+         prefix + filler(kLimit - prefix.size() - 3) + trailer.substr(0, 3)},
+        // No room for the escapes: the output ends in front of the first line
+        // that needs one, and no unescaped advisory line is left.
+        {"the escapes of PGP's output", escapesDoNotFit + fakeLine + "more\n" + fakeLine,
+         std::string(kGood) + "\n", prefix + escapesDoNotFit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win16::ClearUiRecords();
+        PgpWritesOut(c.pgpOutput);
+        PgpWritesErr(c.messages);
+        WriteFile(input, prefix + Block("\n") + trailer);
+        std::int16_t result;
+        {
+            FileSizeLimit limit(kLimit);
+            result = DECRYPT_FILE(input.c_str(), output.c_str(), "");
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{output + ": " + std::strerror(EFBIG) + "\n"});
+        EXPECT_EQ(ReadFile(output), c.left);
+    }
+}
+
+// The output's disk fills up while PGP writes: PGP's output is cut, and the
+// advisory behind it cannot be written, so the result is 0. The mail itself
+// is untouched.
+TEST_F(DecryptFileTest, FullOutputDiskGivesZero)
+{
+    SmallDisk disk(64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no small tmpfs can be mounted here (it needs root)";
+    ASSERT_TRUE(disk.LeaveRoom(4096));
+    const std::string message = "prefix\n" + Block("\n") + "trailer\n";
+    WriteFile(input, message);
+    output = disk.Path() + "/decrypted.txt";
+    PgpWritesOut(std::string(10000, 'd') + "\n");
+    PgpWritesErr(std::string(kGood) + "\n");
+    EXPECT_EQ(DECRYPT_FILE(input.c_str(), output.c_str(), ""), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{output + ": " + std::strerror(ENOSPC) + "\n"});
+    EXPECT_EQ(ReadFile(input), message);
+    EXPECT_EQ(ReadFile(output).size(), 4096u);
+}
+
+// TEMP is full: PGP's messages, a BAD signature among them, are lost, and
+// its status is not 0. Without a verdict that is a failed decryption, not a
+// message without a signature: the report, and the mail through unchanged.
+TEST_F(DecryptFileTest, MessagesLostToAFullTempFolderFailTheDecryption)
+{
+    SmallDisk disk(64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no small tmpfs can be mounted here (it needs root)";
+    // Room for the job file alone; the capture file gets none.
+    ASSERT_TRUE(disk.LeaveRoom(4096));
+    env.Set("TEMP", disk.Path());
+    g_state.tempDirectory = disk.Path().c_str();
+    PgpWritesOut(kPlain);
+    PgpWritesErr(std::string("File has signature.\n") + kBad + "\n");
+    PgpExits(30);
+    ExpectReport();
+    const std::string message = "prefix\n" + Block("\n") + "trailer\n";
+    EXPECT_EQ(Decrypt(message), 1);
+    EXPECT_EQ(ReadFile(output), message);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].message, "Decryption failed!");
+    EXPECT_EQ(reports[0].text, "");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.Path()))
+        if (entry.path().filename().string().rfind("KW", 0) == 0)
+            left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << "left in TEMP: " << ::testing::PrintToString(left);
+}
+
+// Something cut the output during the run (here a launcher in front of the
+// real one empties it): it is shorter than the prefix it held, so no copy of
+// the mail can be made whole in it. The report, and 0.
+TEST_F(DecryptFileTest, OutputShorterThanItsPrefixGivesZero)
+{
+    std::string launcher = TempPath("pgp/emptying-launcher");
+    WriteFile(launcher, "#!/bin/sh\n: > '" + output + "'\nexec '" PGPKW_BIN_DIR "/pgpkwdos' \"$@\"\n", 0755);
+    std::snprintf(g_state.settings.pgpKwDos, sizeof g_state.settings.pgpKwDos, "%s", launcher.c_str());
+    PgpWritesOut(kPlain);
+    PgpWritesErr(std::string(kGood) + "\n");
+    PgpExits(1);
+    ExpectReport();
+    const std::string prefix(200, 'p');
+    EXPECT_EQ(Decrypt(prefix + "\n" + Block("\n")), 0);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].message, "Decryption failed!");
+    EXPECT_EQ(ReadFile(output), kPlain);
 }
 
 // Nothing in and nothing out counts as PGP giving its input back.
@@ -313,6 +524,47 @@ TEST_F(DecryptFileTest, RunThatDidNotTakePlaceLeavesACopy)
     EXPECT_TRUE(PgpRuns().empty());
 }
 
+// An output that names the input file, by its own path, a second hard link
+// or a symbolic link, is refused before anything is opened for writing: the
+// message stays whole. Another file with the same text is not the input.
+TEST_F(DecryptFileTest, AnOutputThatIsTheInputIsRefused)
+{
+    const std::string message = "prefix\n" + Block("\n") + "trailer\n";
+    WriteFile(input, message);
+    const std::string hardLink = WorkDir() + "/hard.txt";
+    const std::string symbolicLink = WorkDir() + "/symbolic.txt";
+    ASSERT_EQ(::link(input.c_str(), hardLink.c_str()), 0);
+    ASSERT_EQ(::symlink(input.c_str(), symbolicLink.c_str()), 0);
+    const std::string copy = WorkDir() + "/copy.txt";
+    WriteFile(copy, message);
+    struct Case {
+        const char* name;
+        std::string output;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the same path", input, true},
+        {"a second hard link", hardLink, true},
+        {"a symbolic link", symbolicLink, true},
+        {"a copy", copy, false},
+    };
+    PgpWritesOut(kPlain);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win16::ClearUiRecords();
+        std::remove(TempPath("pgp/record").c_str());
+        EXPECT_EQ(DECRYPT_FILE(input.c_str(), c.output.c_str(), ""), c.refused ? 0 : 1);
+        EXPECT_EQ(ReadFile(input), message);
+        if (c.refused) {
+            ExpectBoxes({{HostWindow(), "The output file is the input file!", "PGP Interface",
+                          MB_OK | MB_ICONEXCLAMATION}});
+            EXPECT_TRUE(PgpRuns().empty());
+        } else {
+            EXPECT_EQ(ReadFile(c.output), "prefix\n" + std::string(kPlain) + "trailer\n");
+        }
+    }
+}
+
 TEST_F(DecryptFileTest, FirstPassCannotOpenItsFiles)
 {
     {
@@ -366,7 +618,7 @@ TEST_F(DecryptFileTest, WriteErrorInTheFirstPassStopsBeforePgp)
 }
 
 // The write fails part-way through the trailer: one warning, the output ends
-// where the writes stopped, and the result is still 1.
+// where the writes stopped, and the result is 0, as the output is not whole.
 TEST_F(DecryptFileTest, WriteErrorInTheSecondPassEndsTheOutputThere)
 {
     PgpWritesOut(kPlain);
@@ -378,7 +630,7 @@ TEST_F(DecryptFileTest, WriteErrorInTheSecondPassEndsTheOutputThere)
     WriteFile(input, prefix + Block("\n") + trailer);
     {
         FileSizeLimit limit(4096);
-        EXPECT_EQ(DECRYPT_FILE(input.c_str(), output.c_str(), ""), 1);
+        EXPECT_EQ(DECRYPT_FILE(input.c_str(), output.c_str(), ""), 0);
     }
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{output + ": " + std::strerror(EFBIG) + "\n"});
     EXPECT_EQ(ReadFile(output), (prefix + kPlain + trailer).substr(0, 4096));

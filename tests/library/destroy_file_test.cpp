@@ -125,9 +125,9 @@ TEST_F(DestroyFileTest, FailedWriteLeavesTheFileInPlace)
     EXPECT_EQ(left.substr(4096), Pattern(3 * 4096).substr(4096));
 }
 
-// The deletion's result is not looked at: a name that cannot go stays behind
-// zeroed, and the operation still succeeds.
-TEST_F(DestroyFileTest, UndeletableFileStaysZeroedAndTheResultIsStillOne)
+// A name that cannot go stays behind zeroed, and that is a failure: the
+// file-error warning for the path, and 0.
+TEST_F(DestroyFileTest, UndeletableFileStaysZeroedAndIsAFailure)
 {
     std::string directory = WorkDir() + "/locked";
     ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
@@ -144,8 +144,8 @@ TEST_F(DestroyFileTest, UndeletableFileStaysZeroedAndTheResultIsStillOne)
         ASSERT_EQ(::chmod(directory.c_str(), 0555), 0);
     }
 
-    EXPECT_EQ(DESTROY_FILE(path.c_str()), 1);
-    EXPECT_TRUE(win16::ShownBoxes().empty());
+    EXPECT_EQ(DESTROY_FILE(path.c_str()), 0);
+    ExpectOneWarning(path + ": " + std::strerror(::geteuid() == 0 ? EPERM : EACCES) + "\n");
     EXPECT_EQ(ReadFile(path), std::string(100, '\0'));
     immutable.reset();
     ::chmod(directory.c_str(), 0755);

@@ -1,13 +1,16 @@
 // ENCRYPT_FILE and SIGN_FILE through the real launcher and the stand-in PGP:
 // what reaches PGP's command line, and the success and failure paths.
 #include "pgpkw/exports.h"
+#include "library/support/file_faults.h"
 #include "library/support/operations_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace pgpkw::test {
@@ -153,18 +156,90 @@ TEST_F(EncryptFileTest, StatusZeroWithoutOutputFileFails)
     EXPECT_TRUE(PgpRuns().empty());
 }
 
-// Status 0 and an output that exists are all it takes, an empty one too; and
-// what the output held before stays in front of PGP's.
-TEST_F(EncryptFileTest, OutputIsAppendedToAndMayBeEmpty)
+// Status 0 and an output that exists are all it takes, an empty one too.
+TEST_F(EncryptFileTest, OutputMayBeEmpty)
 {
     EXPECT_EQ(ENCRYPT_FILE(input.c_str(), output.c_str(), "alice", nullptr, 0), 1);
     EXPECT_EQ(ReadFile(output), "");
-
-    WriteFile(output, "earlier\n");
-    PgpWritesOut(kArmoured);
-    EXPECT_EQ(ENCRYPT_FILE(input.c_str(), output.c_str(), "alice", nullptr, 0), 1);
-    EXPECT_EQ(ReadFile(output), std::string("earlier\n") + kArmoured);
     EXPECT_TRUE(win16::ShownDialogs().empty());
+}
+
+// The launcher appends PGP's output: what the output held before (an old
+// draft in plain text) must not go out in front of the ciphertext.
+TEST_F(EncryptFileTest, AnExistingOutputIsEmptiedFirst)
+{
+    PgpWritesOut(kArmoured);
+    for (bool sign : {false, true}) {
+        SCOPED_TRACE(sign ? "SIGN_FILE" : "ENCRYPT_FILE");
+        WriteFile(output, "An old draft, in plain text.\n");
+        std::int16_t result = sign ? SIGN_FILE(input.c_str(), output.c_str(), "alice", "words", 1)
+                                   : ENCRYPT_FILE(input.c_str(), output.c_str(), "alice", nullptr, 0);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(ReadFile(output), kArmoured);
+    }
+    EXPECT_TRUE(win16::ShownBoxes().empty());
+}
+
+// An output that can be appended to but not emptied: the file error, no PGP
+// run, and the draft is not followed by the ciphertext.
+TEST_F(EncryptFileTest, AnOutputThatCannotBeEmptiedFails)
+{
+    WriteFile(output, "An old draft.\n");
+    FileAttributeGuard appendOnly(output, FS_APPEND_FL);
+    if (!appendOnly.Set())
+        GTEST_SKIP() << "the append-only attribute cannot be set here";
+    PgpWritesOut(kArmoured);
+    EXPECT_EQ(ENCRYPT_FILE(input.c_str(), output.c_str(), "alice", nullptr, 0), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{output + ": " + std::strerror(EPERM) + "\n"});
+    EXPECT_EQ(ReadFile(output), "An old draft.\n");
+    EXPECT_TRUE(PgpRuns().empty());
+}
+
+// An output that names the input file, by its own path, a second hard link
+// or a symbolic link, is refused before anything is written; another file
+// with the same text, or a missing one, is not the input.
+TEST_F(EncryptFileTest, AnOutputThatIsTheInputIsRefused)
+{
+    const std::string text = ReadFile(input);
+    const std::string hardLink = WorkDir() + "/hard.txt";
+    const std::string symbolicLink = WorkDir() + "/symbolic.txt";
+    ASSERT_EQ(::link(input.c_str(), hardLink.c_str()), 0);
+    ASSERT_EQ(::symlink(input.c_str(), symbolicLink.c_str()), 0);
+    const std::string copy = WorkDir() + "/copy.txt";
+    WriteFile(copy, text);
+    struct Case {
+        const char* name;
+        std::string output;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the same path", input, true},
+        {"a second hard link", hardLink, true},
+        {"a symbolic link", symbolicLink, true},
+        {"a copy", copy, false},
+        {"a missing file", output, false},
+    };
+    PgpWritesOut(kArmoured);
+    for (bool sign : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(sign ? "SIGN_FILE, " : "ENCRYPT_FILE, ") + c.name);
+            win16::ClearUiRecords();
+            std::remove(TempPath("pgp/record").c_str());
+            std::int16_t result = sign ? SIGN_FILE(input.c_str(), c.output.c_str(), "alice", "words", 0)
+                                       : ENCRYPT_FILE(input.c_str(), c.output.c_str(), "alice", nullptr, 0);
+            EXPECT_EQ(result, c.refused ? 0 : 1);
+            EXPECT_EQ(ReadFile(input), text);
+            if (c.refused) {
+                ExpectBoxes({{HostWindow(), "The output file is the input file!", "PGP Interface",
+                              MB_OK | MB_ICONEXCLAMATION}});
+                EXPECT_TRUE(PgpRuns().empty());
+            } else {
+                EXPECT_TRUE(win16::ShownBoxes().empty());
+                EXPECT_EQ(ReadFile(c.output), kArmoured);
+            }
+            std::remove(output.c_str());
+        }
+    }
 }
 
 TEST_F(EncryptFileTest, EncryptionGivesPgpNoPassPhrase)

@@ -249,7 +249,7 @@ TEST_F(KeyManagementTest, CheckForKeyAsksPgpForTheUserIdAndShowsItsAnswer)
     };
     KeepJobFiles();
     PgpWritesOut("Key ring: 'pubring.pgp'\nType bits/keyID    Date       User ID\npub  1024/1A2B3C4D 1996/05/01 Alice\n");
-    PgpWritesErr("this goes nowhere\n");
+    PgpWritesErr("1 matching key found.\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         win16::ClearUiRecords();
@@ -276,11 +276,12 @@ TEST_F(KeyManagementTest, CheckForKeyAsksPgpForTheUserIdAndShowsItsAnswer)
         EXPECT_EQ(jobs.back()[1], "+bat -kc");
         EXPECT_EQ(jobs.back()[2], "nul");
         EXPECT_EQ(jobs.back()[4], c.extraLine);
-        EXPECT_EQ(jobs.back()[5], "nul");
+        // PGP's messages go into the report too: standard error is the result file.
+        EXPECT_EQ(jobs.back()[5], jobs.back()[3]);
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0].message, "Check Key Ring for Public Key");
         EXPECT_EQ(reports[0].text, "Key ring: 'pubring.pgp'\r\nType bits/keyID    Date       User ID\r\npub  "
-                                   "1024/1A2B3C4D 1996/05/01 Alice");
+                                   "1024/1A2B3C4D 1996/05/01 Alice\r\n1 matching key found.");
         const std::vector<win16::DialogRecord>& dialogs = win16::ShownDialogs();
         ASSERT_EQ(dialogs.size(), 2u);
         EXPECT_EQ(dialogs[1].templateId, 103);
@@ -328,7 +329,7 @@ TEST_F(KeyManagementTest, AddKeyToRingHandsPgpExactlyTheBoxsText)
     EXPECT_EQ(jobs[0][2], "nul");
     EXPECT_EQ(jobs[0][3], resultFile);
     EXPECT_EQ(jobs[0][4], keyFile);
-    EXPECT_EQ(jobs[0][5], "nul");
+    EXPECT_EQ(jobs[0][5], resultFile);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].message, "Add Public Key to Key Ring");
     EXPECT_EQ(reports[0].text, "Adding key ID 1A2B3C4D from file.\r\n1 new key(s)");

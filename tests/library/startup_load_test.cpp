@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -129,6 +133,59 @@ TEST_F(StartupTest, PgpNotFoundRefusesTheLoadAndLeavesNoCtl3d)
     // itself gives the registration back.
     EXPECT_EQ(win16::test::Ctl3dRegisterCalls() - registers, 1u);
     EXPECT_EQ(win16::test::Ctl3dUnregisterCalls() - unregisters, 1u);
+}
+
+// How often a file is opened while the watch lives, as inotify reports it.
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::string& path)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_watch(::inotify_add_watch(m_fd, path.c_str(), IN_OPEN | IN_CLOSE))
+    {
+    }
+    OpenCounter(const OpenCounter&) = delete;
+    OpenCounter& operator=(const OpenCounter&) = delete;
+    ~OpenCounter() { ::close(m_fd); }
+    bool Watching() const { return m_fd >= 0 && m_watch >= 0; }
+
+    // The opens reported so far; the events of each open are queued before
+    // the open returns. The close events are watched too, only so that the
+    // opens of one file in a row are not merged into one event.
+    int Opens()
+    {
+        alignas(inotify_event) char events[4096];
+        for (ssize_t got; (got = ::read(m_fd, events, sizeof events)) > 0;) {
+            for (char* at = events; at < events + got;) {
+                auto* event = reinterpret_cast<inotify_event*>(at);
+                m_opens += (event->mask & IN_OPEN) != 0;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return m_opens;
+    }
+
+private:
+    int m_fd;
+    int m_watch;
+    int m_opens = 0;
+};
+
+// The eleven settings come from one read of the settings file; the next load
+// reads it afresh and sees an edit.
+TEST_F(StartupTest, SettingsFileIsReadOncePerStartUp)
+{
+    // PGPPATH names the directory; the settings file names the program in it.
+    env.Set("PGPPATH", fs::path(FAKEPGP_PATH).parent_path().string());
+    const std::string ini = library->Directory() + "/PGPKW.INI";
+    OpenCounter counter(ini);
+    ASSERT_TRUE(counter.Watching()) << std::strerror(errno);
+    ExpectLoads("the settings of the fixture");
+    EXPECT_EQ(counter.Opens(), 1);
+
+    library->WriteIni("[General]\nPGPEXE=not-there\n");
+    env.Set("PATH", WorkDir());
+    OpenCounter again(ini);
+    ExpectRefused(kPgpBox);
+    EXPECT_EQ(again.Opens(), 1);
 }
 
 TEST_F(StartupTest, PgpFromTheSettingsName)

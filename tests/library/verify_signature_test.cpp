@@ -100,6 +100,34 @@ TEST_F(VerifySignatureTest, RunThatDidNotTakePlaceLeavesTheBufferAlone)
     EXPECT_EQ(reports[0].message, "Verify Signature failed!");
 }
 
+// A message that cannot be read is a failed run, not a message without a
+// verdict: the file error, 0, the buffer left alone, and no PGP run.
+TEST_F(VerifySignatureTest, UnreadableMessageIsAFailure)
+{
+    const std::string missing = WorkDir() + "/missing.asc";
+    const std::string folder = WorkDir() + "/folder.asc";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"missing", missing, missing + ": No such file or directory\n"},
+        {"a folder", folder, folder + ": Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win16::ClearUiRecords();
+        char line[kVerdictLineSize];
+        std::strcpy(line, kSentinel);
+        EXPECT_EQ(VERIFY_SIGNATURE(c.path.c_str(), line), 0);
+        EXPECT_STREQ(line, kSentinel);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+    }
+    EXPECT_TRUE(PgpRuns().empty());
+}
+
 // PGP reads the message and its plain text goes to the null device: nothing
 // lands in a file named nul in the launcher's directory.
 TEST_F(VerifySignatureTest, PgpReadsTheMessageAndItsTextIsThrownAway)
@@ -140,7 +168,7 @@ protected:
     }
 };
 
-TEST_F(ScanVerdictTest, FirstDecidingLineWinsAndTheCallerGetsItCutAndClean)
+TEST_F(ScanVerdictTest, WorstVerdictOfALineStartWinsAndTheCallerGetsItCutAndClean)
 {
     struct Case {
         const char* name;
@@ -154,16 +182,34 @@ TEST_F(ScanVerdictTest, FirstDecidingLineWinsAndTheCallerGetsItCutAndClean)
         {"good among other lines", "File has signature.\nGood signature from \"A\".\nmore\n", kVerdictGood,
          "Good signature from \"A\".", {0}},
         {"CR LF line ends", "x\r\nGood signature from \"A\".\r\n", kVerdictGood, "Good signature from \"A\".", {0}},
-        {"bad before good", std::string(kBad) + "\n" + kGood + "\n", kVerdictBad, kBad, {MB_ICONEXCLAMATION}},
         {"no key", std::string(kNoKey) + "\n", kVerdictNoKey, kNoKey, {MB_ICONEXCLAMATION}},
+        // The worst verdict decides, bad over no key over good, and only its
+        // sound is made.
+        {"bad before good", std::string(kBad) + "\n" + kGood + "\n", kVerdictBad, kBad, {MB_ICONEXCLAMATION}},
+        {"good before bad", std::string(kGood) + "\n" + kBad + "\n", kVerdictBad, kBad, {MB_ICONEXCLAMATION}},
+        {"good before no key", std::string(kGood) + "\n" + kNoKey + "\n", kVerdictNoKey, kNoKey,
+         {MB_ICONEXCLAMATION}},
+        {"no key before bad", std::string(kNoKey) + "\n" + kBad + "\n", kVerdictBad, kBad, {MB_ICONEXCLAMATION}},
+        {"two good lines: the first is shown", "Good signature from \"A\".\nGood signature from \"B\".\n",
+         kVerdictGood, "Good signature from \"A\".", {0}},
+        {"two bad lines: the first is shown", std::string(kBad) + " 1\n" + kBad + " 2\n", kVerdictBad,
+         std::string(kBad) + " 1", {MB_ICONEXCLAMATION}},
         {"a blank in front does not match", std::string(" ") + kGood + "\n", kVerdictNone, "", {}},
         {"a tab in front does not match", std::string("\t") + kGood + "\n", kVerdictNone, "", {}},
         {"cut after 80 characters", "Good signature from " + longTail + "\n", kVerdictGood,
          ("Good signature from " + longTail).substr(0, 80), {0}},
         {"control characters are taken out", "Good signature from \"A\tB\x07\".\n", kVerdictGood,
          "Good signature from \"AB\".", {0}},
-        // Pieces of 82 characters count as lines of their own.
-        {"a piece that begins with the text", std::string(82, '-') + kGood + "\n", kVerdictGood, kGood, {0}},
+        // A line is read in pieces of 82 characters; only the piece that
+        // begins the line may decide, as the text behind can be a sender's.
+        {"a continuation piece that begins with the text", std::string(82, '-') + kGood + "\n", kVerdictNone, "",
+         {}},
+        {"a forged good piece behind a real no key line", std::string(82, '-') + kGood + "\n" + kNoKey + "\n",
+         kVerdictNoKey, kNoKey, {MB_ICONEXCLAMATION}},
+        {"a continuation piece of a CR LF line", std::string(82, '-') + kGood + "\r\n", kVerdictNone, "", {}},
+        {"a second continuation piece", std::string(164, '-') + kGood + "\n", kVerdictNone, "", {}},
+        {"the line feed of an 82-character line is a piece of its own",
+         std::string(82, '-') + "\n" + kGood + "\n", kVerdictGood, kGood, {0}},
         {"last line without line feed", std::string("x\n") + kGood, kVerdictGood, kGood, {0}},
         {"empty", "", kVerdictNone, "", {}},
     };

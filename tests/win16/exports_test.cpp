@@ -1,6 +1,6 @@
 // What the shipped shared objects of the layer show: libwin16.so exports the
-// Windows calls of windows.h and the UI selection and driving of ui.h, and
-// nothing else (the test controls stay in the test build); libwin16tty.so
+// Windows calls of windows.h, the UI selection and driving of ui.h and the
+// profile kept parsed of profile.h, and nothing else (the test controls stay in the test build); libwin16tty.so
 // exports its one entry; and only the terminal UI needs curses, so that a
 // headless run does not load it.
 #include <gtest/gtest.h>
@@ -140,6 +140,8 @@ TEST(Exports, LibWin16ShowsTheWindowsCallsAndTheUiSelectionAlone)
         "win16::DialogDriver::FirstVisibleLine", "win16::DialogDriver::WindowRect", "win16::DialogDriver::Running",
         "win16::DialogDriver::Type", "win16::DialogDriver::Clear", "win16::DialogDriver::Click",
         "win16::DialogDriver::Key", "win16::DialogDriver::ShiftKey",
+        // profile.h
+        "win16::ProfileKeptParsed::Keep", "win16::ProfileKeptParsed::Forget",
     };
     EXPECT_EQ(DefinedDynamicSymbols(PGPKW_BIN_DIR "/libwin16.so"), expected);
 }

@@ -1,13 +1,17 @@
 // Honest ways to make file operations fail, for root as well: a file
 // attribute that refuses updates (immutable) or anything but appending
-// (append-only), and a file size limit past which every write fails.
+// (append-only), a file size limit past which every write fails, and a small
+// disk that fills up.
 #pragma once
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -74,6 +78,58 @@ public:
 private:
     rlimit m_saved{};
     void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+// A tmpfs of `size` bytes on a fresh folder while the guard lives, so that
+// writes into it fail with ENOSPC once it is full. Mounted() is false where
+// mounting is not allowed (it needs root).
+class SmallDisk {
+public:
+    explicit SmallDisk(std::size_t size)
+    {
+        char pattern[] = "/tmp/pgpkw-disk-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr)
+            return;
+        m_path = pattern;
+        std::string options = "size=" + std::to_string(size) + ",mode=0755";
+        m_mounted = ::mount("tmpfs", m_path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_path.c_str(), MNT_DETACH);
+        if (!m_path.empty())
+            ::rmdir(m_path.c_str());
+    }
+    bool Mounted() const { return m_mounted; }
+    const std::string& Path() const { return m_path; }
+
+    // Fills the disk with a file of its own so that `room` bytes stay free
+    // (the disk counts in pages of 4096 bytes).
+    bool LeaveRoom(std::size_t room) const
+    {
+        std::string filler = m_path + "/.filler";
+        int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        static const char kZeros[4096] = {};
+        off_t size = 0;
+        for (;;) {
+            ssize_t put = ::write(fd, kZeros, sizeof kZeros);
+            if (put <= 0)
+                break;
+            size += put;
+        }
+        bool full = errno == ENOSPC && ::ftruncate(fd, size - static_cast<off_t>(room)) == 0;
+        ::close(fd);
+        return full;
+    }
+
+private:
+    std::string m_path;
+    bool m_mounted = false;
 };
 
 }  // namespace pgpkw::test

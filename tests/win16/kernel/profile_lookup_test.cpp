@@ -1,5 +1,6 @@
 // GetPrivateProfileString and GetProfileString: lookups, cut values, missing
 // files, sections and keys, and where a bare file name is looked for.
+#include "win16/profile.h"
 #include "win16/support/kernel_fixture.h"
 
 #include <cstring>
@@ -117,6 +118,29 @@ TEST_F(Profiles, MissingFileGivesTheDefault)
     EXPECT_STREQ(buffer, "PGP.EXE");
     EXPECT_EQ(GetPrivateProfileString("General", "PGPEXE", nullptr, buffer, sizeof buffer, missing.c_str()), 0);
     EXPECT_STREQ(buffer, "") << "a null default is the empty text";
+}
+
+// A file kept parsed answers as it was when it was kept, with the usual rules;
+// any other file is read afresh; once the keeping ends, edits show again.
+TEST_F(Profiles, KeptParsedFileAnswersAsItWasUntilTheKeepingEnds)
+{
+    const std::string other = (Folder() / "OTHER.INI").string();
+    WriteFile(other, "[General]\nPGPEXE=other before\n");
+    char buffer[64];
+    auto lookup = [&](const std::string& file) {
+        GetPrivateProfileString("general", "pgpexe", "(default)", buffer, sizeof buffer, file.c_str());
+        return std::string(buffer);
+    };
+    {
+        win16::ProfileKeptParsed kept(Ini().c_str());
+        WriteFile(Ini(), "[General]\nPGPEXE=edited\n");
+        WriteFile(other, "[General]\nPGPEXE=other after\n");
+        EXPECT_EQ(lookup(Ini()), "/opt/pgp/bin/pgp");
+        GetPrivateProfileString("General", "Later", "(default)", buffer, sizeof buffer, Ini().c_str());
+        EXPECT_STREQ(buffer, "merged into General");
+        EXPECT_EQ(lookup(other), "other after");
+    }
+    EXPECT_EQ(lookup(Ini()), "edited");
 }
 
 TEST_F(Profiles, BareFileNameAndWinIniAreInTheWindowsDirectory)

@@ -6,12 +6,15 @@
 // without '='. Section names and keys are compared without regard to case,
 // and blanks around names and values are dropped. A section that appears
 // twice counts as one; the first line of a key wins. The file is read afresh
-// on every call, so edits show at once. A file name without a directory is
+// on every call, so edits show at once, but for the one file that a
+// ProfileKeptParsed holds parsed for a run of lookups. A file name without a directory is
 // looked up in the Windows directory, as Windows does; GetProfileString reads
 // WIN.INI there.
 #include "kernel/kernel.h"
+#include "win16/profile.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace win16::detail {
 namespace {
@@ -52,6 +55,23 @@ std::vector<Section> ParseProfile(const std::vector<std::string>& lines)
     return sections;
 }
 
+// The file that a ProfileKeptParsed holds, with its sections.
+struct KeptProfile {
+    std::string path;
+    std::vector<Section> sections;
+};
+
+std::optional<KeptProfile>& Kept()
+{
+    static std::optional<KeptProfile> kept;
+    return kept;
+}
+
+std::vector<Section> ReadProfile(const std::string& path)
+{
+    return ParseProfile(ReadTextLines(path).value_or(std::vector<std::string>{}));
+}
+
 // A list of names, each terminated, and one more terminator at the end. A list
 // that does not fit is cut to size - 2 bytes and ends with two terminators;
 // the result is then size - 2, as Windows reports it.
@@ -88,7 +108,12 @@ int ReadProfileString(const char* section, const char* key, const char* fallback
 {
     if (buffer == nullptr || size <= 0)
         return 0;
-    const std::vector<Section> sections = ParseProfile(ReadTextLines(path).value_or(std::vector<std::string>{}));
+    const std::optional<KeptProfile>& kept = Kept();
+    const bool useKept = kept && kept->path == path;
+    std::vector<Section> read;
+    if (!useKept)
+        read = ReadProfile(path);
+    const std::vector<Section>& sections = useKept ? kept->sections : read;
     std::vector<std::string_view> names;
     if (section == nullptr) {
         for (const Section& each : sections)
@@ -115,6 +140,18 @@ int ReadProfileString(const char* section, const char* key, const char* fallback
 }  // namespace win16::detail
 
 using namespace win16::detail;
+
+void win16::ProfileKeptParsed::Keep(LPCSTR file)
+{
+    // The path that GetPrivateProfileString reads for `file`.
+    std::string path = InWindowsDirectory(file == nullptr || *file == '\0' ? "WIN.INI" : file);
+    Kept() = KeptProfile{path, ReadProfile(path)};
+}
+
+void win16::ProfileKeptParsed::Forget()
+{
+    Kept().reset();
+}
 
 // GetPrivateProfileString: the value of `key` in `section` of `file`, cut to
 // size - 1 characters and terminated; the number of characters copied. No

@@ -1,0 +1,151 @@
+// Dash-escaping the lines that look like the signature advisory.
+//
+// PGP's output lands in the output file itself (the launcher appends it), so
+// its lines are escaped there, in place: one reading pass notes the lines to
+// escape, which most messages have none of; then the space for the escapes
+// is reserved at the end of the file, so that a full disk shows before any
+// byte has moved, and the bytes behind each such line move up from the back,
+// each piece read before it is written over. No copy of the decrypted text is
+// made anywhere else.
+#include "advisory.h"
+
+#include "globals.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <unistd.h>
+#include <vector>
+
+namespace pgpkw {
+
+namespace {
+
+constexpr std::size_t kBlock = 64 * 1024;
+// Enough bytes behind a line start to compare the longest marker.
+constexpr std::size_t kMarkerRoom = sizeof g_state.settings.beginPgpAdvise;
+
+bool BeginsWith(const char* bytes, std::size_t length, const char* marker)
+{
+    std::size_t markerLength = std::strlen(marker);
+    return markerLength != 0 && length >= markerLength && std::memcmp(bytes, marker, markerLength) == 0;
+}
+
+// Reads or writes the whole range at `offset`; 0, or the error.
+int ReadAt(int descriptor, char* buffer, std::size_t size, off_t offset)
+{
+    while (size > 0) {
+        ssize_t got = ::pread(descriptor, buffer, size, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0 ? EIO : errno;
+        buffer += got;
+        size -= static_cast<std::size_t>(got);
+        offset += got;
+    }
+    return 0;
+}
+
+int WriteAt(int descriptor, const char* buffer, std::size_t size, off_t offset)
+{
+    while (size > 0) {
+        ssize_t put = ::pwrite(descriptor, buffer, size, offset);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return put == 0 ? EIO : errno;
+        buffer += put;
+        size -= static_cast<std::size_t>(put);
+        offset += put;
+    }
+    return 0;
+}
+
+// The offsets of the lines to escape, in order.
+int FindMarkerLines(int descriptor, off_t start, off_t end, char* buffer, std::vector<off_t>& lines)
+{
+    bool beginsLine = true;
+    for (off_t block = start; block < end; block += static_cast<off_t>(kBlock)) {
+        std::size_t blockLength = static_cast<std::size_t>(std::min<off_t>(end - block, kBlock));
+        std::size_t readable = static_cast<std::size_t>(std::min<off_t>(end - block, kBlock + kMarkerRoom));
+        if (int error = ReadAt(descriptor, buffer, readable, block))
+            return error;
+        for (std::size_t at = 0; at < blockLength;) {
+            if (beginsLine && BeginsWithAdvisoryMarker(buffer + at, readable - at))
+                lines.push_back(block + static_cast<off_t>(at));
+            const void* lineFeed = std::memchr(buffer + at, '\n', blockLength - at);
+            beginsLine = lineFeed != nullptr;
+            at = lineFeed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - buffer) + 1
+                                     : blockLength;
+        }
+    }
+    return 0;
+}
+
+// Moves the bytes from `from` to `to` up by `shift`, the last block first.
+int MoveUp(int descriptor, off_t from, off_t to, off_t shift, char* buffer)
+{
+    for (off_t high = to; high > from;) {
+        off_t low = std::max<off_t>(from, high - static_cast<off_t>(kBlock));
+        std::size_t size = static_cast<std::size_t>(high - low);
+        if (int error = ReadAt(descriptor, buffer, size, low))
+            return error;
+        if (int error = WriteAt(descriptor, buffer, size, low + shift))
+            return error;
+        high = low;
+    }
+    return 0;
+}
+
+int InsertEscapes(int descriptor, off_t end, const std::vector<off_t>& lines, char* buffer)
+{
+    off_t growth = static_cast<off_t>(lines.size() * kAdvisoryEscapeLength);
+    if (int error = ::posix_fallocate(descriptor, end, growth))
+        return error;
+    off_t dataEnd = end;
+    for (std::size_t index = lines.size(); index-- > 0;) {
+        off_t shift = static_cast<off_t>((index + 1) * kAdvisoryEscapeLength);
+        if (int error = MoveUp(descriptor, lines[index], dataEnd, shift, buffer))
+            return error;
+        off_t escapeAt = lines[index] + shift - static_cast<off_t>(kAdvisoryEscapeLength);
+        if (int error = WriteAt(descriptor, kAdvisoryEscape, kAdvisoryEscapeLength, escapeAt))
+            return error;
+        dataEnd = lines[index];
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool BeginsWithAdvisoryMarker(const char* bytes, std::size_t length)
+{
+    return BeginsWith(bytes, length, g_state.settings.beginPgpAdvise) ||
+           BeginsWith(bytes, length, g_state.settings.endPgpAdvise);
+}
+
+int EscapeAdvisoryLines(int descriptor, off_t start, off_t end)
+{
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBlock + kMarkerRoom]);
+    if (buffer == nullptr)
+        return ENOMEM;
+    std::vector<off_t> lines;
+    if (int error = FindMarkerLines(descriptor, start, end, buffer.get(), lines)) {
+        // Nothing has moved, but the lines that were not looked at may hold one.
+        [[maybe_unused]] int cut = ::ftruncate(descriptor, start);
+        return error;
+    }
+    if (lines.empty())
+        return 0;
+    int error = InsertEscapes(descriptor, end, lines, buffer.get());
+    if (error != 0) {
+        // Everything in front of the first such line is untouched.
+        [[maybe_unused]] int cut = ::ftruncate(descriptor, lines.front());
+    }
+    return error;
+}
+
+}  // namespace pgpkw

@@ -1,0 +1,27 @@
+// The signature advisory is text inside the message, so text that PGP
+// decrypts or that stands around the block could carry lines that look like
+// it. Such lines reach the output dash-escaped, "- " in front, as OpenPGP's
+// clear-signing escapes lines that begin with a dash: the only advisory in a
+// decrypted message is the library's own.
+#pragma once
+
+#include <cstddef>
+#include <sys/types.h>
+
+namespace pgpkw {
+
+inline constexpr char kAdvisoryEscape[] = "- ";
+inline constexpr std::size_t kAdvisoryEscapeLength = sizeof kAdvisoryEscape - 1;
+
+// True when the bytes, the start of a line, begin with the BeginPGPAdvise or
+// the EndPGPAdvise text.
+bool BeginsWithAdvisoryMarker(const char* bytes, std::size_t length);
+
+// Dash-escapes, in place, every line of the file's bytes from `start` to
+// `end` (the end of the file) that begins with an advisory marker; `start`
+// counts as the start of a line. The file grows by the escapes. 0, or the
+// error; after an error the file is cut back to the first such line, so
+// that no unescaped one stays.
+int EscapeAdvisoryLines(int descriptor, off_t start, off_t end);
+
+}  // namespace pgpkw

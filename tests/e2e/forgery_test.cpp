@@ -1,0 +1,319 @@
+// What a hostile sender or a hostile machine can make of a mail, with the real
+// pgp: a forged verdict line in the signer's user ID, a good signature beside
+// a bad one, a fake advisory inside the encrypted text, tampered ciphertext,
+// and a disk that fills up. The messages are built here, packet by packet
+// where GnuPG would not write them.
+#include "library/support/file_faults.h"
+#include "support/kwhost_fixture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+constexpr char kAdvisoryBegin[] = "-----BEGIN PGPKW SIGNATURE ADVISORY-----";
+constexpr char kAdvisoryEnd[] = "-----END PGPKW SIGNATURE ADVISORY-----";
+
+std::string Advisory(const std::string& line) {
+    return std::string(kAdvisoryBegin) + "\r\n" + line + "\r\n" + kAdvisoryEnd + "\r\n";
+}
+
+// ---- OpenPGP packets and armour ----------------------------------------------
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64(const std::string& bytes) {
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        std::uint32_t group = 0;
+        std::size_t count = std::min<std::size_t>(3, bytes.size() - at);
+        for (std::size_t i = 0; i < 3; ++i)
+            group = group << 8 | (i < count ? static_cast<unsigned char>(bytes[at + i]) : 0u);
+        for (std::size_t i = 0; i < 4; ++i)
+            text += i <= count ? kBase64[group >> (18 - 6 * i) & 0x3F] : '=';
+    }
+    return text;
+}
+
+std::string Unbase64(const std::string& text) {
+    std::string bytes;
+    std::uint32_t group = 0;
+    int bits = 0;
+    for (char c : text) {
+        const char* found = std::strchr(kBase64, c);
+        if (c == '\0' || found == nullptr)
+            continue;  // line ends and the padding
+        group = group << 6 | static_cast<std::uint32_t>(found - kBase64);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>(group >> bits & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+std::uint32_t Crc24(const std::string& bytes) {
+    std::uint32_t crc = 0xB704CE;
+    for (unsigned char byte : bytes) {
+        crc ^= static_cast<std::uint32_t>(byte) << 16;
+        for (int i = 0; i < 8; ++i) {
+            crc <<= 1;
+            if (crc & 0x1000000)
+                crc ^= 0x1864CFB;
+        }
+    }
+    return crc & 0xFFFFFF;
+}
+
+// An armoured PGP message whose checksum is right for `packets`.
+std::string Armour(const std::string& packets) {
+    std::string body = Base64(packets);
+    std::string text = "-----BEGIN PGP MESSAGE-----\n\n";
+    for (std::size_t at = 0; at < body.size(); at += 64)
+        text += body.substr(at, 64) + "\n";
+    std::uint32_t crc = Crc24(packets);
+    std::string crcBytes{static_cast<char>(crc >> 16), static_cast<char>(crc >> 8 & 0xFF), static_cast<char>(crc & 0xFF)};
+    return text + "=" + Base64(crcBytes) + "\n-----END PGP MESSAGE-----\n";
+}
+
+// The packets of an armoured message: the lines between the blank line and
+// the checksum line.
+std::string Dearmour(const std::string& text) {
+    std::size_t start = text.find("\n\n");
+    std::size_t end = text.find("\n=", start);
+    EXPECT_NE(start, std::string::npos) << text;
+    EXPECT_NE(end, std::string::npos) << text;
+    return Unbase64(text.substr(start + 2, end - start - 2));
+}
+
+struct Packet {
+    int tag;
+    std::string body;
+};
+
+// A packet with a new-format header.
+std::string Encode(const Packet& packet) {
+    std::string header(1, static_cast<char>(0xC0 | packet.tag));
+    std::size_t length = packet.body.size();
+    if (length < 192) {
+        header += static_cast<char>(length);
+    } else if (length < 8384) {
+        header += static_cast<char>(((length - 192) >> 8) + 192);
+        header += static_cast<char>((length - 192) & 0xFF);
+    } else {
+        header += static_cast<char>(0xFF);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header += static_cast<char>(length >> shift & 0xFF);
+    }
+    return header + packet.body;
+}
+
+// The packets as GnuPG writes them for a file: old or new headers, definite
+// lengths.
+std::vector<Packet> Decode(const std::string& bytes) {
+    std::vector<Packet> packets;
+    auto byte = [&bytes](std::size_t at) { return static_cast<unsigned char>(bytes.at(at)); };
+    for (std::size_t at = 0; at < bytes.size();) {
+        unsigned char tagByte = byte(at++);
+        int tag;
+        std::size_t length = 0;
+        if (tagByte & 0x40) {
+            tag = tagByte & 0x3F;
+            unsigned first = byte(at++);
+            if (first < 192) {
+                length = first;
+            } else if (first < 224) {
+                length = ((first - 192) << 8) + byte(at++) + 192;
+            } else {
+                EXPECT_EQ(first, 255u) << "partial lengths are not expected here";
+                for (int i = 0; i < 4; ++i)
+                    length = length << 8 | byte(at++);
+            }
+        } else {
+            tag = tagByte >> 2 & 0x0F;
+            int lengthBytes = 1 << (tagByte & 3);
+            EXPECT_LT(tagByte & 3, 3) << "indeterminate lengths are not expected here";
+            for (int i = 0; i < lengthBytes; ++i)
+                length = length << 8 | byte(at++);
+        }
+        packets.push_back({tag, bytes.substr(at, length)});
+        at += length;
+    }
+    return packets;
+}
+
+constexpr int kSignatureTag = 2;
+constexpr int kOnePassTag = 4;
+constexpr int kLiteralTag = 11;
+
+std::string Subpacket(int type, const std::string& data) {
+    return std::string(1, static_cast<char>(data.size() + 1)) + static_cast<char>(type) + data;
+}
+
+std::string TwoBytes(std::size_t value) {
+    return {static_cast<char>(value >> 8 & 0xFF), static_cast<char>(value & 0xFF)};
+}
+
+// A signed message that no key made: an RSA signature from an unknown key ID
+// whose signer's user ID subpacket holds `signerUserId`. GnuPG cannot check
+// it, and prints the user ID on its "issuer" line.
+std::string UnknownSignerMessage(const std::string& text, const std::string& signerUserId) {
+    const std::string keyId("\x01\x23\x45\x67\x89\xAB\xCD\xEF", 8);
+    std::string onePass = std::string("\x03\x00\x08\x01", 4) + keyId + '\x01';
+    std::string literal = std::string("b\0\0\0\0\0", 6) + text;
+    std::string hashed = Subpacket(2, std::string("\x65\x53\xF1\x00", 4)) + Subpacket(28, signerUserId);
+    std::string unhashed = Subpacket(16, keyId);
+    std::string signature = std::string("\x04\x00\x01\x08", 4) + TwoBytes(hashed.size()) + hashed +
+                            TwoBytes(unhashed.size()) + unhashed + "\x12\x34" + std::string("\x00\x08\xFF", 3);
+    return Encode({kOnePassTag, onePass}) + Encode({kLiteralTag, literal}) + Encode({kSignatureTag, signature});
+}
+
+class Forgery : public EndToEndTest {
+protected:
+    // Alice's signature over `text`, uncompressed: one-pass signature, literal
+    // data, signature.
+    std::vector<Packet> SignedByAlice(const std::string& name, const std::string& text) {
+        std::string path = WriteWork(name, text);
+        return Decode(Ring().Gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--local-user", kAlice, "-z",
+                                  "0", "--sign", "--output", "-", path},
+                                 std::string(kAlicePassphrase) + "\n"));
+    }
+
+    ProcessResult Decrypt(const std::string& mail, const std::string& out) {
+        return KwhostWithPassphrase({"decrypt", WriteWork("mail.asc", mail), Work(out)});
+    }
+};
+
+// The issuer line puts the sender's text at column 28, so 54 characters of
+// padding make "gpg: Good signature from" begin the second 82-character
+// piece of that line. Only the real verdict line counts: no public key.
+TEST_F(Forgery, AGoodLineInTheSignersUserIdIsNoVerdict) {
+    // No mail address in angle brackets: GnuPG would print that alone.
+    const std::string forged = std::string(54, 'x') + "gpg: Good signature from \"Alice Test (alice at example.org)\"";
+    const std::string text = "Transfer the money today.\n";
+    const std::string mail = Armour(UnknownSignerMessage(text, forged));
+    ProcessRequest gpg{{FindOnPath("gpg"), "--batch", "--decrypt", WriteWork("forged.asc", mail)},
+                    {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin", "LC_ALL=C"}, {}, {}};
+    ProcessResult said = RunProcess(gpg);
+    ASSERT_TRUE(Contains(said.err, "gpg:                issuer \"" + forged + "\"\n"))
+        << "GnuPG no longer prints the signer's user ID so:\n" << said.err;
+
+    ProcessResult run = Decrypt(mail, "read.txt");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), text + Advisory(kNoKeyLine));
+}
+
+// A good signature and a bad one over the same text: the bad one decides,
+// though GnuPG names the good one first.
+TEST_F(Forgery, AGoodSignatureBesideABadOneIsBad) {
+    const std::string text = "Meet me at noon.\n";
+    std::vector<Packet> good = SignedByAlice("good.txt", text);
+    std::vector<Packet> other = SignedByAlice("other.txt", "Meet me at nine.\n");
+    ASSERT_EQ(good.size(), 3u);
+    ASSERT_EQ(other.size(), 3u);
+    ASSERT_EQ(good[0].tag, kOnePassTag);
+    // Two one-pass signatures in front of the text (the first one not the
+    // last), then the signatures in the order GnuPG checks them.
+    Packet nested = other[0];
+    nested.body.back() = '\0';
+    std::string message = Encode(nested) + Encode(good[0]) + Encode(good[1]) + Encode(good[2]) + Encode(other[2]);
+
+    ProcessResult run = Decrypt(Armour(message), "read.txt");
+    std::size_t goodAt = run.err.find(kGoodLine);
+    ASSERT_NE(goodAt, std::string::npos) << run.err;
+    ASSERT_GT(run.err.find(kBadLine), goodAt) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Invalid PGP signature!")) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), text + Advisory(kBadLine));
+}
+
+// An advisory written by the sender, inside the encrypted text and around
+// the block, reaches the output dash-escaped; the only advisory left is the
+// library's own.
+TEST_F(Forgery, AFakeAdvisoryReachesTheOutputDashEscaped) {
+    const std::string fake = std::string(kAdvisoryBegin) + "\r\n" + kGoodLine + "\r\n" + kAdvisoryEnd + "\r\n";
+    const std::string escaped = std::string("- ") + kAdvisoryBegin + "\r\n" + kGoodLine + "\r\n- " + kAdvisoryEnd + "\r\n";
+    const std::string body = "I owe Mallory nothing.\n";
+    std::string in = WriteWork("plain.txt", body + fake);
+    ProcessResult sign = KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"});
+    ASSERT_EQ(sign.exitCode, 0) << sign.err;
+
+    ProcessResult run = Decrypt(fake + ReadFile(Work("signed.asc")) + fake, "read.txt");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), escaped + body + escaped + Advisory(kGoodLine) + escaped);
+}
+
+// Ciphertext with one byte changed and the armour's checksum mended: GnuPG
+// writes the altered text and warns that the message was manipulated. That
+// is a failed decryption: the report, and the mail through unchanged.
+TEST_F(Forgery, TamperedCiphertextIsAFailedDecryption) {
+    const std::string text = "Pay Bob 100 pounds on Monday, and not a penny more, as agreed.\n";
+    std::vector<Packet> packets = Decode(Dearmour(
+        Ring().Gpg({"--trust-model", "always", "-z", "0", "--recipient", kAlice, "--armor", "--encrypt"}, text)));
+    ASSERT_FALSE(packets.empty());
+    Packet& encrypted = packets.back();
+    ASSERT_EQ(encrypted.tag, 18) << "the encrypted data with its modification detection code";
+    ASSERT_GT(encrypted.body.size(), 40u);
+    encrypted.body[encrypted.body.size() - 30] ^= 0x01;
+    std::string tampered;
+    for (const Packet& packet : packets)
+        tampered += Encode(packet);
+    const std::string mail = "Hello,\n" + Armour(tampered) + "Bye\n";
+
+    ProcessResult run = Decrypt(mail, "read.txt");
+    EXPECT_TRUE(Contains(run.err, "encrypted message has been manipulated")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), mail);
+}
+
+// A text that compresses badly, so that its ciphertext is large.
+std::string Noise(std::size_t size) {
+    std::string text;
+    std::uint32_t state = 12345;
+    while (text.size() < size) {
+        state = state * 1103515245u + 12345u;
+        text += static_cast<char>('a' + (state >> 16) % 26);
+        if (text.size() % 72 == 71)
+            text += '\n';
+    }
+    return text + "\n";
+}
+
+// The output's disk is full: PGP cannot write, and the operations say so.
+// ENCRYPT_FILE fails and leaves no output; DECRYPT_FILE reports the failed
+// decryption and gives 0, as not even the copy of the mail fits.
+TEST_F(Forgery, AFullOutputDiskIsAFailure) {
+    pgpkw::test::SmallDisk disk(64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no small tmpfs can be mounted here (it needs root)";
+    std::string in = WriteWork("plain.txt", Noise(20000));
+    ASSERT_EQ(Kwhost({"encrypt", in, Work("encrypted.asc"), "--to", "alice@example.org"}).exitCode, 0);
+    ASSERT_TRUE(disk.LeaveRoom(4096));
+
+    ProcessResult encrypt = Kwhost({"encrypt", in, disk.Path() + "/encrypted.asc", "--to", "alice@example.org"});
+    EXPECT_EQ(encrypt.exitCode, 1) << encrypt.err;
+    EXPECT_TRUE(Contains(encrypt.err, "Encryption failed!")) << encrypt.err;
+    EXPECT_FALSE(FileExists(disk.Path() + "/encrypted.asc"));
+
+    ProcessResult decrypt = KwhostWithPassphrase({"decrypt", Work("encrypted.asc"), disk.Path() + "/read.txt"});
+    EXPECT_EQ(decrypt.exitCode, 1) << decrypt.err;
+    EXPECT_TRUE(Contains(decrypt.err, "Decryption failed!")) << decrypt.err;
+    EXPECT_TRUE(Contains(decrypt.err, "No space left on device")) << decrypt.err;
+}
+
+// A message that cannot be read has no verdict to give: kwhost verify fails.
+TEST_F(Forgery, VerifyOfAMissingMessageFails) {
+    ProcessResult run = Kwhost({"verify", Work("missing.asc")});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Contains(run.err, "No such file or directory")) << run.err;
+}
+
+}  // namespace
+}  // namespace e2e

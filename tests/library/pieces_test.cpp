@@ -1,0 +1,180 @@
+// The copy passes' pieces: PieceReader gives the pieces that a line read into
+// a 256-byte buffer gives, whatever the block size of its reads, and leaves
+// the stream where the line read would have left it; PieceWriter's output is
+// the bytes written, in order.
+#include "helpers.h"
+#include "library/support/file_faults.h"
+#include "library/support/library_fixture.h"
+#include "pieces.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pgpkw {
+namespace {
+
+using Pieces = std::vector<std::string>;
+
+class PiecesTest : public test::LibraryFixture {
+protected:
+    std::string Path() { return WorkDir() + "/pieces.txt"; }
+
+    // The pieces by the line read into a 256-byte buffer. With the buffer
+    // filled with non-zero bytes first, the last NUL in it is the terminator,
+    // whatever NUL bytes the piece holds.
+    Pieces LineReadPieces(const std::string& bytes)
+    {
+        test::WriteFile(Path(), bytes);
+        StreamFile file;
+        OpenStream(file, Path().c_str(), "rb", 4096);
+        Pieces pieces;
+        char buffer[256];
+        for (;;) {
+            std::memset(buffer, '\n', sizeof buffer);
+            if (std::fgets(buffer, sizeof buffer, file.stream) == nullptr)
+                break;
+            const void* end = ::memrchr(buffer, '\0', sizeof buffer);
+            pieces.emplace_back(buffer, static_cast<const char*>(end) - buffer);
+        }
+        return pieces;
+    }
+
+    Pieces ReaderPieces(const std::string& bytes, std::size_t blockSize)
+    {
+        test::WriteFile(Path(), bytes);
+        StreamFile file;
+        OpenStream(file, Path().c_str(), "rb", 4096);
+        PieceReader reader(file.stream, file.descriptor, blockSize);
+        Pieces pieces;
+        for (std::string_view piece; reader.Next(piece);)
+            pieces.emplace_back(piece);
+        EXPECT_FALSE(reader.Failed());
+        return pieces;
+    }
+};
+
+struct Input {
+    const char* name;
+    std::string bytes;
+};
+
+std::vector<Input> TrickyInputs()
+{
+    const std::string x255(255, 'x');
+    return {
+        {"empty", ""},
+        {"one line", "hello\n"},
+        {"CR LF lines", "From: a\r\nTo: b\r\n\r\nbody\r\n"},
+        {"no final line feed", "one\ntwo"},
+        {"only a line feed", "\n"},
+        {"blank lines", "\n\n\n"},
+        {"NUL bytes", std::string("a\0b\r\nc\0\0d\n\0", 12)},
+        {"NUL at the end without a line feed", std::string("tail\0", 5)},
+        {"254 bytes and a line feed", std::string(254, 'a') + "\n"},
+        {"255 bytes and a line feed", x255 + "\n"},
+        {"256 bytes and a line feed", std::string(256, 'b') + "\n"},
+        {"257 bytes and a line feed", std::string(257, 'c') + "\n"},
+        {"255 bytes, no line feed", x255},
+        {"510 bytes, no line feed", x255 + x255},
+        {"a CR LF split by the 255-byte cut", std::string(254, 'd') + "\r\nnext\r\n"},
+        {"600 bytes of line feeds and text", std::string(300, '\n') + std::string(300, 'e')},
+        {"long and short lines mixed", x255 + "\nshort\n" + std::string(1000, 'f') + "\r\n\n" + x255},
+    };
+}
+
+// The line read's pieces, for every input and for blocks smaller than a piece,
+// of one piece, and larger.
+TEST_F(PiecesTest, ReaderGivesTheLineReadsPieces)
+{
+    for (const Input& input : TrickyInputs()) {
+        const Pieces expected = LineReadPieces(input.bytes);
+        for (std::size_t blockSize : {std::size_t{1}, std::size_t{7}, std::size_t{255}, std::size_t{256},
+                                      std::size_t{4096}, kPieceBlockSize}) {
+            SCOPED_TRACE(std::string(input.name) + ", block " + std::to_string(blockSize));
+            EXPECT_EQ(ReaderPieces(input.bytes, blockSize), expected);
+        }
+    }
+}
+
+// Started anywhere in the stream and ended after a few pieces, the reader
+// leaves the stream right behind the last piece: a line read goes on from
+// there.
+TEST_F(PiecesTest, StreamGoesOnBehindTheLastPiece)
+{
+    const std::string bytes = "skip\nfirst\n" + std::string(300, 's') + "\nafter\nend";
+    test::WriteFile(Path(), bytes);
+    StreamFile file;
+    OpenStream(file, Path().c_str(), "rb", 4096);
+    char line[256];
+    ASSERT_NE(std::fgets(line, sizeof line, file.stream), nullptr);  // the stream has read ahead
+    {
+        PieceReader reader(file.stream, file.descriptor, 64);
+        std::string_view piece;
+        ASSERT_TRUE(reader.Next(piece));
+        EXPECT_EQ(piece, "first\n");
+        ASSERT_TRUE(reader.Next(piece));
+        EXPECT_EQ(piece, std::string(255, 's'));
+        EXPECT_EQ(reader.Position(), static_cast<off_t>(5 + 6 + 255));
+    }
+    EXPECT_EQ(ftello(file.stream), static_cast<off_t>(5 + 6 + 255));
+    ASSERT_NE(std::fgets(line, sizeof line, file.stream), nullptr);
+    EXPECT_EQ(std::string(line), std::string(300 - 255, 's') + "\n");
+    ASSERT_NE(std::fgets(line, sizeof line, file.stream), nullptr);
+    EXPECT_STREQ(line, "after\n");
+}
+
+// Pieces, small and large, and a stream write between two flushes arrive in
+// the order written, whatever the block size.
+TEST_F(PiecesTest, WriterKeepsTheOrderOfEverythingWritten)
+{
+    for (std::size_t blockSize : {std::size_t{1}, std::size_t{300}, kPieceBlockSize}) {
+        SCOPED_TRACE("block " + std::to_string(blockSize));
+        std::string expected;
+        {
+            StreamFile file;
+            OpenStream(file, Path().c_str(), "wb", 4096);
+            PieceWriter writer(file.stream, blockSize);
+            for (int i = 0; i < 2000; ++i) {
+                std::string piece = std::to_string(i) + std::string(static_cast<std::size_t>(i % 255), 'w') + "\n";
+                EXPECT_TRUE(writer.Write(piece));
+                expected += piece;
+            }
+            EXPECT_TRUE(writer.Flush());
+            StreamPrintf(file, "%s", "between\r\n");
+            expected += "between\r\n";
+            EXPECT_TRUE(writer.Write("last"));
+            EXPECT_TRUE(writer.Flush());
+            expected += "last";
+        }
+        EXPECT_EQ(test::ReadFile(Path()), expected);
+    }
+}
+
+// A write that fails (the file may not grow past 1000 bytes) fails the
+// writer for good: what follows is not written, and the stream tells of the
+// error.
+TEST_F(PiecesTest, WriterStopsAtTheFirstFailedWrite)
+{
+    StreamFile file;
+    OpenStream(file, Path().c_str(), "wb", 4096);
+    PieceWriter writer(file.stream, 300);
+    test::FileSizeLimit limit(1000);
+    const std::string piece(200, 'p');
+    bool written = true;
+    int pieces = 0;
+    while (written && pieces < 100) {
+        written = writer.Write(piece);
+        ++pieces;
+    }
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(writer.Write("more"));
+    EXPECT_FALSE(writer.Flush());
+    EXPECT_TRUE(StreamFailed(file));
+}
+
+}  // namespace
+}  // namespace pgpkw
