@@ -14,7 +14,7 @@
 // of the medians.
 #include "e2e/support/keyring.h"
 #include "e2e/support/process.h"
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "win16/profile.h"
 #include "win16/ui.h"
 #include "win16/windows.h"

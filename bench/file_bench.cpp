@@ -10,7 +10,7 @@
 // the peak of one size cannot hide behind an earlier, larger one, and
 // measures cat and dd on their own (the rusage of a child started from here
 // would count this process's pages from before its exec).
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "globals.h"
 #include "settings.h"
 #include "win16/ui.h"

@@ -2,7 +2,7 @@
 // statuses.
 #include "operations.h"
 
-#include "keydialog.h"
+#include "pgpkw/keydialog.h"
 #include "standins.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // (WEP) when the host is done.
 #pragma once
 
-#include "exports.h"
+#include "pgpkw/exports.h"
 
 #include <string>
 

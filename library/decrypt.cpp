@@ -14,7 +14,7 @@
 // flush included, succeeded.
 #include "advisory.h"
 #include "argcheck.h"
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
 #include "jobrunner.h"

@@ -3,7 +3,7 @@
 // when the file is gone.
 #include "destroy.h"
 
-#include "exports.h"
+#include "pgpkw/exports.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // ENCRYPT_FILE and SIGN_FILE: one PGP filter run from the host's message file
 // to its output file; PGP's messages are shown when the run fails.
 #include "argcheck.h"
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
 #include "jobrunner.h"

@@ -1,5 +1,5 @@
 // FORMINIT: the host's first call, with its interface version and its window.
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
 

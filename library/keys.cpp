@@ -5,11 +5,11 @@
 // platform, its standard error too (pgp over GnuPG answers there), both
 // appended to the one result file.
 #include "argcheck.h"
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
 #include "jobrunner.h"
-#include "keydialog.h"
+#include "pgpkw/keydialog.h"
 #include "pgpcommands.h"
 #include "report.h"
 #include "scopedtemp.h"

@@ -4,7 +4,7 @@
 // both of the library's dialogs use.
 #include "report.h"
 
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
 

@@ -1,7 +1,7 @@
 // The module's resources: the two dialog templates, in dialog units, and the
 // table through which the loader finds them.
-#include "exports.h"
-#include "keydialog.h"
+#include "pgpkw/exports.h"
+#include "pgpkw/keydialog.h"
 #include "report.h"
 
 namespace {

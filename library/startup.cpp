@@ -1,7 +1,7 @@
 // The library's entry and exit: InitLibrary runs the start-up when Windows
 // loads the library into the host's task, WEP undoes it when Windows frees it.
 #include "argcheck.h"
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
 #include "pathjoin.h"

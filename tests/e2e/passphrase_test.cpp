@@ -3,6 +3,7 @@
 // scans took place, and that they would see a pass phrase that is shown.
 #include "support/kwhost_fixture.h"
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -13,6 +14,56 @@ namespace {
 
 class Passphrase : public EndToEndTest {};
 
+// A process of no concern to this program: a grandchild left to init, which
+// shows `secret` among its arguments until it is killed.
+class ForeignDecoy {
+public:
+    explicit ForeignDecoy(const std::string& secret) {
+        int report[2];
+        if (pipe(report) != 0)
+            return;
+        const pid_t child = fork();
+        if (child == 0) {
+            if (fork() == 0) {
+                setsid();
+                const pid_t self = getpid();
+                (void)!write(report[1], &self, sizeof self);
+                int null = open("/dev/null", O_RDWR);
+                for (int fd : {0, 1, 2})
+                    dup2(null, fd);
+                closefrom(3);
+                execl("/bin/sh", "sh", "-c", "sleep 20", "sh", secret.c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            _exit(0);
+        }
+        close(report[1]);
+        if (child > 0) {
+            waitpid(child, nullptr, 0);
+            if (read(report[0], &m_pid, sizeof m_pid) != sizeof m_pid)
+                m_pid = -1;
+        }
+        close(report[0]);
+        const std::string cmdline = "/proc/" + std::to_string(m_pid) + "/cmdline";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_pid > 0 && !Contains(ReadFile(cmdline), secret) && std::chrono::steady_clock::now() < deadline)
+            usleep(1000);
+        m_showing = m_pid > 0 && Contains(ReadFile(cmdline), secret);
+    }
+    ~ForeignDecoy() {
+        if (m_pid > 0)
+            kill(m_pid, SIGKILL);
+    }
+    ForeignDecoy(const ForeignDecoy&) = delete;
+    ForeignDecoy& operator=(const ForeignDecoy&) = delete;
+
+    bool Showing() const { return m_showing; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_showing = false;
+};
+
 TEST_F(Passphrase, SignAndDecryptRunPgpWithItWhileNoCommandLineHoldsIt) {
     std::string in = WriteWork("plain.txt", "A secret.\n");
     ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"}).exitCode, 0);
@@ -20,6 +71,24 @@ TEST_F(Passphrase, SignAndDecryptRunPgpWithItWhileNoCommandLineHoldsIt) {
     EXPECT_EQ(ReadFile(Work("read.txt")).rfind("A secret.\n", 0), 0u);
     // pgp-watch looked at every command line once in each of the two runs.
     EXPECT_EQ(PassphraseScans(), 2);
+}
+
+// The pass phrase that kwhost is given on the command line of a process that
+// is not this program's (another test program typing the same throwaway pass
+// phrase through tmux, say) is no leak of kwhost's: the checks after the run
+// leave it alone. The pass phrase is one of this test's own, so that the
+// decoy cannot trouble the checks of other programs that do not look at
+// their own processes only; it is the wrong one, so the decryption fails
+// (and the output is a copy of the input, as always then).
+TEST_F(Passphrase, AnotherProgramShowingTheSamePassphraseIsNoLeakOfKwhosts) {
+    const std::string passphrase = "kw e2e foreign decoy 3b8d";
+    ForeignDecoy decoy(passphrase);
+    ASSERT_TRUE(decoy.Showing());
+    std::string in = WriteWork("plain.txt", "A secret.\n");
+    ASSERT_EQ(Kwhost({"encrypt", in, Work("encrypted.asc"), "--to", "alice@example.org"}).exitCode, 0);
+    ProcessResult run = KwhostWithPassphrase({"decrypt", Work("encrypted.asc"), Work("read.txt")}, passphrase);
+    EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Bad passphrase")) << run.err;
 }
 
 // The scanner itself: a process that shows a pass phrase in its arguments is
@@ -41,13 +110,21 @@ TEST(PassphraseScanner, SeesAPassphraseOnAnotherProcessesCommandLine) {
         execl("/bin/sh", "sh", "-c", "sleep 5; exit 0", "sh", secret.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    // The decoy shows the secret once it has exec'd sh.
     const std::string decoyCmdline = "/proc/" + std::to_string(decoyPid) + "/cmdline";
-    while (!Contains(ReadFile(decoyCmdline), secret))
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Contains(ReadFile(decoyCmdline), secret) && std::chrono::steady_clock::now() < deadline)
         usleep(1000);
-    ProcessSpec watch;
+    if (!Contains(ReadFile(decoyCmdline), secret)) {
+        kill(-decoyPid, SIGKILL);
+        waitpid(decoyPid, nullptr, 0);
+        RemoveTree(scratch);
+        FAIL() << "the decoy never showed the secret on its command line";
+    }
+    ProcessRequest watch;
     watch.argv = {ring.WatchingPgp(), "+bat", "-kv"};
     watch.environment = {"PATH=/usr/bin:/bin", "GNUPGHOME=" + ring.Home(), "PGPPASS=" + secret,
-                         "KWTEST_SCAN_LOG=" + scratch + "/scan.log"};
+                         "KWTEST_SCAN_LOG=" + scratch + "/scan.log", "KWTEST_ROOT_PID=" + std::to_string(getpid())};
     RunProcess(watch);
     kill(-decoyPid, SIGKILL);
     waitpid(decoyPid, nullptr, 0);

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EndToEndTest, GnupgItselfSpeaksGermanToTheGermanUser) {
     std::string mail = WriteWork("bob.asc", Ring().BobSignedMessage());
     for (const std::vector<std::string>& german : {kGerman, kGermanByLanguage}) {
-        ProcessSpec request;
+        ProcessRequest request;
         request.argv = {FindOnPath("gpg"), "--batch", "--verify", mail};
         request.environment = {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin"};
         request.environment.insert(request.environment.end(), german.begin(), german.end());

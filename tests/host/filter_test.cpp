@@ -157,7 +157,7 @@ TEST_F(Filter, UsageErrors) {
 
 // A result that cannot be written is a failure, said on standard error.
 TEST_F(Filter, AStandardOutputThatCannotBeWrittenIsAFailure) {
-    e2e::ProcessSpec request;
+    e2e::ProcessRequest request;
     request.argv = {"/bin/sh", "-c", "exec \"$0\" encrypt - - --to alice >/dev/full", PGPKW_BIN_DIR "/kwhost"};
     request.environment = Environment({"FAKEPGP_COPY_STDIN=1"});
     request.input = "Hello.\n";
@@ -196,7 +196,7 @@ TEST_F(Filter, TheStandInFilesGoWhenKwhostIsKilled) {
         std::string started = Root() + "/pgp-started";
         std::remove(started.c_str());
         e2e::WriteFile(Root() + "/script", "FAKEPGP_RECORD=" + started + "\nFAKEPGP_SLEEP_MS=60000\n");
-        e2e::ProcessSpec request;
+        e2e::ProcessRequest request;
         request.argv = {PGPKW_BIN_DIR "/kwhost", "encrypt", "-", "-", "--to", "alice"};
         request.environment = Environment({"FAKEPGP_SCRIPT=" + Root() + "/script"});
         request.input = "Hello.\n";

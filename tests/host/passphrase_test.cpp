@@ -63,7 +63,7 @@ TEST_F(Passphrase, WithoutDescriptorOrTerminalSignAndDecryptAreRefused) {
     std::string in = WriteWork("message.txt", "Hello.\n");
     // setsid: no controlling terminal, so /dev/tty cannot be opened.
     for (const char* command : {"sign", "decrypt"}) {
-        e2e::ProcessSpec request;
+        e2e::ProcessRequest request;
         request.argv = {"/usr/bin/setsid", "--wait", PGPKW_BIN_DIR "/kwhost", command, in, Work("out.txt")};
         request.environment = Environment();
         ProcessResult run = e2e::RunProcess(request);

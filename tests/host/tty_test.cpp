@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -81,6 +82,13 @@ protected:
         for (int i = 0; i < 100 && Screen().Cursor() != expected; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(Screen().Cursor(), expected) << "the caret should be " << where;
+    }
+    // Where the caret goes once it leaves `from` (it is placed after the
+    // drawing), or `from` when it stays there.
+    std::pair<int, int> CursorAfterLeaving(std::pair<int, int> from) {
+        for (int i = 0; i < 100 && Screen().Cursor() == from; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return Screen().Cursor();
     }
     void ExpectExit(int status) {
         std::optional<int> exit = Screen().WaitForExit();
@@ -236,7 +244,13 @@ TEST_F(Tty, AddLeavesTheReportToTheUserThenClosesTheKeyDialog) {
     std::vector<std::string> lines = Screen().WaitForText("1 key added");
     EXPECT_TRUE(At(lines, report.top + 1, report.left + 12, 43).find("Add Public Key to Key Ring") != std::string::npos);
     EXPECT_TRUE(ScreenHolds(lines, kKeyCaption)) << "the key dialog stands behind the report";
-    EXPECT_FALSE(Screen().WaitForExit(std::chrono::milliseconds(300)).has_value()) << "the report waits for the user";
+    // The report waits for the user: a key still reaches it (Tab takes the
+    // focus from OK into the text), and it stays on show after that.
+    const std::pair<int, int> onOk(report.top + 1, report.left + 60);
+    ExpectCursor(onOk.first, onOk.second, "on the focused OK button");
+    Screen().Press("Tab");
+    EXPECT_NE(CursorAfterLeaving(onOk), onOk) << "Tab did not reach the report";
+    EXPECT_TRUE(ScreenHolds(Screen().Lines(), kReportCaption)) << "the report waits for the user";
     Screen().Press("Enter");
     ExpectExit(0);
     ASSERT_EQ(PgpRuns().size(), 1u);
@@ -418,6 +432,26 @@ TEST_F(Tty, ATerminalThatCursesDoesNotKnowGetsTheHeadlessForm) {
     ExpectExit(1);
     std::vector<std::string> lines = Screen().Lines();
     EXPECT_TRUE(ScreenHolds(lines, "the terminal UI cannot use this terminal; using the headless UI"));
+    EXPECT_EQ(Find(lines, "PGP Interface: ").second, 0);
+}
+
+// An installation that lost libwin16tty.so: kwhost and its peers copied to a
+// folder of their own without it.
+TEST_F(Tty, WithoutTheTerminalUisSharedObjectTheHeadlessFormServesAndSaysWhy) {
+    const std::string bare = Root() + "/bare";
+    std::filesystem::create_directory(bare);
+    for (const char* file : {"kwhost", "libwin16.so", "libpgpkw.so", "pgpkwdos", "PGPKW.INI"})
+        std::filesystem::copy_file(std::string(PGPKW_BIN_DIR) + "/" + file, bare + "/" + file);
+    Screen().Start({bare + "/kwhost", "destroy", Work("none.txt")}, Environment());
+    ExpectExit(1);
+    std::vector<std::string> lines = Screen().Lines();
+    EXPECT_EQ(Find(lines, "win16: the terminal UI cannot be loaded (").second, 0) << ::testing::PrintToString(lines);
+    // The message names the missing file; it wraps on the 80 columns, and the
+    // path has no blank that the screen's line ends could drop.
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line;
+    EXPECT_TRUE(Contains(joined, bare + "/libwin16tty.so")) << joined;
     EXPECT_EQ(Find(lines, "PGP Interface: ").second, 0);
 }
 

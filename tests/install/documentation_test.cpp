@@ -107,7 +107,7 @@ Surface FromManPage(const std::string& text) {
 }
 
 std::string Help(const std::vector<std::string>& arguments) {
-    e2e::ProcessSpec request;
+    e2e::ProcessRequest request;
     request.argv = {PGPKW_BIN_DIR "/kwhost"};
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
     request.environment = {"PATH=/usr/bin:/bin"};

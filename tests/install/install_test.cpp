@@ -43,7 +43,7 @@ protected:
     // The installed kwhost, with nothing of the build on its way.
     e2e::ProcessResult Kwhost(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {},
                               const std::optional<std::string>& fd3 = std::nullopt) {
-        e2e::ProcessSpec request;
+        e2e::ProcessRequest request;
         request.argv = {Prefix("bin/kwhost")};
         request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
         request.environment = {"PATH=/usr/bin:/bin",
@@ -75,7 +75,7 @@ TEST_F(Installed, TheLayoutHasKwhostTheLibrarysFolderAndTheManPage) {
     EXPECT_TRUE(Executable(Prefix("bin/kwhost")));
     for (const char* program : {"pgpkwdos", "kwpgp"})
         EXPECT_TRUE(Executable(LibraryFolder() + "/" + program)) << program;
-    for (const char* file : {"libpgpkw.so", "libwin16.so", "PGPKW.INI", "PGPKW-pgpgpg.INI"})
+    for (const char* file : {"libpgpkw.so", "libwin16.so", "libwin16tty.so", "PGPKW.INI", "PGPKW-pgpgpg.INI"})
         EXPECT_TRUE(e2e::FileExists(LibraryFolder() + "/" + file)) << file;
     // The installed settings name the installed kwpgp, not the build's.
     EXPECT_TRUE(Contains(e2e::ReadFile(LibraryFolder() + "/PGPKW.INI"), "\nPGPEXE=" + LibraryFolder() + "/kwpgp\n"))

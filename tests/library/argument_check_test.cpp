@@ -2,8 +2,8 @@
 // lines are refused before anything runs: every operation with every field
 // it puts into a job file, through the real launcher and the stand-in PGP.
 // A refusal is one box, no job file, no PGP run and the call's failure.
-#include "exports.h"
-#include "keydialog.h"
+#include "pgpkw/exports.h"
+#include "pgpkw/keydialog.h"
 #include "library/support/operations_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // DECRYPT_FILE through the real launcher and the stand-in PGP: the output
 // byte for byte around the first PGP block, the decision on PGP's output, the
 // verdicts with their beeps, reports and advisory, and every failure path.
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "library/support/file_faults.h"
 #include "library/support/operations_fixture.h"
 

@@ -1,7 +1,7 @@
 // DESTROY_FILE over real files: zeroed in place at the same length, then gone;
 // refused updates and failed writes leave the file and say why.
 #include "destroy.h"
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "library/support/file_faults.h"
 #include "library/support/library_fixture.h"
 #include "win16/ui.h"

@@ -1,6 +1,6 @@
 // ENCRYPT_FILE and SIGN_FILE through the real launcher and the stand-in PGP:
 // what reaches PGP's command line, and the success and failure paths.
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "library/support/file_faults.h"
 #include "library/support/operations_fixture.h"
 

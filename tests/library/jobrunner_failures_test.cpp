@@ -2,7 +2,7 @@
 // whole operation (SIGN_FILE) with the real launcher and the stand-in PGP:
 // the report with the launcher's own message, the honest result, the mail
 // intact, and no file left in TEMP.
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "library/support/operations_fixture.h"
 #include "startup.h"
 

@@ -3,7 +3,7 @@
 // runs, for a file of their own or for a symbolic link to a file of the
 // user's. A BAD verdict must not become good, and no file of the user's is
 // truncated or written. Needs root, to make the second user.
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "library/support/operations_fixture.h"
 
 #include <gtest/gtest.h>

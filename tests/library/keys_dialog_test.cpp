@@ -1,8 +1,8 @@
 // KEY_MANAGEMENT as a user meets it: the key block found in the message, the
 // buttons while the user types, and the two PGP commands with their reports,
 // through the real launcher and the stand-in PGP.
-#include "exports.h"
-#include "keydialog.h"
+#include "pgpkw/exports.h"
+#include "pgpkw/keydialog.h"
 #include "library/support/operations_fixture.h"
 #include "win16/testctl.h"
 

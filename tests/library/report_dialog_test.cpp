@@ -1,7 +1,7 @@
 // The report dialog as a user meets it: its message, the whole file in the
 // box with all of it selected and the end in view, the beep, the centring,
 // and the keys and button that close it.
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "library/support/operations_fixture.h"
 #include "report.h"
 #include "win16/testctl.h"

@@ -1,6 +1,6 @@
 // Start-up through the loader: a copy of the real libpgpkw.so in a library
 // directory of its own, with its own PGPKW.INI.
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "library/support/library_fixture.h"
 #include "win16/testctl.h"
 

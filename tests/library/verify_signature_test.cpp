@@ -1,7 +1,7 @@
 // VERIFY_SIGNATURE through the real launcher and the stand-in PGP, and
 // ScanVerdict over capture files: which line decides, what the caller gets,
 // and the sounds.
-#include "exports.h"
+#include "pgpkw/exports.h"
 #include "library/support/operations_fixture.h"
 #include "verdict.h"
 

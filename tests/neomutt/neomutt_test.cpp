@@ -198,7 +198,7 @@ TEST_F(Neomutt, SendsAnEncryptedReplyThatPgpDecrypts) {
     EXPECT_FALSE(Contains(mail, kReplyText)) << mail;
     ExpectOnScreen("Mail sent");
 
-    e2e::ProcessSpec pgp;
+    e2e::ProcessRequest pgp;
     pgp.argv = {e2e::SharedKeyRing().Pgp(), "+bat", "-f"};
     pgp.environment = {"GNUPGHOME=" + e2e::SharedKeyRing().Home(), "PATH=/usr/bin:/bin", "PGPPASSFD=3"};
     pgp.input = mail.substr(mail.find("-----BEGIN PGP MESSAGE-----"));

@@ -41,7 +41,7 @@ void GnupgHome::Remove()
 
 ProcessResult GnupgHome::TryGpg(const std::vector<std::string>& arguments, const std::string& input) const
 {
-    ProcessSpec request;
+    ProcessRequest request;
     request.argv = {FindOnPath("gpg"), "--batch", "--yes"};
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
     request.environment = {"GNUPGHOME=" + m_home, "PATH=/usr/bin:/bin", "LC_ALL=C"};

@@ -21,6 +21,9 @@ constexpr char kGpgConf[] = "pinentry-mode loopback\ntrust-model always\nno-auto
 // own) or in PGPPASS, and notes each hit (process and program, never the pass
 // phrase) in $KWTEST_SCAN_LOG, then runs the PGP under test. It runs while kwhost
 // and the launcher wait for it, so their command lines are certain to be seen.
+// Only the processes of the test program that set KWTEST_ROOT_PID count:
+// another program on the machine may show the same throwaway pass phrase
+// (a terminal test typing it through tmux), which says nothing about ours.
 constexpr char kWatchScript[] = R"(#!/bin/bash
 pass=${PGPPASS:-}
 if [ -n "${PGPPASSFD:-}" ]; then
@@ -28,13 +31,25 @@ if [ -n "${PGPPASSFD:-}" ]; then
   exec 3< <(printf '%s\n' "$pass")
   export PGPPASSFD=3
 fi
-if [ -n "$pass" ] && [ -n "${KWTEST_SCAN_LOG:-}" ]; then
+ours() {
+  local pid=$1 stat
+  while [ "$pid" -gt 1 ]; do
+    [ "$pid" = "$KWTEST_ROOT_PID" ] && return 0
+    read -r stat 2>/dev/null < "/proc/$pid/stat" || return 1
+    stat=${stat##*) }
+    set -- $stat
+    pid=$2
+  done
+  return 1
+}
+if [ -n "$pass" ] && [ -n "${KWTEST_SCAN_LOG:-}" ] && [ -n "${KWTEST_ROOT_PID:-}" ]; then
   PGPPASS=$pass
   for cmdline in /proc/[0-9]*/cmdline; do
-    mapfile -d '' -t args < "$cmdline" 2>/dev/null || continue
+    mapfile -d '' -t args 2>/dev/null < "$cmdline" || continue
     for arg in "${args[@]}"; do
       if [[ "$arg" == *"$PGPPASS"* ]]; then
-        printf 'hit %s %s\n' "${cmdline%/cmdline}" "${args[0]}" >> "$KWTEST_SCAN_LOG"
+        pid=${cmdline%/cmdline}
+        ours "${pid#/proc/}" && printf 'hit %s %s\n' "$pid" "${args[0]}" >> "$KWTEST_SCAN_LOG"
         break
       fi
     done

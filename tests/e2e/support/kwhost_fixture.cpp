@@ -14,9 +14,29 @@ namespace e2e {
 
 namespace {
 
-// Looks through every process's command line, again and again while kwhost
-// runs, for the pass phrase: this sees the short-lived gpg processes below
-// pgp that pgp-watch, which scans once as PGP starts, may miss.
+// Whether the process descends from this test program. Only those count: any
+// other program on the machine may show the same throwaway pass phrase (a
+// terminal test typing it through tmux), which says nothing about kwhost.
+bool DescendsFromThisProgram(std::string pid) {
+    const std::string self = std::to_string(getpid());
+    while (!pid.empty() && pid != "0" && pid != "1") {
+        const std::string stat = ReadFile("/proc/" + pid + "/stat");
+        // "pid (name) state ppid ...", where the name may hold blanks and parentheses.
+        const std::size_t nameEnd = stat.rfind(')');
+        if (nameEnd == std::string::npos)
+            return false;
+        std::istringstream rest(stat.substr(nameEnd + 1));
+        std::string state;
+        rest >> state >> pid;
+        if (pid == self)
+            return true;
+    }
+    return false;
+}
+
+// Looks through the command lines of this program's processes, again and
+// again while kwhost runs, for the pass phrase: this sees the short-lived gpg
+// processes below pgp that pgp-watch, which scans once as PGP starts, may miss.
 class CommandLineWatch {
 public:
     // `ours` is an environment entry that only this run's processes have.
@@ -47,8 +67,11 @@ private:
             // not this run's.
             std::string cmdline = ReadFile(std::string("/proc/") + entry->d_name + "/cmdline");
             std::string environ = ReadFile(std::string("/proc/") + entry->d_name + "/environ");
-            if (('\0' + environ).find('\0' + m_ours + '\0') == std::string::npos)
+            const bool ours = ('\0' + environ).find('\0' + m_ours + '\0') != std::string::npos;
+            if (!ours)
                 environ.clear();
+            if (!ours && !DescendsFromThisProgram(entry->d_name))
+                cmdline.clear();
             for (const std::string* seen : {&cmdline, &environ}) {
                 if (seen->find(m_secret) == std::string::npos)
                     continue;
@@ -102,7 +125,7 @@ std::string EndToEndTest::WriteWork(const std::string& name, const std::string& 
 }
 
 ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options) {
-    ProcessSpec request;
+    ProcessRequest request;
     request.argv = {LibraryFolder() + "/kwhost"};
     if (options.passphrase) {
         request.argv.insert(request.argv.end(), {"--passphrase-fd", "3"});
@@ -117,6 +140,7 @@ ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, co
         "WINDIR=" + m_windows,
         "PGPPATH=" + Ring().WatchingPgp(),
         "KWTEST_SCAN_LOG=" + m_scanLog,
+        "KWTEST_ROOT_PID=" + std::to_string(getpid()),
     };
     for (const char* name : kPassedThrough)
         if (const char* value = std::getenv(name))

@@ -105,7 +105,7 @@ void Exchange(Pipe& in, const std::string& input, Pipe* fd3, const std::string& 
 
 }  // namespace
 
-ProcessResult RunProcess(const ProcessSpec& request) {
+ProcessResult RunProcess(const ProcessRequest& request) {
     Pipe in, out, err;
     std::optional<Pipe> fd3;
     if (request.fd3)

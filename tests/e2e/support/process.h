@@ -9,7 +9,7 @@
 
 namespace e2e {
 
-struct ProcessSpec {
+struct ProcessRequest {
     std::vector<std::string> argv;         // argv[0] is the program's path
     std::vector<std::string> environment;  // NAME=value, the whole environment
     std::string input;                     // standard input
@@ -22,7 +22,7 @@ struct ProcessResult {
     std::string err;
 };
 
-ProcessResult RunProcess(const ProcessSpec& request);
+ProcessResult RunProcess(const ProcessRequest& request);
 
 // What could be read of the file; empty when it cannot be opened.
 std::string ReadFile(const std::string& path);

@@ -56,7 +56,7 @@ std::vector<std::string> HostTest::Environment(const std::vector<std::string>& e
 
 ProcessResult HostTest::Kwhost(const std::vector<std::string>& arguments, const RunOptions& options,
                                const std::string& program) {
-    e2e::ProcessSpec request;
+    e2e::ProcessRequest request;
     request.argv = {program};
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
     request.environment = Environment(options.environment);

@@ -90,7 +90,7 @@ Terminal::~Terminal() {
 }
 
 std::string Terminal::Tmux(const std::vector<std::string>& arguments) const {
-    e2e::ProcessSpec request;
+    e2e::ProcessRequest request;
     request.argv = {e2e::FindOnPath("tmux"), "-S", m_socket, "-f", m_folder + "/tmux.conf"};
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
     request.environment = {"PATH=/usr/bin:/bin", "HOME=" + m_folder, "TERM=screen"};

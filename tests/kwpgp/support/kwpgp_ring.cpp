@@ -190,7 +190,7 @@ const KwpgpRing& SharedRing()
 
 e2e::ProcessResult RunKwpgp(const KwpgpRun& run)
 {
-    e2e::ProcessSpec request;
+    e2e::ProcessRequest request;
     request.argv = {PGPKW_BIN_DIR "/kwpgp"};
     request.argv.insert(request.argv.end(), run.arguments.begin(), run.arguments.end());
     request.environment = {"PATH=/usr/bin:/bin", "LC_ALL=C",

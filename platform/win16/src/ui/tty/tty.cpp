@@ -1,0 +1,229 @@
+// The tty backend: an interactive terminal UI for people, with curses.
+//
+// Dialogs are drawn from the window view on the 4 x 8 dialog-unit grid, one
+// character cell per grid cell, every open dialog at its place on the
+// system's screen, which is centred on the terminal. The user's keys go back
+// as posted keys (see tty_keys.h). A message box is drawn over the dialogs
+// and waits for its key itself. While a job runs (the hourglass), a busy sign
+// stands on the last line, or, with nothing else on show, on the terminal's
+// current line.
+//
+// The terminal is taken only while something is on show, and given back as
+// it was as soon as nothing is, so that the host's own output and prompts
+// stay on the terminal as usual.
+//
+// When a dialog comes up and none of its controls has the focus, the first
+// tab stop gets it without further ado, as the window system's activation of
+// the dialog gives it, so that the user's keys reach the dialog.
+#include "ui/backend.h"
+#include "ui/tty_plugin.h"
+#include "user/dialog_keys.h"
+#include "user/dialog.h"
+#include "ui/tty/tty_draw.h"
+#include "ui/tty/tty_keys.h"
+#include "ui/tty/tty_screen.h"
+#include "user/windows_state.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+#include <cstdio>
+
+namespace win16::detail {
+
+namespace {
+
+// Ctrl-C reaches the host as SIGINT (curses leaves the terminal's signal keys
+// on), and kwhost ends the run on it.
+constexpr char kBusyText[] = "Please wait: PGP is running ...  (Ctrl-C stops it)";
+constexpr int kEscapeKey = 27;
+
+// The keys that press a message box's one button: Enter, Space, Escape and
+// the O of OK.
+bool AnswersMessageBox(int key)
+{
+    return key == '\r' || key == '\n' || key == KEY_ENTER || key == ' ' || key == kEscapeKey || key == 'o' ||
+           key == 'O';
+}
+
+class TtyBackend final : public UiBackend {
+public:
+    int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT style) override
+    {
+        if (!TakeScreen())
+            return m_headless->ShowMessageBox(owner, text, caption, style);
+        for (;;) {
+            tty::Layout layout = CurrentLayout();
+            DrawAll(layout);
+            tty::Cell caret = tty::DrawMessageBox(caption, text, style, layout);
+            ShowCaret(caret);
+            // Without a terminal the box is answered as the headless one is.
+            if (AnswersMessageBox(m_screen.ReadKey(true)) || m_screen.HungUp())
+                break;
+        }
+        Settle();
+        return IDOK;
+    }
+
+    void Beep(UINT /*type*/) override { m_screen.Bell(); }
+
+    void DialogShown(HWND dialog) override
+    {
+        HWND focus = GetFocus();
+        if (focus == 0 || !IsWithin(dialog, focus)) {
+            if (HWND first = FirstTabStop(dialog))
+                SetFocus(first);
+        }
+        if (!TakeScreen()) {
+            m_headless->DialogShown(dialog);
+            return;
+        }
+        Redraw();
+    }
+
+    void DialogIdle(HWND dialog) override
+    {
+        // Nobody can answer a dialog on a terminal that has hung up: it ends
+        // as the headless one does, instead of waiting for ever.
+        if (!m_screen.Active() || m_screen.HungUp()) {
+            m_headless->DialogIdle(dialog);
+            return;
+        }
+        Redraw();
+    }
+
+    // A dialog that has ended gives the terminal back at once, if it was the
+    // last one on show.
+    void Changed() override
+    {
+        if (m_screen.Active() && !SomethingOnShow())
+            m_screen.Leave();
+    }
+
+    void Busy(bool busy) override
+    {
+        if (busy == m_busy)
+            return;
+        m_busy = busy;
+        if (m_screen.Active()) {
+            Redraw();
+            return;
+        }
+        if (busy)
+            m_screen.ShowPlainLine(kBusyText);
+        else
+            m_screen.ClearPlainLine();
+    }
+
+    int InputDescriptor() override { return m_screen.InputDescriptor(); }
+
+    void ReadInput() override
+    {
+        for (int key = m_screen.ReadKey(false); key != tty::kNoKey; key = m_screen.ReadKey(false)) {
+            if (key == KEY_RESIZE) {
+                Redraw();
+                continue;
+            }
+            std::vector<view::DialogView> dialogs = view::OpenDialogs();
+            if (dialogs.empty())
+                return;
+            if (!tty::DeliverKey(m_screen, key, dialogs.back()))
+                m_screen.Bell();
+        }
+    }
+
+    bool Usable() const { return m_screen.Usable(); }
+
+private:
+    // Curses may still refuse the terminal (an unknown TERM, say): what is
+    // to be shown then goes the headless way.
+    bool TakeScreen()
+    {
+        m_screen.Enter();
+        if (m_screen.Active())
+            return true;
+        if (!m_refusalTold) {
+            std::fputs("win16: the terminal UI cannot use this terminal; using the headless UI\n", stderr);
+            m_refusalTold = true;
+        }
+        return false;
+    }
+
+    static bool SomethingOnShow()
+    {
+        for (HWND dialog : ModalDialogs())
+            if (DialogRunning(dialog))
+                return true;
+        return false;
+    }
+
+    tty::Layout CurrentLayout() const
+    {
+        return tty::Layout(m_screen.Rows(), m_screen.Columns(), view::ScreenWidthDlu(), view::ScreenHeightDlu());
+    }
+
+    std::optional<tty::Cell> DrawAll(const tty::Layout& layout)
+    {
+        if (!m_looksSet) {
+            tty::SetUpLooks();
+            m_looksSet = true;
+        }
+        std::vector<view::DialogView> dialogs = view::OpenDialogs();
+        std::erase_if(dialogs, [](const view::DialogView& dialog) { return !DialogRunning(dialog.dialog); });
+        std::optional<tty::Cell> caret = tty::DrawDialogs(dialogs, layout);
+        if (m_busy)
+            tty::DrawBusySign(kBusyText, layout);
+        return caret;
+    }
+
+    void ShowCaret(std::optional<tty::Cell> caret)
+    {
+        if (caret) {
+            move(caret->row, caret->column);
+            curs_set(1);
+        } else {
+            curs_set(0);
+        }
+        refresh();
+    }
+
+    void Redraw()
+    {
+        if (!m_screen.Active())
+            return;
+        ShowCaret(DrawAll(CurrentLayout()));
+    }
+
+    // After a box: back to the dialogs, or the terminal given back.
+    void Settle()
+    {
+        if (SomethingOnShow())
+            Redraw();
+        else
+            m_screen.Leave();
+        if (m_busy && !m_screen.Active())
+            m_screen.ShowPlainLine(kBusyText);
+    }
+
+    tty::Screen m_screen;
+    std::unique_ptr<UiBackend> m_headless = MakeHeadlessBackend();
+    bool m_refusalTold = false;
+    bool m_busy = false;
+    bool m_looksSet = false;
+};
+
+}  // namespace
+
+// Without a terminal on standard input and standard error there is nobody
+// to draw for: the headless backend serves, and says so.
+std::unique_ptr<UiBackend> MakeTerminalBackend()
+{
+    auto tty = std::make_unique<TtyBackend>();
+    if (tty->Usable())
+        return tty;
+    std::fputs("win16: the terminal UI needs a terminal on standard input and standard error; using the headless UI\n",
+               stderr);
+    return nullptr;
+}
+
+}  // namespace win16::detail

@@ -1,0 +1,406 @@
+// Drawing the tty backend's picture with curses.
+#include "ui/tty/tty_draw.h"
+
+#include "user/edit_layout.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace win16::detail::tty {
+
+namespace {
+
+enum class Look {
+    Desktop,
+    Dialog,
+    Caption,
+    Field,
+    Selection,
+    FocusedButton,
+    DisabledButton,
+    Busy,
+};
+
+enum ColourPair : short {
+    kDialogPair = 1,
+    kCaptionPair,
+    kFieldPair,
+    kBusyPair,
+};
+
+chtype Attribute(Look look)
+{
+    if (has_colors()) {
+        switch (look) {
+        case Look::Desktop:
+            return A_NORMAL;
+        case Look::Dialog:
+            return COLOR_PAIR(kDialogPair);
+        case Look::Caption:
+            return COLOR_PAIR(kCaptionPair) | A_BOLD;
+        case Look::Field:
+            return COLOR_PAIR(kFieldPair);
+        case Look::Selection:
+            return COLOR_PAIR(kCaptionPair);
+        case Look::FocusedButton:
+            return COLOR_PAIR(kCaptionPair) | A_BOLD;
+        case Look::DisabledButton:
+            return COLOR_PAIR(kDialogPair) | A_DIM;
+        case Look::Busy:
+            return COLOR_PAIR(kBusyPair) | A_BOLD;
+        }
+    }
+    switch (look) {
+    case Look::Desktop:
+    case Look::Dialog:
+    case Look::Field:
+        return A_NORMAL;
+    case Look::Caption:
+    case Look::Selection:
+    case Look::FocusedButton:
+        return A_REVERSE;
+    case Look::DisabledButton:
+        return A_DIM;
+    case Look::Busy:
+        return A_REVERSE | A_BOLD;
+    }
+    return A_NORMAL;
+}
+
+// One byte of the Windows character set as the terminal shows it: the
+// printable ASCII characters as they are, anything else as '?', so that
+// every byte keeps its one cell of the grid.
+chtype Shown(char byte)
+{
+    auto c = static_cast<unsigned char>(byte);
+    return c >= 0x20 && c < 0x7F ? c : '?';
+}
+
+void Fill(const CellRect& rect, chtype attribute)
+{
+    for (int row = rect.row; row < rect.row + rect.rows; ++row)
+        mvhline(row, rect.column, ' ' | attribute, rect.columns);
+}
+
+void Put(int row, int column, const std::string& text, chtype attribute, int width)
+{
+    int count = std::min<int>(static_cast<int>(text.size()), width);
+    for (int i = 0; i < count; ++i)
+        mvaddch(row, column + i, Shown(text[static_cast<std::size_t>(i)]) | attribute);
+}
+
+// Plain ASCII for lines and bars: it looks the same on every terminal and in
+// every locale, and reads back as it looks.
+constexpr chtype kVertical = '|';
+constexpr chtype kHorizontal = '-';
+constexpr chtype kCorner = '+';
+constexpr chtype kScrollUp = '^';
+constexpr chtype kScrollDown = 'v';
+constexpr chtype kScrollTrack = ':';
+constexpr chtype kScrollThumb = '#';
+
+// The frame of a window: the caption bar on its top row, lines round the rest.
+void DrawFrame(const CellRect& rect, const std::string& caption, chtype frame)
+{
+    Fill(rect, frame);
+    int bottom = rect.row + rect.rows - 1;
+    int right = rect.column + rect.columns - 1;
+    mvvline(rect.row + 1, rect.column, kVertical | frame, rect.rows - 2);
+    mvvline(rect.row + 1, right, kVertical | frame, rect.rows - 2);
+    mvhline(bottom, rect.column + 1, kHorizontal | frame, rect.columns - 2);
+    mvaddch(bottom, rect.column, kCorner | frame);
+    mvaddch(bottom, right, kCorner | frame);
+    chtype bar = Attribute(Look::Caption);
+    mvhline(rect.row, rect.column, ' ' | bar, rect.columns);
+    int width = std::min<int>(static_cast<int>(caption.size()), rect.columns - 2);
+    Put(rect.row, rect.column + (rect.columns - width) / 2, caption, bar, width);
+}
+
+// A control's cells inside its dialog. Every row that the control reaches
+// into counts: the report's message is 12 units high, a line and a half of
+// the dialog font, and a message that the terminal's fixed cells wrap needs
+// that second line whole ("Encryption failed!  (Empty file will be sent.)"
+// is 46 cells in a static of 43).
+CellRect ControlCells(const CellRect& dialog, const RECT& rect)
+{
+    int firstRow = rect.top / kCellHeightDlu;
+    int endRow = (rect.bottom + kCellHeightDlu - 1) / kCellHeightDlu;
+    return {dialog.row + firstRow, dialog.column + rect.left / kCellWidthDlu, std::max(1, endRow - firstRow),
+            std::max(1, (rect.right - rect.left) / kCellWidthDlu)};
+}
+
+// Word wrap of a static's text into lines of at most `width` characters.
+std::vector<std::string> WrapText(const std::string& text, int width)
+{
+    std::vector<std::string> lines;
+    auto limit = static_cast<std::size_t>(std::max(width, 1));
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        std::string paragraph = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (!paragraph.empty() && paragraph.back() == '\r')
+            paragraph.pop_back();
+        do {
+            std::size_t cut = paragraph.size() <= limit ? paragraph.size() : paragraph.rfind(' ', limit);
+            if (cut == std::string::npos || cut == 0)
+                cut = std::min(limit, paragraph.size());
+            lines.push_back(paragraph.substr(0, cut));
+            paragraph.erase(0, cut < paragraph.size() && paragraph[cut] == ' ' ? cut + 1 : cut);
+        } while (!paragraph.empty());
+        if (end == std::string::npos)
+            break;
+        pos = end + 1;
+    }
+    return lines;
+}
+
+void DrawStatic(const view::ControlView& control, const CellRect& cells, chtype attribute)
+{
+    if (control.systemFont)
+        attribute |= A_BOLD;
+    std::vector<std::string> lines = WrapText(control.text, cells.columns);
+    for (int i = 0; i < cells.rows && i < static_cast<int>(lines.size()); ++i) {
+        const std::string& line = lines[static_cast<std::size_t>(i)];
+        int width = static_cast<int>(line.size());
+        int indent = 0;
+        if ((control.style & 0x3) == SS_CENTER)
+            indent = (cells.columns - width) / 2;
+        else if ((control.style & 0x3) == SS_RIGHT)
+            indent = cells.columns - width;
+        Put(cells.row + i, cells.column + std::max(indent, 0), line, attribute, cells.columns);
+    }
+}
+
+// "[ label ]", the marked letter underlined; a label that leaves no room
+// for the brackets takes the button's whole width. The caret's place is
+// returned.
+Cell DrawButton(const view::ControlView& control, const CellRect& cells, bool focused)
+{
+    Look look = !control.enabled ? Look::DisabledButton : focused ? Look::FocusedButton : Look::Dialog;
+    chtype attribute = Attribute(look) | (control.defaultButton ? A_BOLD : A_NORMAL);
+    char mnemonic = 0;
+    std::string label = ButtonLabel(control.text, &mnemonic);
+    bool brackets = static_cast<int>(label.size()) + 2 <= cells.columns;
+    int inner = brackets ? cells.columns - 2 : cells.columns;
+    label.resize(std::min<std::size_t>(label.size(), static_cast<std::size_t>(inner)));
+    mvhline(cells.row, cells.column, ' ' | attribute, cells.columns);
+    if (brackets) {
+        mvaddch(cells.row, cells.column, '[' | attribute);
+        mvaddch(cells.row, cells.column + cells.columns - 1, ']' | attribute);
+    }
+    int start = cells.column + (brackets ? 1 : 0) + (inner - static_cast<int>(label.size())) / 2;
+    Put(cells.row, start, label, attribute, inner);
+    if (mnemonic != 0 && control.enabled) {
+        std::size_t at = label.find(mnemonic);
+        if (at != std::string::npos)
+            mvaddch(cells.row, start + static_cast<int>(at), Shown(mnemonic) | attribute | A_UNDERLINE);
+    }
+    return {cells.row, start};
+}
+
+void DrawScrollBar(const view::EditView& edit, const CellRect& cells, std::size_t lineCount)
+{
+    int column = cells.column + cells.columns - 1;
+    int rows = std::min(edit.visibleLines, cells.rows);
+    chtype attribute = Attribute(Look::Dialog);
+    mvvline(cells.row, column, kScrollTrack | attribute, rows);
+    mvaddch(cells.row, column, kScrollUp | attribute);
+    mvaddch(cells.row + rows - 1, column, kScrollDown | attribute);
+    int track = rows - 2;
+    auto visible = static_cast<std::size_t>(edit.visibleLines);
+    if (track <= 0 || lineCount <= visible)
+        return;
+    int thumb = static_cast<int>(static_cast<std::size_t>(edit.firstVisibleLine) * static_cast<std::size_t>(track - 1) /
+                                 (lineCount - visible));
+    mvaddch(cells.row + 1 + std::clamp(thumb, 0, track - 1), column, kScrollThumb | attribute);
+}
+
+// The text on the edit control's lines as the layer wraps them, the
+// selection in its own look, and the caret's cell.
+std::optional<Cell> DrawEdit(const view::ControlView& control, const CellRect& cells)
+{
+    const view::EditView& edit = *control.edit;
+    chtype field = Attribute(Look::Field);
+    chtype selected = Attribute(Look::Selection);
+    Fill(cells, field);
+    std::vector<EditLine> lines = LayOutEditText(control.text, edit.charsPerLine, LineBreakingOf(control.style));
+    int textColumn = cells.column + 1;
+    for (int i = 0; i < edit.visibleLines && i < cells.rows; ++i) {
+        std::size_t index = static_cast<std::size_t>(edit.firstVisibleLine) + static_cast<std::size_t>(i);
+        if (index >= lines.size())
+            break;
+        const EditLine& line = lines[index];
+        int shown = std::min<int>(static_cast<int>(line.length), edit.charsPerLine);
+        for (int j = 0; j < shown; ++j) {
+            std::size_t offset = line.start + static_cast<std::size_t>(j);
+            bool inSelection = offset >= edit.selectionStart && offset < edit.selectionEnd;
+            mvaddch(cells.row + i, textColumn + j, Shown(control.text[offset]) | (inSelection ? selected : field));
+        }
+        // A selected line end shows as one selected cell behind the text.
+        std::size_t end = line.start + line.length;
+        if (index + 1 < lines.size() && end >= edit.selectionStart && end < edit.selectionEnd &&
+            shown < edit.charsPerLine)
+            mvaddch(cells.row + i, textColumn + shown, ' ' | selected);
+    }
+    if (control.style & WS_VSCROLL)
+        DrawScrollBar(edit, cells, lines.size());
+    int caretRow = edit.caretLine - edit.firstVisibleLine;
+    if (caretRow < 0 || caretRow >= std::min(edit.visibleLines, cells.rows))
+        return std::nullopt;
+    return Cell{cells.row + caretRow, textColumn + std::min(edit.caretColumn, edit.charsPerLine)};
+}
+
+// The caret of a dialog: the focused control's, or, while no control has
+// the focus, where the first edit control's caret stands.
+std::optional<Cell> DrawDialog(const view::DialogView& dialog, const Layout& layout)
+{
+    CellRect frame = layout.PlaceWindow(dialog.rect);
+    DrawFrame(frame, dialog.caption, Attribute(Look::Dialog));
+    std::optional<Cell> caret;
+    std::optional<Cell> firstEditCaret;
+    bool anyFocus = false;
+    for (const view::ControlView& control : dialog.controls) {
+        if (!(control.style & WS_VISIBLE))
+            continue;
+        CellRect cells = ControlCells(frame, control.rect);
+        std::optional<Cell> place;
+        if (control.edit) {
+            place = DrawEdit(control, cells);
+            if (!firstEditCaret)
+                firstEditCaret = place;
+        } else if (control.className == "button") {
+            place = DrawButton(control, cells, control.focused);
+        } else {
+            DrawStatic(control, cells, Attribute(Look::Dialog));
+        }
+        if (control.focused) {
+            anyFocus = true;
+            caret = place;
+        }
+    }
+    return anyFocus ? caret : firstEditCaret;
+}
+
+}  // namespace
+
+Layout::Layout(int terminalRows, int terminalColumns, int screenWidthDlu, int screenHeightDlu)
+    : m_rows(terminalRows),
+      m_columns(terminalColumns),
+      m_offsetRow((terminalRows - screenHeightDlu / kCellHeightDlu) / 2),
+      m_offsetColumn((terminalColumns - screenWidthDlu / kCellWidthDlu) / 2)
+{
+}
+
+CellRect Layout::KeepInside(CellRect rect) const
+{
+    rect.row = std::max(0, std::min(rect.row, m_rows - rect.rows));
+    rect.column = std::max(0, std::min(rect.column, m_columns - rect.columns));
+    return rect;
+}
+
+CellRect Layout::PlaceWindow(const RECT& screenDlu) const
+{
+    auto up = [](int dlu, int cell) { return (dlu + cell - 1) / cell; };
+    return KeepInside({m_offsetRow + screenDlu.top / kCellHeightDlu, m_offsetColumn + screenDlu.left / kCellWidthDlu,
+                       up(screenDlu.bottom - screenDlu.top, kCellHeightDlu),
+                       up(screenDlu.right - screenDlu.left, kCellWidthDlu)});
+}
+
+CellRect Layout::Centre(int rows, int columns) const
+{
+    return KeepInside({(m_rows - rows) / 2, (m_columns - columns) / 2, rows, columns});
+}
+
+void SetUpLooks()
+{
+    if (!has_colors())
+        return;
+    init_pair(kDialogPair, COLOR_BLACK, COLOR_WHITE);
+    init_pair(kCaptionPair, COLOR_WHITE, COLOR_BLUE);
+    init_pair(kFieldPair, COLOR_BLACK, COLOR_CYAN);
+    init_pair(kBusyPair, COLOR_BLACK, COLOR_YELLOW);
+}
+
+std::string ButtonLabel(const std::string& text, char* mnemonic)
+{
+    std::string label;
+    if (mnemonic != nullptr)
+        *mnemonic = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != '&' && mnemonic != nullptr && *mnemonic == 0)
+                *mnemonic = text[i];
+        }
+        label += text[i];
+    }
+    return label;
+}
+
+std::optional<Cell> DrawDialogs(const std::vector<view::DialogView>& dialogs, const Layout& layout)
+{
+    bkgdset(' ' | Attribute(Look::Desktop));
+    erase();
+    std::optional<Cell> caret;
+    for (const view::DialogView& dialog : dialogs)
+        caret = DrawDialog(dialog, layout);
+    return caret;
+}
+
+Cell DrawMessageBox(const std::string& caption, const std::string& text, UINT style, const Layout& layout)
+{
+    const char* icon = nullptr;
+    switch (style & 0xF0) {
+    case MB_ICONSTOP:
+        icon = "(X)";
+        break;
+    case MB_ICONQUESTION:
+        icon = "(?)";
+        break;
+    case MB_ICONEXCLAMATION:
+        icon = "(!)";
+        break;
+    case MB_ICONASTERISK:
+        icon = "(i)";
+        break;
+    default:
+        break;
+    }
+    const int iconColumns = icon != nullptr ? 5 : 0;
+    const int maxText = std::max(10, std::min(60, layout.Columns() - 6 - iconColumns));
+    std::vector<std::string> lines = WrapText(text, maxText);
+    while (lines.size() > 1 && lines.back().empty())
+        lines.pop_back();
+    int textWidth = 0;
+    for (const std::string& line : lines)
+        textWidth = std::max(textWidth, static_cast<int>(line.size()));
+    const std::string button = "[  OK  ]";
+    int columns = std::max({textWidth + iconColumns + 4, static_cast<int>(caption.size()) + 4,
+                            static_cast<int>(button.size()) + 4});
+    int textRows = static_cast<int>(lines.size());
+    int rows = textRows + 5;  // caption, blank, text, blank, button, frame
+    CellRect box = layout.Centre(rows, columns);
+    DrawFrame(box, caption, Attribute(Look::Dialog));
+    chtype attribute = Attribute(Look::Dialog);
+    if (icon != nullptr)
+        Put(box.row + 2, box.column + 2, icon, attribute | A_BOLD, 3);
+    for (int i = 0; i < textRows; ++i)
+        Put(box.row + 2 + i, box.column + 2 + iconColumns, lines[static_cast<std::size_t>(i)], attribute, maxText);
+    Cell caret{box.row + rows - 2, box.column + (columns - static_cast<int>(button.size())) / 2};
+    Put(caret.row, caret.column, button, Attribute(Look::FocusedButton), static_cast<int>(button.size()));
+    return {caret.row, caret.column + 3};
+}
+
+void DrawBusySign(const std::string& text, const Layout& layout)
+{
+    int row = layout.Rows() - 1;
+    chtype attribute = Attribute(Look::Busy);
+    int width = std::min<int>(static_cast<int>(text.size()), layout.Columns());
+    mvhline(row, 0, ' ' | attribute, layout.Columns());
+    Put(row, (layout.Columns() - width) / 2, text, attribute, width);
+}
+
+}  // namespace win16::detail::tty

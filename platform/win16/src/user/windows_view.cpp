@@ -1,0 +1,112 @@
+// The read-only view of the window manager for a drawing backend (see
+// windows_view.h).
+#include "user/windows_view.h"
+
+#include "user/controls.h"
+#include "user/dialog_keys.h"
+#include "user/dialog.h"
+#include "user/edit.h"
+
+namespace win16::view {
+
+using namespace detail;
+
+namespace {
+
+RECT ToDlu(int left, int top, int cx, int cy)
+{
+    auto unit = [](int pixels) { return static_cast<std::int16_t>(PixelsToDlu(pixels)); };
+    return RECT{unit(left), unit(top), unit(left + cx), unit(top + cy)};
+}
+
+EditView ViewOfEdit(const Window& control)
+{
+    EditMetrics metrics = MetricsOfEdit(control);
+    std::vector<EditLine> lines = LinesOfEdit(control);
+    std::size_t caretLine = LineOfOffset(lines, control.edit.caret);
+    EditView view{};
+    for (const EditLine& line : lines)
+        view.lines.push_back(control.text.substr(line.start, line.length));
+    view.firstVisibleLine = control.edit.firstVisibleLine;
+    view.visibleLines = metrics.visibleLines;
+    view.charsPerLine = metrics.charsPerLine;
+    view.selectionStart = std::min(control.edit.anchor, control.edit.caret);
+    view.selectionEnd = std::max(control.edit.anchor, control.edit.caret);
+    view.caretLine = static_cast<int>(caretLine);
+    view.caretColumn = static_cast<int>(control.edit.caret - lines[caretLine].start);
+    view.readOnly = (control.style & ES_READONLY) != 0;
+    return view;
+}
+
+ControlView ViewOfControl(const Window& control)
+{
+    ControlView view{};
+    view.window = control.handle;
+    view.id = control.id;
+    view.className = control.className;
+    view.text = control.text;
+    view.rect = ToDlu(control.x, control.y, control.cx, control.cy);
+    view.style = control.style;
+    view.enabled = control.enabled;
+    view.focused = GetFocus() == control.handle;
+    view.defaultButton = IsDefaultPushButton(control);
+    view.systemFont = control.font == 0;
+    if (control.kind == WindowKind::Edit)
+        view.edit = ViewOfEdit(control);
+    return view;
+}
+
+// Where posted keys go: the focus, or the active dialog.
+HWND InputTarget()
+{
+    HWND focus = GetFocus();
+    if (focus != 0 || ModalDialogs().empty())
+        return focus;
+    return ModalDialogs().back();
+}
+
+}  // namespace
+
+std::vector<DialogView> OpenDialogs()
+{
+    std::vector<DialogView> dialogs;
+    for (HWND dialog : ModalDialogs()) {
+        const Window* record = FindWindowRecord(dialog);
+        if (record == nullptr)
+            continue;
+        DialogView view{};
+        view.dialog = dialog;
+        view.caption = record->text;
+        RECT screen = ScreenRect(*record);
+        view.rect = ToDlu(screen.left, screen.top, record->cx, record->cy);
+        view.enabled = record->enabled;
+        for (HWND child : record->children) {
+            if (const Window* control = FindWindowRecord(child))
+                view.controls.push_back(ViewOfControl(*control));
+        }
+        dialogs.push_back(std::move(view));
+    }
+    return dialogs;
+}
+
+int ScreenWidthDlu()
+{
+    return PixelsToDlu(GetSystemMetrics(SM_CXSCREEN));
+}
+
+int ScreenHeightDlu()
+{
+    return PixelsToDlu(GetSystemMetrics(SM_CYSCREEN));
+}
+
+void PostKey(UINT virtualKey, bool shift)
+{
+    PostMessage(InputTarget(), WM_KEYDOWN, static_cast<WPARAM>(virtualKey), KeyDownParam(shift));
+}
+
+void PostCharacter(char character)
+{
+    PostMessage(InputTarget(), WM_CHAR, static_cast<BYTE>(character), KeyDownParam(false));
+}
+
+}  // namespace win16::view
