@@ -21,6 +21,7 @@ struct PgpProgram {
     std::string unknownRecipientLine;  // encrypting to nobody@example.org
     std::string wrongPassphraseOnSign;
     std::string wrongPassphraseOnDecrypt;
+    std::string tamperedLine;  // for ciphertext altered after its checksum was mended
 };
 
 const std::vector<PgpProgram>& PgpPrograms();
