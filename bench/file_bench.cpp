@@ -89,7 +89,7 @@ void PrepareLibrary()
                   PGPKW_BIN_DIR "/pgpkwdos");
     std::snprintf(pgpkw::g_state.libraryDirectory, sizeof pgpkw::g_state.libraryDirectory, "%s", PGPKW_BIN_DIR);
     std::snprintf(pgpkw::g_state.pgpPath, sizeof pgpkw::g_state.pgpPath, "%s", FAKEPGP_PATH);
-    pgpkw::g_state.tempDirectory = Directory().Path().c_str();
+    std::strcpy(pgpkw::g_state.tempDirectory, Directory().Path().c_str());
 }
 
 void WriteAll(int fd, const char* data, std::size_t length)

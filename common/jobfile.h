@@ -16,11 +16,21 @@ inline constexpr int kJobLineCount = 6;
 // Buffer sizes, terminator included, with which the launcher reads each line.
 inline constexpr std::size_t kJobLineSizes[kJobLineCount] = {261, 129, 261, 261, 129, 261};
 
-// The environment variable in which the launcher receives the pass phrase: it
-// holds the rest of the DOS command tail behind the job file's name (the
-// pass phrase in double quotes), which no other user can read there, unlike
-// a command line.
-inline constexpr char kPassPhraseVariable[] = "PGPKWPASS";
+// The pass phrase's way from the library to the launcher: a pipe whose read
+// end the launcher holds, named by this variable in its environment. The
+// pipe holds the rest of the DOS command tail behind the job file's name (the
+// pass phrase in double quotes), which no other process can read there, unlike
+// a command line or an environment.
+inline constexpr char kPassPhraseDescriptorVariable[] = "PGPKWPASSFD";
+// The most the launcher reads from that pipe: the library's parameter buffer.
+inline constexpr std::size_t kPassPhraseTailSize = 256;
+
+// How the launcher hands the pass phrase on to PGP, as the library tells it
+// in this variable: on a pipe named by PGPPASSFD, or in PGPPASS for a PGP
+// that lacks PGPPASSFD (also when the variable is missing or unknown).
+inline constexpr char kPassPhraseRouteVariable[] = "PGPKWPASSTO";
+inline constexpr char kRouteDescriptor[] = "PGPPASSFD";
+inline constexpr char kRouteEnvironment[] = "PGPPASS";
 
 // The library writes the six lines with this format through a text-mode
 // stream, so each "\n" is stored as CR LF.

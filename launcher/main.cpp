@@ -1,14 +1,21 @@
 // PGPKWDOS, the job launcher: carries out one job file from the temp
 // directory. It reads the job's six lines and wipes the job file, redirects
-// standard input, output and error to the job's files, puts the pass phrase
-// (PGPPASS), a default time zone and the message language into the
-// environment, runs the program and waits for it, restores the standard
+// standard input, output and error to the job's files, hands the program the
+// pass phrase (on the PGPPASSFD pipe, or in PGPPASS), puts a default time
+// zone and the message language into the environment, runs the program and
+// waits for it, restores the standard
 // handles, and leaves the program's status in the job file, or deletes the
-// job file when the status is 0.
+// job file when the status is 0. Either way the status text is written into
+// the job file through the handle that read it, the 0 just before the
+// delete: the library reads it from the file it made, through the descriptor
+// it made it with, whatever another user of the temp folder did to the name.
 //
 // The pass phrase does not come from the command line: the library hands it
-// over in the environment variable PGPKWPASS (see passphrase.cpp), so that no
-// other user can read it. Arguments after the job file's name are ignored.
+// over on a pipe (see passphrase.cpp), so that no other process can read it,
+// and the program gets it on a pipe of its own or in PGPPASS. Arguments after
+// the job file's name are ignored. The launcher is not dumpable from its
+// start, so that no core file and no other process of the user's can read
+// the pass phrase out of its memory.
 //
 // Adaptations to POSIX: the job file's path is not upper-cased, as file names
 // are case-sensitive here; a temp directory too long for the path buffer is
@@ -31,6 +38,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace pgpkw::launcher {
 
@@ -69,20 +78,19 @@ dos::Result<void> MakeJobFilePath(const char* tempDirectory, const char* name, c
     return {};
 }
 
-// Reads the job file's six lines; 0 or the exit code of the failure.
-int ReadJob(const char* jobPath, Job& job)
+// Opens the job file, once for the whole run, and reads its six lines; 0 or
+// the exit code of the failure. The temp folder may be one that others can
+// write: the file must be the user's own regular file with one link, reached
+// without a symbolic link, and every later step (the wipe, the status, the
+// delete) goes through this handle.
+int ReadJob(const char* jobPath, dos::UniqueHandle& file, Job& job)
 {
-    dos::Result<void> writable = dos::CheckWritable(jobPath);
-    if (!writable.Ok()) {
-        PrintFailure(jobPath, writable.ErrorNumber());
-        return kJobFileMissingOrReadOnly;
-    }
-    dos::Result<int> opened = dos::OpenForReading(jobPath);
+    dos::Result<int> opened = dos::OpenOwnForUpdate(jobPath);
     if (!opened.Ok()) {
         PrintFailure(jobPath, opened.ErrorNumber());
-        return kJobFileUnreadable;
+        return opened.ErrorNumber() == EISDIR ? kJobFileUnreadable : kJobFileMissingOrReadOnly;
     }
-    dos::UniqueHandle file(opened.Value());
+    file = dos::UniqueHandle(opened.Value());
     job.Read(file.Get());
     return 0;
 }
@@ -123,25 +131,45 @@ std::string ProgramArgument(const Job& job)
     return argument;
 }
 
-void WriteStatusText(const char* jobPath, int status)
+// Replaces the job file's content with the status text, through the handle
+// of the job file; 0 or the error. The status text holds no line end, so text
+// mode changes nothing in it.
+int WriteStatusText(const dos::UniqueHandle& file, int status)
 {
-    // The status text holds no line end, so text mode changes nothing in it.
-    dos::Result<int> created = dos::CreateForWriting(jobPath);
-    if (!created.Ok()) {
-        PrintFailure("tempfile", created.ErrorNumber());
-        return;
-    }
-    dos::UniqueHandle file(created.Value());
     std::string text = StatusText(status);
+    if (::ftruncate(file.Get(), 0) != 0)
+        return errno;
+    dos::Result<off_t> start = dos::Seek(file.Get(), 0, SEEK_SET);
+    if (!start.Ok())
+        return start.ErrorNumber();
     dos::Result<std::size_t> written = dos::Write(file.Get(), text.data(), text.size());
+    return written.Ok() ? 0 : written.ErrorNumber();
+}
+
+// Leaves the status for the library: the status text in the job file, which
+// stays where the library looks for it (its name must still lead to it), or,
+// for 0, the status text and then the job file deleted.
+void LeaveStatus(const char* jobPath, dos::UniqueHandle& file, int status)
+{
+    int error = WriteStatusText(file, status);
+    if (error == 0) {
+        dos::Result<void> done = status != 0 ? dos::CheckSameFile(jobPath, file.Get())
+                                             : dos::DeleteOpenFile(jobPath, file.Get());
+        error = done.Ok() ? 0 : done.ErrorNumber();
+    }
     dos::Result<void> closed = file.Close();
-    if (!written.Ok() || !closed.Ok())
-        PrintFailure("tempfile", !written.Ok() ? written.ErrorNumber() : closed.ErrorNumber());
+    if (error == 0 && !closed.Ok())
+        error = closed.ErrorNumber();
+    if (error != 0)
+        PrintFailure("tempfile", error);
 }
 
 int RunLauncher(int argc, char** argv)
 {
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     dos::EnsureStandardHandles();
+    PassPhrase passPhrase;
+    passPhrase.Receive();
     if (argc < 2) {
         PrintText(kUsageText);
         return kNoArgument;
@@ -159,9 +187,10 @@ int RunLauncher(int argc, char** argv)
     }
 
     Job job;
-    if (int failed = ReadJob(jobPath, job))
+    dos::UniqueHandle jobFile;
+    if (int failed = ReadJob(jobPath, jobFile, job))
         return failed;
-    WipeFile(jobPath, 1);
+    WipeFile(jobFile.Get(), 1);
 
     const char* program = job.Line(JobLine::Program);
     dos::Result<void> found =
@@ -171,7 +200,7 @@ int RunLauncher(int argc, char** argv)
         return kProgramMissing;
     }
 
-    StandardRedirections redirections;
+    StandardRedirections redirections(tempDirectory);
     if (int failed = RedirectStandardHandles(job, redirections))
         return failed;
 
@@ -179,24 +208,18 @@ int RunLauncher(int argc, char** argv)
         (void)dos::PutEnvironment(g_defaultTimeZone);
     (void)dos::PutEnvironment(g_messagesLocale);
     (void)dos::PutEnvironment(g_messagesLanguage);
-    PassPhraseEntry passPhrase;
-    passPhrase.Install();
+    int handOver = passPhrase.Install();
 
-    dos::Result<int> ended = dos::SpawnAndWait(program, pgp::kArgumentZero, ProgramArgument(job).c_str());
+    dos::Result<int> ended =
+        dos::SpawnAndWait(program, pgp::kArgumentZero, ProgramArgument(job).c_str(), handOver);
     passPhrase.Wipe();
     redirections.Restore();
 
     int status = ended.Ok() ? ended.Value() : -1;
     if (!ended.Ok())
         PrintFailure("spawn", ended.ErrorNumber());
-    if (status != 0) {
-        WriteStatusText(jobPath, status);
-        return status & 0xFF;
-    }
-    dos::Result<void> deleted = dos::Delete(jobPath);
-    if (!deleted.Ok())
-        PrintFailure("tempfile", deleted.ErrorNumber());
-    return 0;
+    LeaveStatus(jobPath, jobFile, status);
+    return status & 0xFF;
 }
 
 }  // namespace

@@ -1,29 +1,41 @@
 // The pass phrase channel.
 //
 // The library does not put the pass phrase on the launcher's command line,
-// where every user of the system could read it. It starts the launcher with
-// the variable PGPKWPASS in its environment instead, which only the process's
-// owner can read. The variable's value is exactly what would have followed
+// where every user of the system could read it, nor into any environment,
+// which every child and GnuPG's agent would inherit. It hands it over on a
+// pipe, named by PGPKWPASSFD. The pipe holds exactly what would have followed
 // the job file's name on the command line: a double quote, the pass phrase,
 // a double quote. It is split by the same rules as a command tail, and the
 // first argument that comes out is the pass phrase; so a pass phrase that
 // holds a double quote arrives as it would have through a command line.
-// PGPKWPASS is wiped and taken out of the environment before the program
-// starts, which gets the pass phrase in PGPPASS only; every copy that the
-// launcher made is wiped once the program has ended.
+//
+// The program gets it on a pipe of its own, named by PGPPASSFD (the pass
+// phrase and a line feed), which PGP reads as the first line on that
+// descriptor; or, for a PGP that lacks PGPPASSFD, in PGPPASS. Either way the
+// 128-byte entry of the design cuts it to 119 characters. Every copy that the
+// launcher made is wiped, and the launcher is not dumpable (main.cpp), so no
+// core file can hold it.
 #include "passphrase.h"
 
 #include "cmdtail.h"
 #include "dos/environment.h"
+#include "dos/spawn.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace pgpkw::launcher {
 
 namespace {
+
+char g_descriptorEntry[] = "PGPPASSFD=3";
+static_assert(dos::kHandOverHandle == 3, "g_descriptorEntry names the hand-over handle");
 
 void WipeStrings(std::vector<std::string>& strings)
 {
@@ -31,35 +43,97 @@ void WipeStrings(std::vector<std::string>& strings)
         ::explicit_bzero(text.data(), text.size());
 }
 
+// The descriptor that `value` names: decimal digits alone; -1 otherwise.
+int DescriptorNamed(const char* value)
+{
+    if (value == nullptr || *value == '\0' || std::strlen(value) > 9)
+        return -1;
+    for (const char* p = value; *p != '\0'; ++p)
+        if (*p < '0' || *p > '9')
+            return -1;
+    return std::atoi(value);
+}
+
+// Reads the pipe to its end, at most `size` - 1 bytes, NUL-terminated.
+void ReadTail(int fd, char* tail, std::size_t size)
+{
+    std::size_t length = 0;
+    while (length + 1 < size) {
+        ssize_t got = ::read(fd, tail + length, size - 1 - length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        length += static_cast<std::size_t>(got);
+    }
+    tail[length] = '\0';
+}
+
+// A pipe that holds `text` and a line feed, write end closed; -1 on failure.
+int PipeHolding(const char* text)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    dos::UniqueHandle readEnd(ends[0]);
+    dos::UniqueHandle writeEnd(ends[1]);
+    std::size_t length = std::strlen(text);
+    // The pass phrase is far smaller than a pipe's buffer: nothing blocks.
+    if (!dos::Write(writeEnd.Get(), text, length).Ok() || !dos::Write(writeEnd.Get(), "\n", 1).Ok())
+        return -1;
+    return readEnd.Release();
+}
+
 }  // namespace
 
-void PassPhraseEntry::Install()
+void PassPhrase::Receive()
 {
-    char* value = dos::GetEnvironment(kPassPhraseVariable);
-    if (!value)
+    const char* route = dos::GetEnvironment(kPassPhraseRouteVariable);
+    m_toDescriptor = route != nullptr && std::strcmp(route, kRouteDescriptor) == 0;
+    int fd = DescriptorNamed(dos::GetEnvironment(kPassPhraseDescriptorVariable));
+    (void)dos::RemoveEnvironment(kPassPhraseDescriptorVariable);
+    (void)dos::RemoveEnvironment(kPassPhraseRouteVariable);
+    if (fd < 0)
         return;
-    // DOS puts a blank in front of the command tail; it changes nothing in
-    // the split, so the value is split as it is.
-    std::vector<std::string> arguments = SplitCommandTail(value);
-    // The value lies in this process's environment block, which stays
-    // readable (to the owner) in /proc after the variable is removed.
-    ::explicit_bzero(value, std::strlen(value));
-    (void)dos::RemoveEnvironment(kPassPhraseVariable);
 
+    char tail[kPassPhraseTailSize + 1];
+    ReadTail(fd, tail, sizeof tail);
+    ::close(fd);
+    // DOS puts a blank in front of the command tail; it changes nothing in
+    // the split, so the tail is split as it is.
+    std::vector<std::string> arguments = SplitCommandTail(tail);
+    ::explicit_bzero(tail, sizeof tail);
     if (!arguments.empty()) {
-        // The entry is cut to the buffer, as designed: 119 characters of
-        // pass phrase at most.
-        std::snprintf(m_entry, sizeof m_entry, "PGPPASS=%s", arguments.front().c_str());
-        m_installed = dos::PutEnvironment(m_entry).Ok();
+        std::snprintf(m_entry, sizeof m_entry, "%s%s", kEntryPrefix, arguments.front().c_str());
+        m_received = true;
     }
     WipeStrings(arguments);
 }
 
-void PassPhraseEntry::Wipe()
+int PassPhrase::Install()
+{
+    if (!m_received)
+        return -1;
+    if (!m_toDescriptor) {
+        m_installed = dos::PutEnvironment(m_entry).Ok();
+        return -1;
+    }
+    m_pipe = dos::UniqueHandle(PipeHolding(m_entry + sizeof kEntryPrefix - 1));
+    // The pipe holds it now: this copy is not needed any more.
+    ::explicit_bzero(m_entry, sizeof m_entry);
+    if (!m_pipe.Valid())
+        return -1;
+    (void)dos::RemoveEnvironment("PGPPASS");
+    m_installed = dos::PutEnvironment(g_descriptorEntry).Ok();
+    return m_pipe.Get();
+}
+
+void PassPhrase::Wipe()
 {
     if (m_installed)
-        (void)dos::RemoveEnvironment("PGPPASS");
+        (void)dos::RemoveEnvironment(m_toDescriptor ? "PGPPASSFD" : "PGPPASS");
     m_installed = false;
+    (void)m_pipe.Close();
     ::explicit_bzero(m_entry, sizeof m_entry);
 }
 

@@ -2,17 +2,37 @@
 #include "redirect.h"
 
 #include "messages.h"
+#include "pathjoin.h"
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace pgpkw::launcher {
 
+bool StandardRedirections::IsLibraryTempFile(const char* path) const
+{
+    PathParts parts;
+    SplitPath(path, parts);
+    if (std::strlen(parts.name) != 8 || std::strncmp(parts.name, "KW", 2) != 0 || parts.extension[0] != '\0')
+        return false;
+    std::string directory = std::string(parts.drive) + parts.directory;
+    std::string temp = m_tempDirectory;
+    while (directory.size() > 1 && directory.back() == '/')
+        directory.pop_back();
+    while (temp.size() > 1 && temp.back() == '/')
+        temp.pop_back();
+    return !temp.empty() && directory == temp;
+}
+
 int StandardRedirections::Redirect(int standard, const char* path, bool overlong, Failures failures)
 {
     bool input = standard == dos::kStandardInput;
-    dos::Result<int> opened =
-        overlong ? dos::Result<int>(dos::Error{ENAMETOOLONG}) : input ? dos::OpenForReading(path) : dos::OpenForAppending(path);
+    bool own = IsLibraryTempFile(path);
+    dos::Result<int> opened = overlong ? dos::Result<int>(dos::Error{ENAMETOOLONG})
+                              : input  ? (own ? dos::OpenOwnForReading(path) : dos::OpenForReading(path))
+                                       : (own ? dos::OpenOwnForAppending(path) : dos::OpenForAppending(path));
     if (!opened.Ok()) {
         PrintFailure(path, opened.ErrorNumber());
         return failures.notOpened;

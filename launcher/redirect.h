@@ -8,6 +8,12 @@ namespace pgpkw::launcher {
 
 class StandardRedirections {
 public:
+    // A temp file of the library's ("KW" and six characters, no extension,
+    // in `tempDirectory`, a folder that others may write) must be the user's
+    // own regular file with one link, reached without a symbolic link, and is
+    // never created here (see dos::OpenOwn...). Other files open as before.
+    explicit StandardRedirections(const char* tempDirectory) : m_tempDirectory(tempDirectory) {}
+
     // The exit codes of one handle's two ways of failing.
     struct Failures {
         int notOpened;
@@ -27,6 +33,9 @@ public:
     void Restore();
 
 private:
+    bool IsLibraryTempFile(const char* path) const;
+
+    const char* m_tempDirectory;
     dos::UniqueHandle m_saved[dos::kStandardError + 1];
 };
 

@@ -1,7 +1,13 @@
 // WipeFile: 512-byte blocks of zero bytes, then the remainder.
+//
+// The file is the one the launcher opened and checked already: it is wiped
+// through that handle, never opened again by name in a folder that others may
+// write.
 #include "wipe.h"
 
 #include "dos/handles.h"
+
+#include <cstdio>
 
 namespace pgpkw::launcher {
 
@@ -11,22 +17,19 @@ constexpr std::size_t kBlockSize = 512;
 
 }  // namespace
 
-void WipeFile(const char* path, int passes)
+void WipeFile(int handle, int passes)
 {
     static const char zeros[kBlockSize] = {};
     for (int pass = 0; pass < passes; ++pass) {
-        // Each pass opens the file afresh, so it starts from the beginning.
-        dos::Result<int> opened = dos::OpenForWriting(path);
-        if (!opened.Ok())
+        if (!dos::Seek(handle, 0, SEEK_SET).Ok())
             return;
-        dos::UniqueHandle file(opened.Value());
-        dos::Result<off_t> length = dos::FileLength(file.Get());
+        dos::Result<off_t> length = dos::FileLength(handle);
         off_t remaining = length.Ok() ? length.Value() : 0;
         for (; remaining >= static_cast<off_t>(kBlockSize); remaining -= kBlockSize)
-            (void)dos::Write(file.Get(), zeros, kBlockSize);
+            (void)dos::Write(handle, zeros, kBlockSize);
         if (remaining > 0)
-            (void)dos::Write(file.Get(), zeros, static_cast<std::size_t>(remaining));
-        (void)dos::Commit(file.Get());
+            (void)dos::Write(handle, zeros, static_cast<std::size_t>(remaining));
+        (void)dos::Commit(handle);
     }
 }
 

@@ -3,9 +3,10 @@
 
 namespace pgpkw::launcher {
 
-// Overwrites the whole file with zero bytes `passes` times, committing it to
-// the disk after each pass. The file keeps its length. A file that cannot be
-// opened is left alone, and write errors are not reported.
-void WipeFile(const char* path, int passes);
+// Overwrites the whole file open as `handle` (for writing) with zero bytes
+// `passes` times, each pass from the start of the file, committing it to the
+// disk after each pass. The file keeps its length. Write errors are not
+// reported.
+void WipeFile(int handle, int passes);
 
 }  // namespace pgpkw::launcher

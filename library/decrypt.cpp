@@ -215,7 +215,7 @@ bool OutputAccepted(int status, off_t added, off_t inputLength, int verdict)
 void ExplainPassThrough(const char* capturePath)
 {
     StreamFile text;
-    OpenStream(text, capturePath, "w", 512);
+    OpenTempStream(text, capturePath, "w", 512);
     if (text.stream)
         StreamPrintf(text, "%s", kNoCiphertext);
 }

@@ -1,6 +1,9 @@
 // FindPgpExecutable: the four places where PGP may be, tried in order: the
 // PGPPATH variable, WIN.INI's [programs], the registration database, and the
-// current directory followed by PATH.
+// current directory followed by PATH. What is found is made a full path
+// against the current directory (a relative PATH entry, "." or a relative
+// PGPPATH), since the launcher runs PGP in the library's folder, where a
+// relative path would name another file or none.
 #include "globals.h"
 #include "helpers.h"
 #include "pathjoin.h"
@@ -79,13 +82,8 @@ bool FromSearchPath(char* buffer)
     const char* name = g_state.settings.pgpExe;
     buffer[0] = '\0';
     if (IsRegularFile(name)) {
-        char directory[kPathSize];
-        if (name[0] == '/')
-            lstrcpyn(buffer, name, static_cast<int>(kPathSize));
-        else if (::getcwd(directory, sizeof directory) != nullptr &&
-                 std::snprintf(buffer, kPathSize, "%s/%s", directory, name) >= static_cast<int>(kPathSize))
-            buffer[0] = '\0';  // no room for the whole path
-        return buffer[0] != '\0';
+        lstrcpyn(buffer, name, static_cast<int>(kPathSize));
+        return true;
     }
     const char* path = std::getenv("PATH");
     if (path == nullptr)
@@ -106,11 +104,29 @@ bool FromSearchPath(char* buffer)
     return false;
 }
 
+// Puts the current directory in front of a relative path; false, with the
+// buffer empty, when the whole path does not fit.
+bool MakeFullPath(char* buffer)
+{
+    if (buffer[0] == '/')
+        return true;
+    char directory[kPathSize];
+    char full[kPathSize];
+    if (::getcwd(directory, sizeof directory) == nullptr ||
+        std::snprintf(full, sizeof full, "%s/%s", directory, buffer) >= static_cast<int>(sizeof full)) {
+        buffer[0] = '\0';
+        return false;
+    }
+    lstrcpyn(buffer, full, static_cast<int>(kPathSize));
+    return true;
+}
+
 }  // namespace
 
 char* FindPgpExecutable(char* buffer)
 {
-    if (FromPgpPath(buffer) || FromWinIni(buffer) || FromRegistration(buffer) || FromSearchPath(buffer))
+    if ((FromPgpPath(buffer) || FromWinIni(buffer) || FromRegistration(buffer) || FromSearchPath(buffer)) &&
+        MakeFullPath(buffer))
         return buffer;
     return nullptr;
 }

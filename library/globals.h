@@ -8,8 +8,9 @@
 
 namespace pgpkw {
 
-// The eleven settings of PGPKW.INI, section General, in table order. Each
-// buffer keeps at most its size less one characters.
+// The settings of PGPKW.INI, section General, in table order: the eleven of
+// the design and the pass phrase's way to PGP. Each buffer keeps at most its
+// size less one characters.
 struct Settings {
     char pgpExe[512];
     char pgpKwDos[512];
@@ -22,6 +23,9 @@ struct Settings {
     char noKeySig[80];
     char beginPgpAdvise[80];
     char endPgpAdvise[80];
+    // "PGPPASSFD": PGP gets the pass phrase on a pipe named by PGPPASSFD;
+    // anything else, "PGPPASS" by default: in PGPPASS, for a PGP without it.
+    char passPhraseTo[16];
 };
 
 struct LibraryState {
@@ -31,7 +35,7 @@ struct LibraryState {
     char libraryDirectory[260] = {};
     Settings settings = {};
     char pgpPath[260] = {};
-    const char* tempDirectory = nullptr;  // the value of TEMP or TMP
+    char tempDirectory[260] = {};         // TEMP, or TMP, as an absolute path
     char defaultKey[128] = {};            // empty when PGPKWKEY is not set
 };
 

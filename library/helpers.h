@@ -27,6 +27,19 @@ int ClassifyPath(const char* path);
 // directory when null) and puts its path into `out` (260 bytes). Returns `out`
 // whether or not the file could be created; a failure has been shown.
 char* MakeTempFile(const char* directory, char* out);
+// MakeTempFile, keeping the descriptor of the exclusive create: returned, or
+// -1 when no file was made. A name that does not fit is refused as a name
+// that is taken: `out` is empty and nothing is opened.
+int CreateTempFile(const char* directory, char* out);
+
+// Opens a temp file again by name (`flags` as open's; O_CREAT and O_EXCL are
+// ignored): never through a symbolic link, and only while it is a regular
+// file of this user's with one link and, for a file of a live ScopedTempFile,
+// the same file that was made. O_TRUNC is applied after that check. The
+// descriptor (close-on-exec), or -1 with errno set (EPERM: not that file).
+int OpenTempFile(const char* path, int flags);
+// OpenTempFile as a file handle for _lread, _lwrite and _lclose, or HFILE_ERROR.
+HFILE OpenTempHandle(const char* path, int flags);
 
 // A buffered stream bound to the path it was opened with. Modes without "b"
 // keep the DOS text convention (LF written as CR LF; CR LF read as LF; Ctrl-Z
@@ -45,6 +58,8 @@ struct StreamFile {
 };
 
 StreamFile& OpenStream(StreamFile& file, const char* path, const char* mode, unsigned bufferSize);
+// OpenStream for a temp file: opened through OpenTempFile.
+StreamFile& OpenTempStream(StreamFile& file, const char* path, const char* mode, unsigned bufferSize);
 void CloseStream(StreamFile& file);
 int StreamPrintf(StreamFile& file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 bool StreamFailed(const StreamFile& file);

@@ -2,16 +2,18 @@
 // waits for it with the host's messages flowing, and reads PGP's status back.
 //
 // The pass phrase. It never travels on the launcher's command line, which
-// every user of the system can read, and never touches a file. The command
-// tail that the launcher would have got on DOS is built as designed (the job
-// name, a blank, the pass phrase in double quotes) and judged as designed (the
-// double-quote and length warnings); the shell is then handed the job name
-// alone, and the rest of that tail behind the job name and its blank goes into
-// the variable PGPKWPASS, from which the launcher splits it again by the DOS
-// rules. The variable is put into this process's environment only for the
-// ShellExecute call (the child inherits it), from a buffer of the call, and is
-// removed right after; every copy is wiped before RunJob returns. Without a
-// pass phrase the variable is not set at all, an inherited one included.
+// every user of the system can read, never touches a file and never enters
+// an environment (the host's own least of all: a mail client's other threads
+// would hand it to every child they start). The command tail that the
+// launcher would have got on DOS is built as designed (the job name, a blank,
+// the pass phrase in double quotes) and judged as designed (the double-quote
+// and length warnings); the shell is then handed the job name alone, and the
+// rest of that tail behind the job name and its blank waits on a pipe whose
+// read end only the launcher holds (PGPKWPASSFD names it), from which the
+// launcher splits it again by the DOS rules. PGPKWPASSTO tells the launcher
+// how PGP takes it (the PassPhraseTo setting). Every copy is wiped before
+// RunJob returns. Without a pass phrase no pipe is made, and an inherited
+// PGPKWPASSFD is kept from the launcher.
 //
 // The launcher's messages. Its standard error is the job's capture file when
 // the job has one (the file that the operation shows in its report), opened
@@ -20,10 +22,19 @@
 // capture file ("nul" or none) the launcher writes to the host's standard
 // error, its DOS window here.
 //
-// The status. The job file gone means PGP returned 0 and the launcher deleted
-// the file. A job file that remains but holds no status text (its six lines,
-// or the zero bytes of the wipe) means the launcher failed or died before it
-// could leave one: that is -1, PGP did not run to an end, and never 0.
+// The temp folder. The launcher takes TEMP whenever it is set, while the
+// library takes TMP when TEMP is no folder, and makes its choice absolute
+// (the launcher runs in the library directory). So the launcher is handed
+// TEMP set to the library's temp directory, in its own environment only.
+//
+// The status. The launcher leaves the status text in the job file through the
+// handle with which it read the job, the 0 too, just before it deletes the
+// file. In a temp folder that others may write the name proves nothing
+// (another user may delete or replace the file), so the status is read
+// through the descriptor of the exclusive create, from the file that the
+// library made. A file that holds no status text (its six lines, or the zero
+// bytes of the wipe) means the launcher failed or died before it could leave
+// one: that is -1, PGP did not run to an end, and never 0.
 //
 // The wait. The layer's ShellExecute creates the launcher's window before it
 // returns, and that window and the task go only when the child process has
@@ -39,16 +50,17 @@
 #include "globals.h"
 #include "helpers.h"
 #include "jobfile.h"
-#include "pgpcommands.h"
 #include "pathjoin.h"
+#include "pgpcommands.h"
 #include "scopedtemp.h"
 #include "win16/shellchild.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <string.h>
+#include <strings.h>
 #include <unistd.h>
 
 namespace pgpkw {
@@ -84,26 +96,6 @@ struct SecretBuffer {
     SecretBuffer(const SecretBuffer&) = delete;
     SecretBuffer& operator=(const SecretBuffer&) = delete;
     ~SecretBuffer() { ::explicit_bzero(text, sizeof text); }
-};
-
-// PGPKWPASS in this process's environment for as long as the object lives:
-// `tail` when there is one, else not set.
-class LauncherPassPhrase {
-public:
-    explicit LauncherPassPhrase(const char* tail)
-    {
-        ::unsetenv(kPassPhraseVariable);
-        if (tail == nullptr || tail[0] == '\0')
-            return;
-        std::snprintf(m_entry.text, sizeof m_entry.text, "%s=%s", kPassPhraseVariable, tail);
-        ::putenv(m_entry.text);
-    }
-    LauncherPassPhrase(const LauncherPassPhrase&) = delete;
-    LauncherPassPhrase& operator=(const LauncherPassPhrase&) = delete;
-    ~LauncherPassPhrase() { ::unsetenv(kPassPhraseVariable); }
-
-private:
-    SecretBuffer<sizeof kPassPhraseVariable + kParametersSize> m_entry;
 };
 
 // EnumWindows' data is 32 bits, too small for a pointer here: it carries the
@@ -142,25 +134,28 @@ int OpenLauncherMessages(const char* capture)
 {
     if (capture == nullptr || capture[0] == '\0' || std::strcmp(capture, pgp::kNullDevice) == 0)
         return -1;
-    return ::open(capture, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    return OpenTempFile(capture, O_WRONLY | O_APPEND);
 }
 
 // What the launcher gets beyond its command line.
 struct LauncherSetup {
-    const char* passPhraseTail;
-    int messages;  // its standard error, or -1
+    const char* passPhraseTail;      // null or empty: none
+    int messages;                    // its standard error, or -1
+    const char* const* environment;  // entries over the inherited ones
 };
 
 int StartLauncher(const char* file, const char* parameters, const LauncherSetup& setup, const char* directory,
                   WORD show, LauncherRef& launcher)
 {
-    HINSTANCE result;
-    {
-        LauncherPassPhrase environment(setup.passPhraseTail);
-        ShellChildSetup child{};
-        child.standardError = setup.messages;
-        result = ShellExecuteWithSetup(0, nullptr, file, parameters, directory, show, &child);
+    ShellChildSetup child{};
+    child.standardError = setup.messages;
+    child.environment = setup.environment;
+    if (setup.passPhraseTail != nullptr && setup.passPhraseTail[0] != '\0') {
+        child.handOverVariable = kPassPhraseDescriptorVariable;
+        child.handOverData = setup.passPhraseTail;
+        child.handOverSize = std::strlen(setup.passPhraseTail);
     }
+    HINSTANCE result = ShellExecuteWithSetup(0, nullptr, file, parameters, directory, show, &child);
     if (result == kFileNotFound || result == kPathNotFound)
         return -1;
     if (result <= kHighestShellError)
@@ -222,28 +217,15 @@ int StartAndWait(const char* file, const char* parameters, const LauncherSetup& 
     return result;
 }
 
-bool FileExists(const char* path)
-{
-    return ::access(path, F_OK) == 0;
-}
-
 // The launcher failed: there is no status of PGP's to give.
 constexpr std::int16_t kLauncherFailed = -1;
 
-// What the launcher left in the job file: 0 when the file is gone; the status
-// text's value; -1 when the file remains without one, or cannot be read.
-std::int16_t ReadStatus(const char* path)
+// What the launcher left in the job file that `job` made, read through its
+// descriptor: the status text's value, or -1 without one.
+std::int16_t ReadStatus(const ScopedTempFile& job)
 {
-    if (!FileExists(path))
-        return 0;
-    OFSTRUCT openInfo{};
-    openInfo.cBytes = sizeof openInfo;
-    HFILE file = OpenFile(path, &openInfo, OF_READ);
-    if (file == HFILE_ERROR)
-        return kLauncherFailed;
     char text[kStatusReadLength + 1];
-    LONG count = _lread(file, text, kStatusReadLength);
-    _lclose(file);
+    ssize_t count = ::pread(job.Descriptor(), text, kStatusReadLength, 0);
     if (count < 0)
         return kLauncherFailed;
     text[count] = '\0';
@@ -260,6 +242,12 @@ bool WriteJobFile(StreamFile& job, const char* options, const char* input, const
         std::fflush(job.stream);
     }
     return !StreamFailed(job);
+}
+
+// How the launcher is to hand the pass phrase to PGP.
+const char* PassPhraseRoute()
+{
+    return ::strcasecmp(g_state.settings.passPhraseTo, kRouteDescriptor) == 0 ? kRouteDescriptor : kRouteEnvironment;
 }
 
 // Appends what fits of `text` to the parameters, keeping `reserve` bytes free.
@@ -299,7 +287,7 @@ std::int16_t RunJob(WORD show, const char* options, const char* input, const cha
     ScopedTempFile jobFile;  // removed when the run is over, whichever way it ends
     {
         StreamFile job;
-        OpenStream(job, jobFile.Path(), "w", 512);
+        OpenTempStream(job, jobFile.Path(), "w", 512);
         if (!WriteJobFile(job, options, input, output, extra, capture)) {
             MessageBox(g_state.hostWindow, kCannotCreateJobFile, kBoxCaption, MB_OK | MB_ICONSTOP);
             return -3;
@@ -309,17 +297,21 @@ std::int16_t RunJob(WORD show, const char* options, const char* input, const cha
     SecretBuffer<kParametersSize> parameters;
     BuildParameters(jobFile.Path(), passphrase, parameters.text);
     // The shell gets the job name; the rest of the tail, behind its blank,
-    // travels in the launcher's environment.
+    // waits for the launcher on the hand-over pipe.
     char* tail = std::strchr(parameters.text, ' ');
     if (tail != nullptr)
         *tail++ = '\0';
 
     OwnedDescriptor messages(OpenLauncherMessages(capture));
-    const LauncherSetup setup{tail, messages.Get()};
+    const std::string tempEntry = std::string("TEMP=") + g_state.tempDirectory;
+    const std::string routeEntry = std::string(kPassPhraseRouteVariable) + "=" + PassPhraseRoute();
+    const char* const environment[] = {tempEntry.c_str(), routeEntry.c_str(), kPassPhraseDescriptorVariable,
+                                       nullptr};
+    const LauncherSetup setup{tail, messages.Get(), environment};
     int started = StartAndWait(g_state.settings.pgpKwDos, parameters.text, setup, g_state.libraryDirectory, show);
     if (started != 0)
         return static_cast<std::int16_t>(started);
-    return ReadStatus(jobFile.Path());
+    return ReadStatus(jobFile);
 }
 
 }  // namespace pgpkw

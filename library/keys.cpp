@@ -15,6 +15,7 @@
 #include "scopedtemp.h"
 
 #include <cstdio>
+#include <fcntl.h>
 
 namespace pgpkw {
 
@@ -119,9 +120,7 @@ void WriteKeyFile(HWND dialog, const char* keyPath)
     TextBuffer text = BoxText(dialog);
     if (!text.data)
         return;
-    OFSTRUCT openInfo{};
-    openInfo.cBytes = sizeof(OFSTRUCT);
-    HFILE file = OpenFile(keyPath, &openInfo, OF_WRITE);
+    HFILE file = OpenTempHandle(keyPath, O_WRONLY | O_TRUNC);
     if (file != HFILE_ERROR) {
         _lwrite(file, text.data, lstrlen(text.data));
         _lclose(file);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 
@@ -74,9 +75,7 @@ void CentreWindow(HWND window)
 
 int LoadFileIntoEdit(HWND edit, const char* path)
 {
-    OFSTRUCT openInfo{};
-    openInfo.cBytes = sizeof(OFSTRUCT);
-    KernelFile file(OpenFile(path, &openInfo, OF_READ));
+    KernelFile file(OpenTempHandle(path, O_RDONLY));
     if (file.Get() == HFILE_ERROR)
         return 1;
 

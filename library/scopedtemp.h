@@ -6,23 +6,34 @@
 
 #include "helpers.h"
 
-#include <cstdio>
+#include <sys/types.h>
 
 namespace pgpkw {
 
 class ScopedTempFile {
 public:
     // A failed creation has been shown by MakeTempFile; the name is used all
-    // the same, as every user of a temporary file does.
-    ScopedTempFile() { MakeTempFile(nullptr, m_path); }
+    // the same, as every user of a temporary file does (empty when the name
+    // was refused). The device and inode of the file made are remembered:
+    // OpenTempFile opens that file only, and only it is deleted.
+    ScopedTempFile();
     ScopedTempFile(const ScopedTempFile&) = delete;
     ScopedTempFile& operator=(const ScopedTempFile&) = delete;
-    ~ScopedTempFile() { std::remove(m_path); }
+    // Deletes the file if it was made here and its name still refers to it.
+    ~ScopedTempFile();
 
     const char* Path() const { return m_path; }
+    // The descriptor of the exclusive create (read and write, close-on-exec),
+    // open while the object lives, whatever becomes of the name; -1 when no
+    // file was made.
+    int Descriptor() const { return m_descriptor; }
 
 private:
     char m_path[260] = {};
+    int m_descriptor = -1;
+    bool m_created = false;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
 };
 
 }  // namespace pgpkw

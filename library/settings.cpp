@@ -33,6 +33,7 @@ const SettingRow kSettingsTable[] = {
     PGPKW_SETTING("NoKeySig", "WARNING: Can't find the right public key", noKeySig),
     PGPKW_SETTING("BeginPGPAdvise", "-----BEGIN PGPKW SIGNATURE ADVISORY-----", beginPgpAdvise),
     PGPKW_SETTING("EndPGPAdvise", "-----END PGPKW SIGNATURE ADVISORY-----", endPgpAdvise),
+    PGPKW_SETTING("PassPhraseTo", "PGPPASS", passPhraseTo),
 };
 
 #undef PGPKW_SETTING

@@ -1,4 +1,4 @@
-// The eleven settings of PGPKW.INI: their keys, defaults and buffers.
+// The settings of PGPKW.INI: their keys, defaults and buffers.
 #pragma once
 
 #include "globals.h"

@@ -85,8 +85,7 @@ bool StartUp(HINSTANCE instance)
         ShowStartupFailure(kPgpNotFound);
         return false;
     }
-    g_state.tempDirectory = FindTempDirectory();
-    if (g_state.tempDirectory == nullptr) {
+    if (FindTempDirectory(g_state.tempDirectory) == nullptr) {
         ShowStartupFailure(kTempNotSet);
         return false;
     }
@@ -99,12 +98,21 @@ bool StartUp(HINSTANCE instance)
 
 }  // namespace
 
-const char* FindTempDirectory()
+const char* FindTempDirectory(char* buffer)
 {
     for (const char* name : {"TEMP", "TMP"}) {
         const char* value = std::getenv(name);
-        if (value != nullptr && ClassifyPath(value) == kPathDirectory)
-            return value;
+        if (value == nullptr || ClassifyPath(value) != kPathDirectory)
+            continue;
+        std::error_code error;
+        // Not normalised: ".." after a symbolic link is not the folder above.
+        std::string full = std::filesystem::absolute(value, error).string();
+        while (full.size() > 1 && full.back() == '/')
+            full.pop_back();
+        if (error || full.size() >= kPathSize)
+            continue;
+        lstrcpyn(buffer, full.c_str(), static_cast<int>(kPathSize));
+        return buffer;
     }
     return nullptr;
 }

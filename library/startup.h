@@ -14,9 +14,11 @@ int CheckResources();
 // that did not qualify) when PGP is nowhere to be found.
 char* FindPgpExecutable(char* buffer);
 
-// The value of TEMP, else of TMP, when it names a directory; null when
-// neither does.
-const char* FindTempDirectory();
+// The value of TEMP, else of TMP, when it names a directory, made absolute
+// (against the current directory) into `buffer` (260 bytes), which is
+// returned; null when neither names a directory whose absolute path fits. The launcher is handed this folder, so both sides mean the same
+// one although the launcher runs in another directory.
+const char* FindTempDirectory(char* buffer);
 
 // The default key from PGPKWKEY into `key` (128 bytes): at most 124
 // characters, in double quotes when they hold a blank. Unchanged when the

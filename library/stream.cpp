@@ -167,6 +167,15 @@ ssize_t CookieWrite(void* opaque, const char* data, std::size_t size)
 int CookieSeek(void* opaque, off64_t* offset, int whence)
 {
     auto& cookie = *static_cast<StreamCookie*>(opaque);
+    if (whence == SEEK_CUR && *offset == 0) {
+        // A position query (ftell asks this way): nothing moves, so the end
+        // of the data at a Ctrl-Z and the byte read ahead stay.
+        off64_t position = ::lseek64(cookie.fd, 0, SEEK_CUR);
+        if (position < 0)
+            return -1;
+        *offset = cookie.lookahead >= 0 ? position - 1 : position;
+        return 0;
+    }
     off64_t target = *offset;
     if (whence == SEEK_CUR && cookie.lookahead >= 0)
         --target;  // the descriptor stands one byte ahead
@@ -185,8 +194,10 @@ int CookieClose(void* opaque)
     return ::close(cookie->fd);
 }
 
-// The stream and its descriptor, or null with errno set.
-std::FILE* OpenFileStream(const char* path, const char* mode, unsigned bufferSize, int& descriptor)
+// The stream and its descriptor, or null with errno set. `opener` opens the
+// file with the given flags.
+template <typename Opener>
+std::FILE* OpenFileStream(const char* mode, unsigned bufferSize, int& descriptor, Opener opener)
 {
     OpenMode parsed;
     if (!ParseMode(mode, parsed)) {
@@ -201,7 +212,7 @@ std::FILE* OpenFileStream(const char* path, const char* mode, unsigned bufferSiz
         return nullptr;
     }
     cookie->text = parsed.text;
-    cookie->fd = ::open(path, parsed.flags, 0666);
+    cookie->fd = opener(parsed.flags);
     if (cookie->fd < 0)
         return nullptr;
 
@@ -233,7 +244,19 @@ StreamFile& OpenStream(StreamFile& file, const char* path, const char* mode, uns
 {
     CloseStream(file);
     lstrcpyn(file.path, path, static_cast<int>(kPathSize));
-    file.stream = OpenFileStream(path, mode, bufferSize, file.descriptor);
+    file.stream = OpenFileStream(mode, bufferSize, file.descriptor,
+                                 [path](int flags) { return ::open(path, flags, 0666); });
+    if (file.stream == nullptr)
+        WarnFileError(file.path, errno);
+    return file;
+}
+
+StreamFile& OpenTempStream(StreamFile& file, const char* path, const char* mode, unsigned bufferSize)
+{
+    CloseStream(file);
+    lstrcpyn(file.path, path, static_cast<int>(kPathSize));
+    file.stream = OpenFileStream(mode, bufferSize, file.descriptor,
+                                 [path](int flags) { return OpenTempFile(path, flags); });
     if (file.stream == nullptr)
         WarnFileError(file.path, errno);
     return file;

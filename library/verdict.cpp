@@ -82,7 +82,7 @@ FoundVerdict FindVerdict(const char* capturePath)
     bool beginsLine = true;
 
     StreamFile capture;
-    OpenStream(capture, capturePath, "r", 4096);
+    OpenTempStream(capture, capturePath, "r", 4096);
     // A last line without a line feed is still looked at: fgets hands it over
     // together with the end of the file.
     while (!StreamFailed(capture) && ReadCapturePiece(capture, piece)) {

@@ -40,9 +40,9 @@ private:
 
 using NullDeviceTest = InScratchDirectory;
 
-TEST_F(NullDeviceTest, EveryPathWhoseFileNameIsNulOpensTheNullDevice)
+TEST_F(NullDeviceTest, TheBareNulOpensTheNullDevice)
 {
-    for (const char* path : {"nul", "NUL", "Nul", "nul.txt", "NUL.DAT", "sub/nul", "C:\\TEMP\\NUL", "/no/such/dir/nul"}) {
+    for (const char* path : {"nul"}) {
         dos::Result<int> reading = dos::OpenForReading(path);
         ASSERT_TRUE(reading.Ok()) << path << ": " << std::strerror(reading.ErrorNumber());
         EXPECT_TRUE(IsHostNullDevice(reading.Value())) << path;
@@ -54,16 +54,28 @@ TEST_F(NullDeviceTest, EveryPathWhoseFileNameIsNulOpensTheNullDevice)
         ::close(appending.Value());
 
         EXPECT_TRUE(dos::CheckExists(path).Ok()) << path;
-        EXPECT_TRUE(dos::CheckWritable(path).Ok()) << path;
     }
     EXPECT_TRUE(std::filesystem::is_empty(scratch.Path())) << "a file was created for the null device";
 }
 
 TEST_F(NullDeviceTest, OtherNamesAreOrdinaryFiles)
 {
-    for (const char* path : {"nullx", "xnul", "nul/file", "nu"}) {
+    // A file merely called nul is a file: nothing else on the system takes it
+    // for the null device.
+    std::filesystem::create_directory(scratch / "sub");
+    for (const char* path : {"nullx", "xnul", "nul/file", "nu", "NUL", "Nul", "nul.txt", "NUL.DAT", "sub/nul",
+                             "/no/such/dir/nul"}) {
         dos::Result<int> reading = dos::OpenForReading(path);
         EXPECT_EQ(reading.ErrorNumber(), ENOENT) << path;
+        EXPECT_FALSE(dos::CheckExists(path).Ok()) << path;
+    }
+    for (const char* path : {"Nul", "nul.txt", "sub/NUL"}) {
+        dos::Result<int> appending = dos::OpenForAppending(path);
+        ASSERT_TRUE(appending.Ok()) << path;
+        EXPECT_FALSE(IsHostNullDevice(appending.Value())) << path;
+        ::close(appending.Value());
+        EXPECT_TRUE(std::filesystem::is_regular_file(scratch / path)) << path;
+        EXPECT_TRUE(dos::Delete(path).Ok()) << path;
     }
     dos::Result<int> created = dos::OpenForAppending("nullx");
     ASSERT_TRUE(created.Ok());
@@ -85,15 +97,46 @@ TEST(AttributesTest, ReadOnlyMeansTheOwnerMayNotWrite)
     struct Case {
         mode_t mode;
         int error;
-    } cases[] = {{0644, 0}, {0600, 0}, {0200, 0}, {0444, EACCES}, {0466, EACCES}, {0000, EACCES}};
+    } cases[] = {{0644, 0}, {0600, 0}, {0444, EACCES}, {0466, EACCES}, {0000, EACCES}};
     for (const Case& c : cases) {
         std::string path = scratch.Write("file", "x", c.mode);
-        EXPECT_EQ(dos::CheckWritable(path.c_str()).ErrorNumber(), c.error) << std::oct << c.mode;
+        dos::Result<int> opened = dos::OpenOwnForUpdate(path.c_str());
+        EXPECT_EQ(opened.ErrorNumber(), c.error) << std::oct << c.mode;
+        if (opened.Ok())
+            ::close(opened.Value());
         EXPECT_TRUE(dos::CheckExists(path.c_str()).Ok()) << std::oct << c.mode;
     }
     std::string missing = scratch / "missing";
     EXPECT_EQ(dos::CheckExists(missing.c_str()).ErrorNumber(), ENOENT);
-    EXPECT_EQ(dos::CheckWritable(missing.c_str()).ErrorNumber(), ENOENT);
+    EXPECT_EQ(dos::OpenOwnForUpdate(missing.c_str()).ErrorNumber(), ENOENT);
+}
+
+// In a folder that others may write: the user's own regular file with one
+// link, never reached through a symbolic link, never created.
+TEST(AttributesTest, OwnFilesAreOpenedOnlyAsThemselves)
+{
+    fakepgp::ScratchDir scratch;
+    std::string own = scratch.Write("own", "x", 0600);
+    std::string link = scratch / "link";
+    std::filesystem::create_symlink(own, link);
+    std::string second = scratch / "second";
+    std::string linked = scratch.Write("linked", "x", 0600);
+    std::filesystem::create_hard_link(linked, second);
+    std::string directory = scratch.MakeDirectory("folder");
+    std::string missing = scratch / "missing";
+    struct Case {
+        std::string path;
+        int error;
+    } cases[] = {{own, 0}, {link, ELOOP}, {second, EPERM}, {directory, EISDIR}, {missing, ENOENT}};
+    for (const Case& c : cases) {
+        for (auto open : {dos::OpenOwnForReading, dos::OpenOwnForAppending, dos::OpenOwnForUpdate}) {
+            dos::Result<int> opened = open(c.path.c_str());
+            EXPECT_EQ(opened.ErrorNumber(), c.error) << c.path;
+            if (opened.Ok())
+                ::close(opened.Value());
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST(HandlesTest, DirectoryCannotBeOpenedAsAFile)
@@ -103,7 +146,7 @@ TEST(HandlesTest, DirectoryCannotBeOpenedAsAFile)
     EXPECT_EQ(dos::OpenForAppending(scratch.Path().c_str()).ErrorNumber(), EISDIR);
 }
 
-TEST(HandlesTest, AppendingKeepsTheContentAndCreatingTruncates)
+TEST(HandlesTest, AppendingKeepsTheContent)
 {
     fakepgp::ScratchDir scratch;
     std::string path = scratch.Write("file", "old ");
@@ -112,24 +155,6 @@ TEST(HandlesTest, AppendingKeepsTheContentAndCreatingTruncates)
     ASSERT_TRUE(dos::Write(appending.Value(), "new", 3).Ok());
     ASSERT_TRUE(dos::Close(appending.Value()).Ok());
     EXPECT_EQ(fakepgp::ReadFile(path), "old new");
-
-    dos::Result<int> created = dos::CreateForWriting(path.c_str());
-    ASSERT_TRUE(created.Ok());
-    ASSERT_TRUE(dos::Write(created.Value(), "1", 1).Ok());
-    ASSERT_TRUE(dos::Close(created.Value()).Ok());
-    EXPECT_EQ(fakepgp::ReadFile(path), "1");
-
-    dos::Result<int> writing = dos::OpenForWriting(path.c_str());
-    ASSERT_TRUE(writing.Ok());
-    ASSERT_TRUE(dos::Write(writing.Value(), "2", 1).Ok());
-    ASSERT_TRUE(dos::Commit(writing.Value()).Ok());
-    EXPECT_EQ(dos::FileLength(writing.Value()).Value(), 1);
-    ASSERT_TRUE(dos::Close(writing.Value()).Ok());
-    EXPECT_EQ(fakepgp::ReadFile(path), "2");
-
-    std::string missing = scratch / "missing";
-    EXPECT_EQ(dos::OpenForWriting(missing.c_str()).ErrorNumber(), ENOENT);
-    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST(HandlesTest, ForcedStandardOutputCanBeRestoredFromItsDuplicate)

@@ -15,11 +15,21 @@
 //                              stands for the parent's process id
 //   FAKEPGP_SCAN_CMDLINES=text read every /proc/*/cmdline; if one contains the
 //                              text, say so on standard error and exit 99
+//   FAKEPGP_SCAN_PROC_HEX=hex  the same for the text that the hex digits spell
+//                              (so that the setting does not hold it), in every
+//                              /proc/*/cmdline, and in the /proc/*/environ of
+//                              every process of this run (those whose
+//                              environment holds this FAKEPGP_RECORD entry:
+//                              tests running beside it may use the same text)
+//
+// The record holds what PGP read as its pass phrase: the first line on the
+// descriptor that PGPPASSFD names, when it is set.
 //   FAKEPGP_STDERR=text        write the text to standard error
 //   FAKEPGP_STDOUT=text        write the text to standard output
 //   FAKEPGP_STDOUT_FILE=path   copy that file's bytes to standard output
 //   FAKEPGP_STDERR_FILE=path   copy that file's bytes to standard error
 //   FAKEPGP_COPY_STDIN=1       copy standard input to standard output
+//   FAKEPGP_RUN=command        run the command with /bin/sh -c and wait for it
 //   FAKEPGP_SLEEP_MS=n         sleep n milliseconds
 //   FAKEPGP_KILL_PARENT=n      send signal n to the parent (the launcher)
 //   FAKEPGP_SIGNAL=n           raise signal n (as its disposition was
@@ -40,8 +50,10 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -161,6 +173,28 @@ std::string ExpandParentId(std::string path)
     return path;
 }
 
+// The first line on the descriptor that PGPPASSFD names, as PGP reads its
+// pass phrase; nothing when the descriptor cannot be read.
+std::optional<std::string> ReadPassPhraseDescriptor()
+{
+    const char* name = std::getenv("PGPPASSFD");
+    if (name == nullptr)
+        return std::nullopt;
+    int fd = std::atoi(name);
+    std::string line;
+    char c;
+    for (;;) {
+        ssize_t got = ::read(fd, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0 || c == '\n')
+            return line;
+        line += c;
+    }
+}
+
 void AppendRecord(const char* path, int argc, char** argv, const std::vector<int>& handles)
 {
     std::string record = "record\n";
@@ -182,6 +216,8 @@ void AppendRecord(const char* path, int argc, char** argv, const std::vector<int
         handleList += (handleList.empty() ? "" : " ") + std::to_string(handle);
     add("handles", handleList);
     add("sigint", InterruptDisposition());
+    if (std::optional<std::string> passPhrase = ReadPassPhraseDescriptor())
+        add("passfd", *passPhrase);
     if (const char* catPath = Setting("FAKEPGP_CAT_FILE"))
         if (std::optional<std::string> content = ReadWhole(ExpandParentId(catPath).c_str()))
             add("catfile", *content);
@@ -194,20 +230,35 @@ void AppendRecord(const char* path, int argc, char** argv, const std::vector<int
     ::close(fd);
 }
 
-void ScanCommandLines(const std::string& secret)
+std::string FromHex(const std::string& hex)
 {
+    std::string text;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return text;
+}
+
+void ScanProcesses(const std::string& secret, std::initializer_list<const char*> files)
+{
+    const char* record = std::getenv("FAKEPGP_RECORD");
+    const std::string family = record != nullptr ? std::string(1, '\0') + "FAKEPGP_RECORD=" + record + '\0' : "";
     DIR* proc = ::opendir("/proc");
     if (!proc)
         Fail("cannot read /proc");
     while (dirent* entry = ::readdir(proc)) {
         if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
             continue;
-        std::string path = std::string("/proc/") + entry->d_name + "/cmdline";
-        // A process may end while the scan runs.
-        std::optional<std::string> cmdline = ReadWhole(path.c_str());
-        if (cmdline && cmdline->find(secret) != std::string::npos) {
-            WriteAll(2, std::string("fakepgp: the secret is on the command line of process ") + entry->d_name + "\n");
-            std::exit(kSecretOnCommandLine);
+        for (const char* file : files) {
+            std::string path = std::string("/proc/") + entry->d_name + "/" + file;
+            // A process may end while the scan runs.
+            std::optional<std::string> content = ReadWhole(path.c_str());
+            if (content && std::strcmp(file, "environ") == 0 && !family.empty() &&
+                ('\0' + *content).find(family) == std::string::npos)
+                continue;
+            if (content && content->find(secret) != std::string::npos) {
+                WriteAll(2, std::string("fakepgp: the secret is in ") + path + "\n");
+                std::exit(kSecretOnCommandLine);
+            }
         }
     }
     ::closedir(proc);
@@ -248,7 +299,9 @@ int main(int argc, char** argv)
     if (const char* record = Setting("FAKEPGP_RECORD"))
         AppendRecord(record, argc, argv, handles);
     if (const char* secret = Setting("FAKEPGP_SCAN_CMDLINES"); secret && *secret)
-        ScanCommandLines(secret);
+        ScanProcesses(secret, {"cmdline"});
+    if (const char* hex = Setting("FAKEPGP_SCAN_PROC_HEX"); hex && *hex)
+        ScanProcesses(FromHex(hex), {"cmdline", "environ"});
     if (const char* text = Setting("FAKEPGP_STDERR"))
         WriteAll(2, fakepgp::Unescape(text));
     if (const char* text = Setting("FAKEPGP_STDOUT"))
@@ -259,6 +312,16 @@ int main(int argc, char** argv)
         WriteAll(2, ReadRequired(path));
     if (const char* copy = Setting("FAKEPGP_COPY_STDIN"); copy && std::strcmp(copy, "1") == 0)
         CopyStandardInput();
+    if (const char* command = Setting("FAKEPGP_RUN")) {
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
     if (const char* milliseconds = Setting("FAKEPGP_SLEEP_MS")) {
         long ms = std::atol(milliseconds);
         timespec pause{ms / 1000, (ms % 1000) * 1000000};

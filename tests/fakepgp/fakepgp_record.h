@@ -10,6 +10,7 @@
 //   handles <n> <n> ...       the open descriptors at start, ascending
 //   sigint <default|ignored|handled>
 //   catfile <bytes>           FAKEPGP_CAT_FILE's content, when it could be read
+//   passfd <text>             the first line on PGPPASSFD's descriptor, when set
 //   end                       the end; a record without it is not complete
 // Values are escaped: a backslash as "\\", every byte below 0x20 and 0x7F
 // as "\xHH".
@@ -34,6 +35,7 @@ struct Record {
     std::vector<int> openHandles;
     std::string interrupt;
     std::optional<std::string> catFile;
+    std::optional<std::string> passFd;
 
     std::optional<std::string> Env(const std::string& name) const
     {
@@ -116,6 +118,8 @@ inline std::vector<Record> ReadRecords(const std::string& path)
             current->interrupt = value;
         } else if (key == "catfile") {
             current->catFile = value;
+        } else if (key == "passfd") {
+            current->passFd = value;
         } else if (key == "end") {
             records.push_back(std::move(*current));
             current.reset();

@@ -90,7 +90,7 @@ TEST_F(Filter, DecryptTakesThePassphraseAndThenTheMessageFromStandardInput) {
     EXPECT_EQ(run.out, "Hi\nsecret text\n" + message + "Bye\n");
     std::vector<fakepgp::Record> runs = PgpRuns();
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].Env("PGPPASS"), "pass phrase");
+    EXPECT_EQ(runs[0].passFd, "pass phrase");
 }
 
 // DECRYPT_FILE gives back a copy of the message when PGP cannot decrypt it;

@@ -1,5 +1,5 @@
 // The pass phrase: one line from the descriptor of --passphrase-fd, handed to
-// the library and so to PGP's PGPPASS, and on no command line; asked for on
+// the library and so to PGP on the PGPPASSFD pipe, and on no command line; asked for on
 // the terminal when no descriptor is given, and refused without either.
 #include "support/host_fixture.h"
 
@@ -8,7 +8,7 @@ namespace {
 
 class Passphrase : public HostTest {
 protected:
-    // Signs with this text on descriptor 3; PGPPASS as PGP saw it.
+    // Signs with this text on descriptor 3; the pass phrase as PGP read it.
     std::optional<std::string> PgpPassFor(const std::string& fd3, int expectedExit = 0) {
         std::string in = WriteWork("message.txt", "Hello.\n");
         ProcessResult run = Kwhost({"--passphrase-fd", "3", "sign", in, Work("signed.asc")}, {fd3, {}, {}});
@@ -17,7 +17,7 @@ protected:
         std::vector<fakepgp::Record> runs = PgpRuns();
         std::remove(PgpRunsPath().c_str());
         EXPECT_EQ(runs.size(), 1u);
-        return runs.empty() ? std::nullopt : runs.back().Env("PGPPASS");
+        return runs.empty() ? std::nullopt : runs.back().passFd;
     }
 };
 
@@ -32,7 +32,7 @@ TEST_F(Passphrase, OneLineFromTheDescriptorReachesPgp) {
              // Only the first line: the rest stays unread.
              LineCase{"first\nsecond\n", "first"},
              LineCase{"no line end", "no line end"},
-             // An empty pass phrase: the launcher leaves PGPPASS as it was.
+             // An empty pass phrase: nothing is handed over.
              LineCase{"\n", std::nullopt},
              LineCase{"", std::nullopt},
          })
@@ -47,7 +47,7 @@ TEST_F(Passphrase, IsOnNoProcesssCommandLine) {
                                {secret + "\n", {"FAKEPGP_SCAN_CMDLINES=" + secret}, {}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(PgpRuns().size(), 1u);
-    EXPECT_EQ(PgpRuns().front().Env("PGPPASS"), secret);
+    EXPECT_EQ(PgpRuns().front().passFd, secret);
 }
 
 TEST_F(Passphrase, ALongerOneThanKwhostTakesIsRefusedNotCut) {
@@ -80,7 +80,7 @@ TEST_F(Passphrase, IsNotReadForCommandsThatNeedNone) {
     ProcessResult run = Kwhost({"--passphrase-fd", "3", "encrypt", in, Work("out.asc"), "--to", "alice"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(PgpRuns().size(), 1u);
-    EXPECT_EQ(PgpRuns().front().Env("PGPPASS"), std::nullopt);
+    EXPECT_EQ(PgpRuns().front().passFd, std::nullopt);
 }
 
 }  // namespace

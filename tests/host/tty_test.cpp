@@ -374,7 +374,7 @@ TEST_F(Tty, ThePassphraseIsAskedForWithoutEcho) {
     ExpectExit(0);
     EXPECT_FALSE(ScreenHolds(Screen().Lines(), "typed in secret"));
     ASSERT_EQ(PgpRuns().size(), 1u);
-    EXPECT_EQ(PgpRuns().front().Env("PGPPASS"), "typed in secret");
+    EXPECT_EQ(PgpRuns().front().passFd, "typed in secret");
 }
 
 // Ctrl-Z at the prompt, then the continue: the terminal had its echo back
@@ -399,7 +399,7 @@ TEST_F(Tty, ThePassphrasePromptAsksAnewAfterAStop) {
     EXPECT_FALSE(ScreenHolds(lines, "typed before"));
     EXPECT_FALSE(ScreenHolds(lines, "typed after")) << "the pass phrase was echoed after the continue";
     ASSERT_EQ(PgpRuns().size(), 1u);
-    EXPECT_EQ(PgpRuns().front().Env("PGPPASS"), "typed after");
+    EXPECT_EQ(PgpRuns().front().passFd, "typed after");
 }
 
 TEST_F(Tty, WithoutATerminalOnStandardInputTheUiIsHeadless) {

@@ -1,5 +1,6 @@
-// The program's environment: the pass phrase from PGPKWPASS in PGPPASS, the
-// default time zone, and PGP's message language.
+// The program's environment: the pass phrase from the library's pipe on
+// PGPPASSFD's pipe or in PGPPASS, the default time zone, and PGP's message
+// language.
 #include "support/launcher_fixture.h"
 
 #include <unistd.h>
@@ -21,20 +22,47 @@ protected:
 
 struct PassPhraseCase {
     const char* what;
-    std::optional<std::string> channel;    // PGPKWPASS
+    std::optional<std::string> channel;    // on the pipe named by PGPKWPASSFD
     std::optional<std::string> inherited;  // PGPPASS of the launcher
-    std::optional<std::string> expected;   // PGPPASS of the program
+    std::optional<std::string> expected;   // the pass phrase that the program gets
 };
 
-TEST_F(EnvironmentTest, PassPhraseFromTheChannelReachesTheProgramInPgppass)
+// The pass phrase of the library's pipe, in each way that PGP can take it.
+class PassPhraseTest : public EnvironmentTest {
+protected:
+    // Hands `channel` over as the library does, with PGPKWPASSTO = `route`.
+    fakepgp::Record RunWith(const std::optional<std::string>& channel, const std::optional<std::string>& inherited,
+                            const char* route)
+    {
+        std::filesystem::remove(scratch / "record");
+        WriteJob(DefaultJob());
+        env.Unset("PGPPASS");
+        env.Unset("PGPKWPASSFD");
+        env.Unset("PGPKWPASSTO");
+        options.handOver.reset();
+        if (channel) {
+            env.Set("PGPKWPASSFD", "3");
+            options.handOver = *channel;
+        }
+        if (inherited)
+            env.Set("PGPPASS", *inherited);
+        if (route)
+            env.Set("PGPKWPASSTO", route);
+        fakepgp::Record record = RunOnce();
+        for (const char* variable : {"PGPKWPASSFD", "PGPKWPASSTO"})
+            EXPECT_EQ(record.Env(variable), std::nullopt) << variable << " reached the program";
+        return record;
+    }
+};
+
+std::vector<PassPhraseCase> PassPhraseCases()
 {
     std::string long130(130, 'p');
     long130[0] = 'a';
     long130[118] = 'z';
-    const PassPhraseCase cases[] = {
+    return {
         {"plain", "\"secret\"", std::nullopt, "secret"},
         {"with blanks", "\"correct horse  battery\tstaple\"", std::nullopt, "correct horse  battery\tstaple"},
-        {"replaces the inherited one", "\"new\"", "old", "new"},
         {"130 characters keep 119", "\"" + long130 + "\"", std::nullopt, long130.substr(0, 119)},
         {"119 characters", "\"" + std::string(119, 'q') + "\"", std::nullopt, std::string(119, 'q')},
         {"120 characters", "\"" + std::string(120, 'q') + "\"", std::nullopt, std::string(119, 'q')},
@@ -43,27 +71,48 @@ TEST_F(EnvironmentTest, PassPhraseFromTheChannelReachesTheProgramInPgppass)
         {"holding double quotes", "\"he said \"hi\" there\"", std::nullopt, "he said hi there"},
         {"only the first argument", "\"first\" second", std::nullopt, "first"},
         {"unquoted", "two words", std::nullopt, "two"},
-        {"empty pass phrase", "\"\"", "old", ""},
+        {"empty pass phrase", "\"\"", std::nullopt, ""},
         {"backslash before the closing quote", "\"ends in \\\"", std::nullopt, "ends in \\"},
-        {"no channel", std::nullopt, "old", "old"},
-        {"no channel, none inherited", std::nullopt, std::nullopt, std::nullopt},
-        {"empty channel", "", "old", "old"},
-        {"blank channel", "  ", std::nullopt, std::nullopt},
     };
+}
+
+TEST_F(PassPhraseTest, InPgppassWhenThatIsTheRoute)
+{
+    std::vector<PassPhraseCase> cases = PassPhraseCases();
+    cases.push_back({"replaces the inherited one", "\"new\"", "old", "new"});
+    cases.push_back({"empty replaces the inherited one", "\"\"", "old", ""});
+    cases.push_back({"no channel", std::nullopt, "old", "old"});
+    cases.push_back({"no channel, none inherited", std::nullopt, std::nullopt, std::nullopt});
+    cases.push_back({"empty channel", "", "old", "old"});
+    cases.push_back({"blank channel", "  ", std::nullopt, std::nullopt});
+    for (const char* route : {"PGPPASS", static_cast<const char*>(nullptr), "unknown"}) {
+        for (const PassPhraseCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", route " + (route ? route : "(not set)"));
+            fakepgp::Record record = RunWith(c.channel, c.inherited, route);
+            EXPECT_EQ(record.Env("PGPPASS"), c.expected);
+            EXPECT_EQ(record.Env("PGPPASSFD"), std::nullopt);
+            EXPECT_EQ(record.passFd, std::nullopt);
+        }
+    }
+}
+
+TEST_F(PassPhraseTest, OnThePgppassfdPipeWhenThatIsTheRoute)
+{
+    std::vector<PassPhraseCase> cases = PassPhraseCases();
+    for (PassPhraseCase& c : cases)
+        c.inherited = "stale";
     for (const PassPhraseCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(scratch / "record");
-        WriteJob(DefaultJob());
-        env.Unset("PGPKWPASS");
-        env.Unset("PGPPASS");
-        if (c.channel)
-            env.Set("PGPKWPASS", *c.channel);
-        if (c.inherited)
-            env.Set("PGPPASS", *c.inherited);
-        fakepgp::Record record = RunOnce();
-        EXPECT_EQ(record.Env("PGPPASS"), c.expected);
-        EXPECT_EQ(record.Env("PGPKWPASS"), std::nullopt) << "the channel reached the program";
+        fakepgp::Record record = RunWith(c.channel, c.inherited, "PGPPASSFD");
+        EXPECT_EQ(record.passFd, c.expected);
+        EXPECT_EQ(record.Env("PGPPASSFD"), "3");
+        EXPECT_EQ(record.Env("PGPPASS"), std::nullopt) << "an inherited PGPPASS would compete with the pipe";
     }
+    // Without a pass phrase nothing is handed over, and PGPPASS stays.
+    fakepgp::Record record = RunWith(std::nullopt, "inherited", "PGPPASSFD");
+    EXPECT_EQ(record.Env("PGPPASS"), "inherited");
+    EXPECT_EQ(record.Env("PGPPASSFD"), std::nullopt);
+    EXPECT_EQ(record.passFd, std::nullopt);
 }
 
 TEST_F(EnvironmentTest, ArgumentsAfterTheJobFileAreIgnored)
@@ -72,40 +121,40 @@ TEST_F(EnvironmentTest, ArgumentsAfterTheJobFileAreIgnored)
     EXPECT_EQ(record.Env("PGPPASS"), std::nullopt);
 }
 
-TEST_F(EnvironmentTest, PassPhraseIsOnNoCommandLineWhileTheProgramRuns)
+std::string Hex(const std::string& text)
+{
+    std::string hex;
+    char digits[3];
+    for (unsigned char c : text) {
+        std::snprintf(digits, sizeof digits, "%02x", c);
+        hex += digits;
+    }
+    return hex;
+}
+
+TEST_F(PassPhraseTest, PassPhraseIsInNoProcesssEnvironmentOrCommandLineWhileTheProgramRuns)
 {
     // Unique to this process, so that no test running beside it has it.
     std::string secret = "Secret Of Run " + std::to_string(::getpid());
-    env.Set("PGPKWPASS", "\"" + secret + "\"");
-    env.Set("FAKEPGP_SCAN_CMDLINES", secret);
-    LaunchResult result = Run();
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
-    EXPECT_EQ(OnlyRecord().Env("PGPPASS"), secret);
+    env.Set("FAKEPGP_SCAN_PROC_HEX", Hex(secret));
+    fakepgp::Record record = RunWith("\"" + secret + "\"", std::nullopt, "PGPPASSFD");
+    EXPECT_EQ(record.passFd, secret);
 }
 
-TEST_F(EnvironmentTest, CommandLineScanFindsASecretOnACommandLine)
+TEST_F(EnvironmentTest, ProcessScanFindsASecretOnACommandLineAndInAnEnvironment)
 {
     // The scan above can fail: a program with the secret among its arguments
-    // is found.
+    // or in its environment is found.
     std::string secret = "Scan Check " + std::to_string(::getpid());
     ChildEnvironment scanning;
-    scanning.Set("FAKEPGP_SCAN_CMDLINES", secret);
-    LaunchResult result = Launch({FAKEPGP_PATH, secret}, scanning, LaunchOptions{});
-    EXPECT_EQ(result.exitCode, 99);
-    EXPECT_NE(result.standardError.find("the secret is on the command line"), std::string::npos);
-}
-
-TEST_F(EnvironmentTest, ChannelIsWipedFromTheLaunchersEnvironmentBlock)
-{
-    // /proc/PID/environ shows the environment block that the launcher was
-    // started with; taking the variable out alone would leave it there.
-    env.Set("PGPKWPASS", "\"Secret Of The Run\"");
-    env.Set("FAKEPGP_CAT_FILE", "/proc/%PPID%/environ");
-    fakepgp::Record record = RunOnce();
-    ASSERT_TRUE(record.catFile) << "the launcher's environment could not be read";
-    EXPECT_NE(record.catFile->find("TEMP=" + tempDir), std::string::npos);
-    EXPECT_EQ(record.catFile->find("Secret Of The Run"), std::string::npos);
+    scanning.Set("FAKEPGP_SCAN_PROC_HEX", Hex(secret));
+    LaunchResult onCommandLine = Launch({FAKEPGP_PATH, secret}, scanning, LaunchOptions{});
+    EXPECT_EQ(onCommandLine.exitCode, 99);
+    EXPECT_NE(onCommandLine.standardError.find("/cmdline"), std::string::npos);
+    scanning.Set("PGPPASS", secret);
+    LaunchResult inEnvironment = Launch({FAKEPGP_PATH}, scanning, LaunchOptions{});
+    EXPECT_EQ(inEnvironment.exitCode, 99);
+    EXPECT_NE(inEnvironment.standardError.find("/environ"), std::string::npos);
 }
 
 TEST_F(EnvironmentTest, TimeZoneDefaultsToPst8pdtAndIsKeptWhenSet)

@@ -66,9 +66,9 @@ TEST_F(RedirectionTest, NulIsTheNullDeviceAndNoFileIsCreated)
         std::optional<std::string> output, capture;  // nothing: the file must not exist
     } cases[] = {
         {Job("nul", "nul", "nul"), std::nullopt, std::nullopt},
-        {Job("NUL", output, capture), "output of PGP\n", "messages of PGP\n"},
+        {Job("nul", output, capture), "output of PGP\n", "messages of PGP\n"},
         {Job("", "nul", capture), std::nullopt, "messages of PGP\n"},
-        {Job("", output, "Nul"), "output of PGP\nthe launcher's own input\n", std::nullopt},
+        {Job("", output, "nul"), "output of PGP\nthe launcher's own input\n", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines[2] + " | " + c.lines[3] + " | " + c.lines[5]);
@@ -83,6 +83,25 @@ TEST_F(RedirectionTest, NulIsTheNullDeviceAndNoFileIsCreated)
         EXPECT_EQ(fakepgp::ReadFile(capture), c.capture);
         for (const char* name : {"nul", "NUL", "Nul"})
             EXPECT_FALSE(std::filesystem::exists(workDir + "/" + name)) << name;
+    }
+}
+
+// Only the bare "nul" that the library writes is the null device: a file that
+// is merely called so is read and written as the file it is.
+TEST_F(RedirectionTest, FilesMerelyCalledNulAreFiles)
+{
+    for (const char* name : {"Nul.txt", "NUL", "nul.dat"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(workDir);
+        std::filesystem::create_directories(workDir + "/sub");
+        std::string input = scratch.Write(std::string("work/") + name, "the mail\n");
+        std::string output = workDir + "/sub/" + name;
+        std::string capture = workDir + "/sub/nul";
+        WriteJob(Job(input, output, capture));
+        LaunchResult result = Run();
+        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        EXPECT_EQ(fakepgp::ReadFile(output), "output of PGP\nthe mail\n");
+        EXPECT_EQ(fakepgp::ReadFile(capture), "messages of PGP\n");
     }
 }
 

@@ -86,20 +86,21 @@ TEST_F(StatusTest, ProgramThatCannotStartLeavesMinusOne)
     }
 }
 
-TEST_F(StatusTest, JobFileThatCannotBeDeletedIsReported)
+TEST_F(StatusTest, JobFileWhoseNameAnotherFileTookIsNotDeletedAndIsReported)
 {
-    // Root may delete anything it can name, so the program puts a directory
-    // that holds a file in the job file's place, keeping the job file under
-    // another name.
+    // The program puts a directory that holds a file in the job file's place,
+    // keeping the job file under another name: what is at the name now is
+    // not the launcher's to delete.
     std::string job =
         JobText(BatchJob("mv \"$TEMP/KW000001\" \"$TEMP/kept\" && mkdir \"$TEMP/KW000001\" && : > \"$TEMP/KW000001/x\"\n"));
     WriteJob(job);
     LaunchResult result = Run();
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.standardError, Message("tempfile", "Is a directory"));
+    EXPECT_EQ(result.standardError, Message("tempfile", "Operation not permitted"));
     EXPECT_TRUE(std::filesystem::is_directory(tempDir + "/" + kJobName));
-    // The job file, while the program ran, held the zero bytes of the wipe.
-    EXPECT_EQ(JobFile("kept"), std::string(job.size(), '\0'));
+    // The job file holds the status 0, for the library that reads it
+    // through the descriptor it made it with.
+    EXPECT_EQ(JobFile("kept"), "0");
 }
 
 TEST_F(StatusTest, JobFileInAReadOnlyTempDirectoryIsReported)
@@ -119,7 +120,7 @@ TEST_F(StatusTest, StatusTextThatCannotBeWrittenIsReported)
     WriteJob(BatchJob("rm \"$TEMP/KW000001\" && mkdir \"$TEMP/KW000001\"\nexit 3\n"));
     LaunchResult result = Run();
     EXPECT_EQ(result.exitCode, 3);
-    EXPECT_EQ(result.standardError, Message("tempfile", "Is a directory"));
+    EXPECT_EQ(result.standardError, Message("tempfile", "Operation not permitted"));
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST_F(ArgumentCheckTest, PgpPathAndTempDirectoryAreChecked)
 {
     char verdict[81] = {};
     const std::string savedPgp = g_state.pgpPath;
-    const char* savedTemp = g_state.tempDirectory;
+    const std::string savedTemp = g_state.tempDirectory;
     const std::vector<std::pair<std::string, std::function<std::int16_t()>>> operations = {
         {"ENCRYPT_FILE", [&] { return ENCRYPT_FILE(input.c_str(), output.c_str(), "alice", nullptr, 0); }},
         {"SIGN_FILE", [&] { return SIGN_FILE(input.c_str(), output.c_str(), "alice", "words", 0); }},
@@ -209,15 +209,15 @@ TEST_F(ArgumentCheckTest, PgpPathAndTempDirectoryAreChecked)
             std::snprintf(g_state.pgpPath, sizeof g_state.pgpPath, "%s", badPath.c_str());
             ExpectRefused(call, 0, PathBox("PGP path"));
             std::snprintf(g_state.pgpPath, sizeof g_state.pgpPath, "%s", savedPgp.c_str());
-            g_state.tempDirectory = badPath.c_str();
+            std::snprintf(g_state.tempDirectory, sizeof g_state.tempDirectory, "%s", badPath.c_str());
             ExpectRefused(call, 0, PathBox("TEMP directory"));
-            g_state.tempDirectory = savedTemp;
+            std::snprintf(g_state.tempDirectory, sizeof g_state.tempDirectory, "%s", savedTemp.c_str());
         }
     }
 
     const std::string quoted = TempPath("a \" b");
     ASSERT_EQ(::mkdir(quoted.c_str(), 0700), 0);
-    g_state.tempDirectory = quoted.c_str();
+    std::snprintf(g_state.tempDirectory, sizeof g_state.tempDirectory, "%s", quoted.c_str());
     std::string message = WorkDir() + "/key.txt";
     WriteFile(message, "-----BEGIN PGP PUBLIC KEY BLOCK-----\nmQCNAi\n-----END PGP PUBLIC KEY BLOCK-----\n");
     win16::ClearUiRecords();
@@ -229,7 +229,7 @@ TEST_F(ArgumentCheckTest, PgpPathAndTempDirectoryAreChecked)
             dialog.Click(IDCANCEL);
     });
     KEY_MANAGEMENT(message.c_str());
-    g_state.tempDirectory = savedTemp;
+    std::snprintf(g_state.tempDirectory, sizeof g_state.tempDirectory, "%s", savedTemp.c_str());
     ExpectBoxes({{keyDialog, CharacterBox("TEMP directory"), "PGP Interface", kWarning}});
     EXPECT_TRUE(PgpRuns().empty());
     EXPECT_TRUE(JobFiles().empty());

@@ -395,7 +395,7 @@ TEST_F(DecryptFileTest, MessagesLostToAFullTempFolderFailTheDecryption)
     // Room for the job file alone; the capture file gets none.
     ASSERT_TRUE(disk.LeaveRoom(4096));
     env.Set("TEMP", disk.Path());
-    g_state.tempDirectory = disk.Path().c_str();
+    std::snprintf(g_state.tempDirectory, sizeof g_state.tempDirectory, "%s", disk.Path().c_str());
     PgpWritesOut(kPlain);
     PgpWritesErr(std::string("File has signature.\n") + kBad + "\n");
     PgpExits(30);

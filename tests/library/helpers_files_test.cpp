@@ -1,10 +1,13 @@
 // File helpers: path classes and the unique temporary files.
 #include "helpers.h"
 #include "library/support/library_fixture.h"
+#include "scopedtemp.h"
 #include "win16/testctl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -136,6 +139,58 @@ TEST_F(MakeTempFileTest, AllNamesTakenWarnsAndLeavesEveryFileAlone)
     EXPECT_STREQ(out, "");
     for (char first : letters)
         EXPECT_EQ(test::ReadFile(TempPath(Candidate(first))), std::string("owner ") + first);
+}
+
+// A temp folder whose path fits but whose "KW" names do not: the cut name
+// would be another file's (the same for every temp file of the call).
+TEST_F(MakeTempFileTest, NameThatDoesNotFitIsRefusedAndNoFileOfThatNameIsTouched)
+{
+    for (std::size_t length = 251; length <= 258; ++length) {
+        SCOPED_TRACE(length);
+        // Folders of at most 200 characters each, down to `length` in all.
+        std::string directory = TempDir();
+        while (directory.size() < length) {
+            std::size_t step = std::min<std::size_t>(200, length - directory.size() - 1);
+            directory += "/" + std::string(std::max<std::size_t>(step, 1), 'd');
+        }
+        ASSERT_EQ(directory.size(), length);
+        fs::create_directories(directory);
+        std::string cut = (directory + "/KWXXXXXX").substr(0, 259);
+        const std::string precious = WorkDir() + "/precious";
+        // With 258 characters the cut name is the folder itself.
+        const bool fileAtCut = cut.back() != '/';
+        for (bool asLink : {false, true}) {
+            win16::ClearUiRecords();
+            test::WriteFile(precious, "the user's own");
+            if (fileAtCut) {
+                fs::remove(cut);
+                if (asLink)
+                    fs::create_symlink(precious, cut);
+                else
+                    test::WriteFile(cut, "another's file");
+            }
+            std::strcpy(g_state.tempDirectory, directory.c_str());
+            {
+                ScopedTempFile temp;
+                EXPECT_STREQ(temp.Path(), "");
+                char out[260] = "sentinel";
+                EXPECT_EQ(MakeTempFile(nullptr, out), out);
+                EXPECT_STREQ(out, "");
+            }
+            EXPECT_EQ(win16::ShownBoxes().size(), 2u);
+            for (const win16::BoxRecord& box : win16::ShownBoxes())
+                EXPECT_NE(box.text.find(": File name too long\n"), std::string::npos) << box.text;
+            EXPECT_EQ(test::ReadFile(precious), "the user's own");
+            if (fileAtCut && asLink) {
+                EXPECT_TRUE(fs::is_symlink(cut));
+            } else if (fileAtCut) {
+                EXPECT_EQ(test::ReadFile(cut), "another's file");
+            }
+        }
+        if (fileAtCut)
+            fs::remove(cut);
+        std::strcpy(g_state.tempDirectory, TempDir().c_str());
+    }
 }
 
 TEST_F(MakeTempFileTest, GivenDirectoryIsUsed)

@@ -264,6 +264,33 @@ TEST_F(SkipToMarkerTest, TextModeLinesEndAtCtrlZ)
     EXPECT_EQ(hidden.result, 1);
 }
 
+// The search asks for the position line by line; the end of the data at a
+// Ctrl-Z must hold across that, also when the file goes on for many buffers.
+TEST_F(SkipToMarkerTest, TextModeEndAtCtrlZHoldsAcrossPositionQueries)
+{
+    std::string filler;
+    while (filler.size() < 3 * 4096)
+        filler += "junk line\r\n";
+    Outcome hidden = Skip("a\r\nb\r\n\x1a" + filler + "MARK\r\nafter\r\n", 1, "MARK", "r");
+    EXPECT_EQ(hidden.result, 1);
+    EXPECT_EQ(hidden.rest, "");
+
+    const std::string path = Path("ctrlz");
+    test::WriteFile(path, "line\r\n\x1a" + filler);
+    StreamFile file;
+    OpenStream(file, path.c_str(), "r", 16);
+    char line[32];
+    ASSERT_NE(std::fgets(line, sizeof line, file.stream), nullptr);
+    EXPECT_STREQ(line, "line\n");
+    off_t position = ftello(file.stream);
+    EXPECT_EQ(std::fgets(line, sizeof line, file.stream), nullptr) << line;
+    EXPECT_EQ(ftello(file.stream), position);
+    // Real positioning still leaves the end behind.
+    ASSERT_EQ(fseeko(file.stream, 0, SEEK_SET), 0);
+    ASSERT_NE(std::fgets(line, sizeof line, file.stream), nullptr);
+    EXPECT_STREQ(line, "line\n");
+}
+
 TEST_F(SkipToMarkerTest, ReadErrorWarnsOnce)
 {
     // A directory opens for reading on this system, and every read fails.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <strings.h>
 #include <sys/resource.h>
 #include <unistd.h>  // environ
 #include <vector>
@@ -22,14 +23,6 @@ namespace fs = std::filesystem;
 
 namespace pgpkw {
 namespace {
-
-std::size_t EnvironmentEntries()
-{
-    std::size_t count = 0;
-    while (environ[count] != nullptr)
-        ++count;
-    return count;
-}
 
 constexpr char kCannotCreate[] = "Unable to create temporary file!";
 constexpr char kQuoteWarning[] = "Pass phrase may not contain a doublequote (\") character!";
@@ -41,7 +34,7 @@ protected:
     {
         LibraryFixture::SetUp();
         for (const char* name : {"FAKEPGP_SCRIPT", "FAKEPGP_EXIT", "FAKEPGP_SIGNAL", "FAKEPGP_SLEEP_MS",
-                                 "FAKEPGP_STDOUT", "FAKEPGP_STDERR", "FAKEPGP_SCAN_CMDLINES", "PGPPASS"})
+                                 "FAKEPGP_STDOUT", "FAKEPGP_STDERR", "FAKEPGP_SCAN_CMDLINES", "FAKEPGP_SCAN_PROC_HEX", "PGPPASS", "PGPKWPASSFD"})
             env.Unset(name);
         recordPath = TempPath("record");
         env.Set("FAKEPGP_RECORD", recordPath);
@@ -166,7 +159,6 @@ TEST_F(JobRunnerTest, LauncherThatCannotStart)
         std::strcpy(g_state.settings.pgpKwDos, row.launcher.c_str());
         EXPECT_EQ(Run("secret"), row.status) << row.launcher;
         EXPECT_TRUE(TempFiles().empty()) << "job file left for " << row.launcher;
-        EXPECT_EQ(std::getenv("PGPKWPASS"), nullptr);
     }
     EXPECT_TRUE(Records().empty());
     test::ExpectBoxes({});
@@ -186,7 +178,7 @@ TEST_F(JobRunnerTest, UnusableTempDirectoryGivesTheBoxesInOrder)
     win16::test::SetCurrentTaskId(615);
     for (const Case& row : cases) {
         win16::ClearUiRecords();
-        g_state.tempDirectory = row.directory.c_str();
+        std::strcpy(g_state.tempDirectory, row.directory.c_str());
         const std::string job = row.directory + "/KW000615";
         EXPECT_EQ(Run(), -3) << row.directory;
         test::ExpectBoxes({
@@ -235,7 +227,27 @@ TEST_F(JobRunnerTest, WriteErrorGivesCannotCreateAndRemovesTheJobFile)
     EXPECT_TRUE(Records().empty());
 }
 
-TEST_F(JobRunnerTest, PassPhraseReachesPgpOnlyThroughItsEnvironment)
+// The host's environment entries, as text.
+std::vector<std::string> EnvironmentText()
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        entries.emplace_back(*entry);
+    return entries;
+}
+
+std::string Hex(const std::string& text)
+{
+    std::string hex;
+    char digits[3];
+    for (unsigned char c : text) {
+        std::snprintf(digits, sizeof digits, "%02x", c);
+        hex += digits;
+    }
+    return hex;
+}
+
+TEST_F(JobRunnerTest, PassPhraseReachesPgpOnTheRouteOfTheSetting)
 {
     const std::string longest115(115, 'p');  // parameters of 126 characters
     const std::string long116(116, 'q');     // 127 characters: too long for DOS
@@ -243,7 +255,7 @@ TEST_F(JobRunnerTest, PassPhraseReachesPgpOnlyThroughItsEnvironment)
     struct Case {
         const char* name;
         std::string passphrase;
-        std::string pgpPass;  // what PGP finds in PGPPASS
+        std::string pgpGets;
         std::vector<std::string> boxes;
     };
     const Case cases[] = {
@@ -253,42 +265,108 @@ TEST_F(JobRunnerTest, PassPhraseReachesPgpOnlyThroughItsEnvironment)
         {"116 characters", long116, long116, {kTooLong}},
         {"both warnings, in order", quoteAndLong, std::string(119, 'r'), {kQuoteWarning, kTooLong}},
     };
-    for (const Case& row : cases) {
-        win16::ClearUiRecords();
-        fs::remove(recordPath);
-        test::ScopedEnvironment local;
-        local.Set("FAKEPGP_SCAN_CMDLINES", row.passphrase);
-        const std::size_t entries = EnvironmentEntries();
-        EXPECT_EQ(Run(row.passphrase.c_str()), 0) << row.name << ": 99 means it was on a command line";
-        EXPECT_EQ(EnvironmentEntries(), entries) << row.name << ": an entry of the call left in the environment";
-        fakepgp::Record record = OnlyRecord();
-        EXPECT_EQ(record.Env("PGPPASS"), row.pgpPass) << row.name;
-        EXPECT_EQ(record.Env("PGPKWPASS"), std::nullopt) << row.name;
-        for (const std::string& argument : record.arguments)
-            EXPECT_EQ(argument.find(row.pgpPass), std::string::npos) << row.name;
-        EXPECT_EQ(std::getenv("PGPKWPASS"), nullptr) << row.name << ": left in the host's environment";
-        std::vector<win16::BoxRecord> boxes;
-        for (const std::string& text : row.boxes)
-            boxes.push_back({HostWindow(), text, "PGP Interface", 0x30});
-        test::ExpectBoxes(boxes);
+    for (const char* route : {"PGPPASSFD", "pgppassfd", "PGPPASS", "anything else"}) {
+        std::strcpy(g_state.settings.passPhraseTo, route);
+        const bool onPipe = ::strcasecmp(route, "PGPPASSFD") == 0;
+        for (const Case& row : cases) {
+            SCOPED_TRACE(std::string(row.name) + ", " + route);
+            win16::ClearUiRecords();
+            fs::remove(recordPath);
+            // On the pipe route no process's environment or command line
+            // holds it, while PGP runs; PGPPASS is in PGP's environment.
+            test::ScopedEnvironment local;
+            if (onPipe)
+                local.Set("FAKEPGP_SCAN_PROC_HEX", Hex(row.pgpGets));
+            else
+                local.Set("FAKEPGP_SCAN_CMDLINES", row.pgpGets);
+            const std::vector<std::string> before = EnvironmentText();
+            EXPECT_EQ(Run(row.passphrase.c_str()), 0) << "99 means it was found in /proc";
+            EXPECT_EQ(EnvironmentText(), before) << "the host's environment changed";
+            fakepgp::Record record = OnlyRecord();
+            EXPECT_EQ(onPipe ? record.passFd : record.Env("PGPPASS"), row.pgpGets);
+            EXPECT_EQ(onPipe ? record.Env("PGPPASS") : record.passFd, std::nullopt);
+            for (const auto& [name, value] : record.environment) {
+                if (name != "PGPPASS" && name != "FAKEPGP_SCAN_CMDLINES") {
+                    EXPECT_EQ(value.find(row.pgpGets), std::string::npos) << name;
+                }
+            }
+            for (const std::string& argument : record.arguments)
+                EXPECT_EQ(argument.find(row.pgpGets), std::string::npos);
+            std::vector<win16::BoxRecord> boxes;
+            for (const std::string& text : row.boxes)
+                boxes.push_back({HostWindow(), text, "PGP Interface", 0x30});
+            test::ExpectBoxes(boxes);
+        }
     }
 }
 
-TEST_F(JobRunnerTest, NoPassPhraseLeavesPgpPassAsInheritedAndSetsNoChannel)
+TEST_F(JobRunnerTest, NoPassPhraseLeavesPgpPassAsInheritedAndHandsNothingOver)
 {
     env.Set("PGPPASS", "inherited");
-    env.Set("PGPKWPASS", "\"stale\"");
-    EXPECT_EQ(Run(""), 0);
-    fakepgp::Record record = OnlyRecord();
-    EXPECT_EQ(record.Env("PGPPASS"), "inherited");
-    EXPECT_EQ(record.Env("PGPKWPASS"), std::nullopt);
-    EXPECT_EQ(std::getenv("PGPKWPASS"), nullptr);
+    env.Set("PGPKWPASSFD", "0");
+    for (const char* route : {"PGPPASSFD", "PGPPASS"}) {
+        fs::remove(recordPath);
+        std::strcpy(g_state.settings.passPhraseTo, route);
+        EXPECT_EQ(Run(""), 0);
+        fakepgp::Record record = OnlyRecord();
+        EXPECT_EQ(record.Env("PGPPASS"), "inherited") << route;
+        EXPECT_EQ(record.passFd, std::nullopt) << route;
+    }
     test::ExpectBoxes({});
 }
 
+// Core files that a run left in `directory`: core_pattern "core" (with or
+// without the pid) writes them into the crashing process's directory.
+std::vector<std::string> CoreFiles(const std::string& directory)
+{
+    std::vector<std::string> cores;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory))
+        if (entry.path().filename().string().rfind("core", 0) == 0)
+            cores.push_back(entry.path().string());
+    return cores;
+}
+
+TEST_F(JobRunnerTest, LauncherKilledWhileHoldingThePassPhraseLeavesNoCore)
+{
+    const std::optional<std::string> pattern = test::ReadFile("/proc/sys/kernel/core_pattern");
+    if (!pattern || pattern->rfind("core", 0) != 0)
+        GTEST_SKIP() << "core files do not go into the process's folder here: core_pattern " << pattern.value_or("?");
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &saved), 0);
+    struct rlimit unlimited = saved;
+    unlimited.rlim_cur = unlimited.rlim_max;
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &unlimited), 0);
+
+    // The launcher runs in the library directory, and its core would go there.
+    std::strcpy(g_state.settings.pgpKwDos, PGPKW_BIN_DIR "/pgpkwdos");
+    const std::string secret = "Core Secret " + std::to_string(::getpid());
+    auto runIn = [&](const std::string& directory, const char* variable) {
+        fs::create_directories(directory);
+        std::strcpy(g_state.libraryDirectory, directory.c_str());
+        test::ScopedEnvironment local;
+        local.Set(variable, "11");
+        return Run(secret.c_str());
+    };
+    // That a core can be made here at all: PGP itself crashing leaves one.
+    const std::string control = WorkDir() + "/control";
+    runIn(control, "FAKEPGP_SIGNAL");
+    const bool coresMade = !CoreFiles(control).empty();
+    for (const char* route : {"PGPPASSFD", "PGPPASS"}) {
+        if (!coresMade)
+            break;
+        std::strcpy(g_state.settings.passPhraseTo, route);
+        const std::string directory = WorkDir() + "/" + route;
+        EXPECT_EQ(runIn(directory, "FAKEPGP_KILL_PARENT"), -1) << route;
+        EXPECT_EQ(CoreFiles(directory), std::vector<std::string>{}) << route;
+    }
+    ::setrlimit(RLIMIT_CORE, &saved);
+    if (!coresMade)
+        GTEST_SKIP() << "no core file could be produced here (a sanitizer build turns them off)";
+}
+
 // A stand-in launcher: shows what the runner hands over and leaves the
-// status text that the test asks for, or deletes the job file as the real
-// launcher does after a status of 0.
+// status text that the test asks for, or the status 0 and then deletes the
+// job file, as the real launcher does.
 class StandInLauncherTest : public JobRunnerTest {
 protected:
     void SetUp() override
@@ -300,9 +378,13 @@ protected:
                         "out=\"$TEMP/work\"\n"
                         "cp \"$TEMP/$1\" \"$out/job-as-written\"\n"
                         "printf '%s\\n' \"$#\" \"$@\" > \"$out/arguments\"\n"
-                        "printf '%s' \"${PGPKWPASS-(unset)}\" > \"$out/channel\"\n"
+                        "if [ -n \"$PGPKWPASSFD\" ]; then cat \"/dev/fd/$PGPKWPASSFD\" > \"$out/channel\";\n"
+                        "else printf '(none)' > \"$out/channel\"; fi\n"
+                        "env > \"$out/environment\"\n"
                         "if [ -n \"$STATUS_FILE\" ]; then cat \"$STATUS_FILE\" > \"$TEMP/$1\"; exit 0; fi\n"
-                        "if [ -z \"$KEEP_JOB\" ]; then rm \"$TEMP/$1\"; fi\n",
+                        "if [ -n \"$KEEP_JOB\" ]; then exit 0; fi\n"
+                        "if [ -z \"$DELETE_ONLY\" ]; then printf 0 > \"$TEMP/$1\"; fi\n"
+                        "rm \"$TEMP/$1\"\n",
                         0755);
         std::strcpy(g_state.settings.pgpKwDos, script.c_str());
     }
@@ -332,8 +414,15 @@ TEST_F(StandInLauncherTest, StatusTextLeftInTheJobFile)
     // Deleted, as after a run that returned 0.
     EXPECT_EQ(Run(), 0);
     // Left as written (a launcher that stopped early): no status.
+    {
+        test::ScopedEnvironment local;
+        local.Set("KEEP_JOB", "1");
+        EXPECT_EQ(Run(), -1);
+    }
+    // Deleted without a status, as another user of the temp folder could:
+    // the file that the library made still holds its six lines.
     test::ScopedEnvironment local;
-    local.Set("KEEP_JOB", "1");
+    local.Set("DELETE_ONLY", "1");
     EXPECT_EQ(Run(), -1);
 }
 
@@ -347,10 +436,14 @@ TEST_F(StandInLauncherTest, SixCrLfLinesAndOnlyTheJobNameOnTheCommandLine)
                                          "\r\n+bat -feas\r\nin.txt\r\nout.asc\r\n\"First Last\" 0x1234\r\ncapture\r\n");
     EXPECT_EQ(Out("arguments"), "1\nKW000615\n");
     EXPECT_EQ(Out("channel"), "\"pass word\"");
+    const std::string environment = Out("environment");
+    EXPECT_EQ(environment.find("pass word"), std::string::npos) << "the pass phrase in the launcher's environment";
+    EXPECT_NE(environment.find("\nTEMP=" + TempDir() + "\n"), std::string::npos);
+    EXPECT_NE(environment.find("\nPGPKWPASSTO=PGPPASS\n"), std::string::npos);
 
     ASSERT_EQ(Run(""), 0);
     EXPECT_EQ(Out("arguments"), "1\nKW000615\n");
-    EXPECT_EQ(Out("channel"), "(unset)");
+    EXPECT_EQ(Out("channel"), "(none)");
 }
 
 TEST_F(StandInLauncherTest, OverlongPassPhraseIsCutToTheParameterBuffer)

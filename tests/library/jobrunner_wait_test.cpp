@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace pgpkw {
@@ -73,18 +74,20 @@ TEST_F(JobWaitTest, MouseMoveShowsTheHourglassAgain)
 TEST_F(JobWaitTest, HostMessagesAreDispatchedWhilePgpRuns)
 {
     std::vector<std::string> jobFilesSeen;
-    bool channelSeen = false;
+    bool secretSeen = false;
+    const std::string secret = "Wait Secret " + std::to_string(::getpid());
     onHostMessage = [&](UINT message, WPARAM, LPARAM) {
         if (message != kPing)
             return;
         jobFilesSeen = TempFiles();
-        channelSeen = std::getenv("PGPKWPASS") != nullptr;
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            secretSeen = secretSeen || std::strstr(*entry, secret.c_str()) != nullptr;
     };
     PostMessage(HostWindow(), kPing, 7, 0);
-    EXPECT_EQ(Run("secret"), 3);
+    EXPECT_EQ(Run(secret.c_str()), 3);
     ASSERT_TRUE(Received(kPing));
     EXPECT_EQ(jobFilesSeen.size(), 1u) << "dispatched while the job was still running";
-    EXPECT_FALSE(channelSeen) << "the pass phrase channel outlived the launcher's start";
+    EXPECT_FALSE(secretSeen) << "the pass phrase is in the host's environment";
 }
 
 TEST_F(JobWaitTest, NestedJobFromTheWindowProcedure)

@@ -169,6 +169,36 @@ TEST_F(FindPgpTest, SearchPathLooksInTheCurrentDirectoryFirstAndWantsARegularFil
     EXPECT_EQ(fromPath, onPath) << "a directory of that name is no program";
 }
 
+// The launcher runs PGP in the library's folder: a relative path found here
+// would name another file there.
+TEST_F(FindPgpTest, RelativePlacesGiveAFullPath)
+{
+    const std::string work = WorkDir();
+    const std::string program = Program("rel/bin");
+    struct Case {
+        const char* name;
+        const char* pgpPath;  // null: not set
+        const char* path;
+    };
+    const Case cases[] = {
+        {"relative PATH entry", nullptr, "rel/bin"},
+        {"dot-relative PATH entry", nullptr, "./rel/bin"},
+        {"relative PGPPATH directory", "rel/bin", "/nowhere"},
+        {"relative PGPPATH program", "rel/bin/pgp-under-test", "/nowhere"},
+    };
+    const fs::path before = fs::current_path();
+    fs::current_path(work);
+    for (const Case& row : cases) {
+        test::ScopedEnvironment local;
+        row.pgpPath != nullptr ? local.Set("PGPPATH", row.pgpPath) : local.Unset("PGPPATH");
+        local.Set("PATH", row.path);
+        const std::string found = Find();
+        EXPECT_EQ(found.front(), '/') << row.name << ": " << found;
+        EXPECT_EQ(fs::path(found).lexically_normal(), fs::path(program)) << row.name;
+    }
+    fs::current_path(before);
+}
+
 TEST_F(FindPgpTest, NothingFoundLeavesTheBufferEmpty)
 {
     char buffer[260] = "stale";
@@ -200,7 +230,8 @@ TEST_F(TempDirectoryTest, TempElseTmp)
         test::ScopedEnvironment local;
         row.temp != nullptr ? local.Set("TEMP", row.temp) : local.Unset("TEMP");
         row.tmp != nullptr ? local.Set("TMP", row.tmp) : local.Unset("TMP");
-        const char* found = FindTempDirectory();
+        char buffer[260] = {};
+        const char* found = FindTempDirectory(buffer);
         const std::string what = std::string("TEMP=") + (row.temp ? row.temp : "(unset)");
         if (row.expected == nullptr) {
             EXPECT_EQ(found, nullptr) << what;
@@ -208,6 +239,34 @@ TEST_F(TempDirectoryTest, TempElseTmp)
             EXPECT_STREQ(found, row.expected) << what;
         }
     }
+}
+
+TEST_F(TempDirectoryTest, RelativeValueIsMadeAbsolute)
+{
+    const std::string work = WorkDir();
+    fs::create_directories(work + "/sub/tmp");
+    const fs::path saved = fs::current_path();
+    fs::current_path(work);
+    struct Case {
+        const char* temp;
+        const char* tmp;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"sub/tmp", nullptr, work + "/sub/tmp"},
+        {"sub/tmp/", nullptr, work + "/sub/tmp"},
+        {".", nullptr, work + "/."},
+        {"no-such", "sub", work + "/sub"},
+    };
+    for (const Case& row : cases) {
+        test::ScopedEnvironment local;
+        local.Set("TEMP", row.temp);
+        row.tmp != nullptr ? local.Set("TMP", row.tmp) : local.Unset("TMP");
+        char buffer[260] = {};
+        const char* found = FindTempDirectory(buffer);
+        EXPECT_EQ(found != nullptr ? std::string(found) : "(none)", row.expected) << row.temp;
+    }
+    fs::current_path(saved);
 }
 
 TEST_F(TempDirectoryTest, DefaultKeyIsCutAndQuoted)
@@ -261,6 +320,7 @@ TEST_F(SettingsTest, MissingFileOrKeyGivesTheDefault)
     EXPECT_STREQ(read.noKeySig, "WARNING: Can't find the right public key");
     EXPECT_STREQ(read.beginPgpAdvise, "-----BEGIN PGPKW SIGNATURE ADVISORY-----");
     EXPECT_STREQ(read.endPgpAdvise, "-----END PGPKW SIGNATURE ADVISORY-----");
+    EXPECT_STREQ(read.passPhraseTo, "PGPPASS");
 
     Settings missing{};
     ReadSettings(missing, TempPath("none.ini").c_str());
@@ -272,7 +332,7 @@ TEST_F(SettingsTest, MissingFileOrKeyGivesTheDefault)
         {missing.beginPgpKey, defaults.beginPgpKey}, {missing.endPgpKey, defaults.endPgpKey},
         {missing.goodSig, defaults.goodSig},         {missing.badSig, defaults.badSig},
         {missing.noKeySig, defaults.noKeySig},       {missing.beginPgpAdvise, defaults.beginPgpAdvise},
-        {missing.endPgpAdvise, defaults.endPgpAdvise},
+        {missing.endPgpAdvise, defaults.endPgpAdvise}, {missing.passPhraseTo, defaults.passPhraseTo},
     };
     for (const auto& [fromFile, fallback] : fields)
         EXPECT_STREQ(fromFile, fallback);
@@ -299,6 +359,9 @@ TEST_F(SettingsTest, BuildWritesThisPlatformsSettings)
     EXPECT_STREQ(pgpgpg.goodSig, "gpg: Good signature from");
     EXPECT_STREQ(pgpgpg.badSig, "gpg: BAD signature from");
     EXPECT_STREQ(pgpgpg.noKeySig, "gpg: Can't check signature: No public key");
+    // Both PGP programs read the pass phrase from the PGPPASSFD pipe.
+    EXPECT_STREQ(built.passPhraseTo, "PGPPASSFD");
+    EXPECT_STREQ(pgpgpg.passPhraseTo, "PGPPASSFD");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // ShellExecute: resolving the program, its error results, how the child is
 // started, its task and DOS window, and their end while GetMessage waits.
+#include "win16/shellchild.h"
 #include "win16/support/kernel_fixture.h"
 
 #include "win16/quit.h"
@@ -35,6 +36,14 @@ BOOL MatchInstance(HWND window, LPARAM instance)
     return FALSE;
 }
 
+// What a descriptor of this process refers to.
+std::string DescriptorTarget(int fd)
+{
+    char target[256] = {};
+    const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+}
+
 class Shell : public KernelTest {
 protected:
     void SetUp() override
@@ -64,9 +73,12 @@ protected:
     }
 
     // Starts `file` and waits for it; returns the probe's report lines.
-    std::vector<std::string> RunProbe(const char* file, const char* parameters, const char* directory)
+    std::vector<std::string> RunProbe(const char* file, const char* parameters, const char* directory,
+                                      const ShellChildSetup* setup = nullptr)
     {
-        const HINSTANCE instance = ShellExecute(0, nullptr, file, parameters, directory, SW_SHOWMINNOACTIVE);
+        const HINSTANCE instance =
+            setup != nullptr ? ShellExecuteWithSetup(0, nullptr, file, parameters, directory, SW_SHOWMINNOACTIVE, setup)
+                             : ShellExecute(0, nullptr, file, parameters, directory, SW_SHOWMINNOACTIVE);
         EXPECT_GT(instance, 32) << file;
         if (instance <= 32)
             return {};
@@ -104,8 +116,53 @@ TEST_F(Shell, ChildGetsItsArgumentsDirectoryNullInputAndNoOtherDescriptors)
         "arg=tab",
         "stdin=/dev/null",
         "fds=0 1 2",
+        "stderr=" + DescriptorTarget(STDERR_FILENO),
     };
     EXPECT_EQ(report, expected);
+}
+
+TEST_F(Shell, SetupGivesTheChildItsStandardErrorVariablesAndHandOverAndLeavesTheCallerAlone)
+{
+    const std::string messages = (Folder() / "messages").string();
+    const int messagesFd = ::open(messages.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(messagesFd, 0);
+    ScopedEnv gone("WIN16_TEST_GONE", "inherited");
+    ScopedEnv kept("WIN16_TEST_KEPT", "inherited");
+    ScopedEnv replaced("WIN16_TEST_REPLACED", "inherited");
+    ScopedEnv show("WIN16_PROBE_SHOW", "WIN16_TEST_GONE:WIN16_TEST_KEPT:WIN16_TEST_REPLACED:WIN16_TEST_ADDED");
+    const std::string callerError = DescriptorTarget(STDERR_FILENO);
+    const char* const environment[] = {"WIN16_TEST_GONE", "WIN16_TEST_REPLACED=new", "WIN16_TEST_ADDED=added",
+                                       nullptr};
+    const char handOver[] = "\"the pass phrase\"";
+    ShellChildSetup setup{messagesFd, environment, "PROBE_HANDOVER", handOver, sizeof handOver - 1};
+
+    std::vector<std::string> report = RunProbe(WIN16_CHILD_PROBE, "", nullptr, &setup);
+    ::close(messagesFd);
+    ASSERT_GE(report.size(), 6u);
+    report.erase(report.begin(), report.begin() + 3);  // cwd, argument zero, stdin
+    const std::vector<std::string> expected = {
+        "fds=0 1 2 3",
+        "stderr=" + std::filesystem::canonical(messages).string(),
+        "env=WIN16_TEST_GONE unset",
+        "env=WIN16_TEST_KEPT=inherited",
+        "env=WIN16_TEST_REPLACED=new",
+        "env=WIN16_TEST_ADDED=added",
+        "handover=\"the pass phrase\"",
+    };
+    EXPECT_EQ(report, expected);
+    // The caller's own state is as it was.
+    EXPECT_STREQ(std::getenv("WIN16_TEST_GONE"), "inherited");
+    EXPECT_STREQ(std::getenv("WIN16_TEST_REPLACED"), "inherited");
+    EXPECT_EQ(std::getenv("WIN16_TEST_ADDED"), nullptr);
+    EXPECT_EQ(std::getenv("PROBE_HANDOVER"), nullptr);
+    EXPECT_EQ(DescriptorTarget(STDERR_FILENO), callerError);
+}
+
+TEST_F(Shell, HandOverLargerThanOnePipeWriteIsRefused)
+{
+    const std::string tooMuch(SHELL_HAND_OVER_MAX + 1, 'x');
+    ShellChildSetup setup{-1, nullptr, "PROBE_HANDOVER", tooMuch.data(), tooMuch.size()};
+    EXPECT_EQ(ShellExecuteWithSetup(0, nullptr, WIN16_CHILD_PROBE, "", nullptr, SW_SHOWMINNOACTIVE, &setup), 8);
 }
 
 TEST_F(Shell, BareNameIsFoundInTheDirectoryThenOnPath)

@@ -1,17 +1,15 @@
 // Mapping DOS device names onto this platform's devices.
 #include "dos/devices.h"
 
-#include "pathjoin.h"
+#include "pgpcommands.h"
 
-#include <strings.h>
+#include <cstring>
 
 namespace pgpkw::dos {
 
 bool IsNullDevice(const char* path)
 {
-    PathParts parts;
-    SplitPath(path, parts);
-    return ::strcasecmp(parts.name, "nul") == 0;
+    return std::strcmp(path, pgp::kNullDevice) == 0;
 }
 
 const char* HostPath(const char* path)

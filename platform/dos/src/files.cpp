@@ -17,19 +17,6 @@ Result<void> CheckExists(const char* path)
     return {};
 }
 
-Result<void> CheckWritable(const char* path)
-{
-    const char* hostPath = HostPath(path);
-    struct stat status;
-    if (::stat(hostPath, &status) != 0)
-        return LastError();
-    if ((status.st_mode & S_IWUSR) == 0)
-        return Error{EACCES};
-    if (::access(hostPath, W_OK) != 0)
-        return LastError();
-    return {};
-}
-
 Result<void> Delete(const char* path)
 {
     if (IsNullDevice(path))
@@ -37,6 +24,23 @@ Result<void> Delete(const char* path)
     if (::unlink(path) != 0)
         return LastError();
     return {};
+}
+
+Result<void> CheckSameFile(const char* path, int handle)
+{
+    struct stat named;
+    struct stat open;
+    if (::lstat(path, &named) != 0 || ::fstat(handle, &open) != 0)
+        return LastError();
+    if (named.st_dev != open.st_dev || named.st_ino != open.st_ino)
+        return Error{EPERM};
+    return {};
+}
+
+Result<void> DeleteOpenFile(const char* path, int handle)
+{
+    Result<void> same = CheckSameFile(path, handle);
+    return same.Ok() ? Delete(path) : same;
 }
 
 }  // namespace pgpkw::dos

@@ -42,14 +42,41 @@ Result<int> OpenForAppending(const char* path)
     return Open(path, O_WRONLY | O_APPEND | O_CREAT);
 }
 
-Result<int> OpenForWriting(const char* path)
+namespace {
+
+Result<int> OpenOwn(const char* path, int flags, bool needWritePermission)
 {
-    return Open(path, O_WRONLY);
+    Result<int> opened = Open(path, flags | O_NOFOLLOW);
+    if (!opened.Ok())
+        return opened;
+    UniqueHandle file(opened.Value());
+    struct stat status;
+    if (::fstat(file.Get(), &status) != 0)
+        return LastError();
+    if (S_ISDIR(status.st_mode))
+        return Error{EISDIR};
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_nlink != 1)
+        return Error{EPERM};
+    if (needWritePermission && (status.st_mode & S_IWUSR) == 0)
+        return Error{EACCES};
+    return file.Release();
 }
 
-Result<int> CreateForWriting(const char* path)
+}  // namespace
+
+Result<int> OpenOwnForUpdate(const char* path)
 {
-    return Open(path, O_WRONLY | O_CREAT | O_TRUNC);
+    return OpenOwn(path, O_RDWR, true);
+}
+
+Result<int> OpenOwnForReading(const char* path)
+{
+    return OpenOwn(path, O_RDONLY, false);
+}
+
+Result<int> OpenOwnForAppending(const char* path)
+{
+    return OpenOwn(path, O_WRONLY | O_APPEND, false);
 }
 
 Result<std::size_t> Read(int handle, void* buffer, std::size_t size)

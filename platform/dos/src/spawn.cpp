@@ -9,6 +9,7 @@
 #include "syscall.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <spawn.h>
 #include <string>
@@ -114,7 +115,7 @@ int StatusOf(int waitStatus)
     return DosStatus(kEndedNormally, WEXITSTATUS(waitStatus));
 }
 
-Result<int> Start(const Command& command, const sigset_t& childDefaults)
+Result<int> Start(const Command& command, const sigset_t& childDefaults, int handOver)
 {
     std::vector<char*> argv;
     for (const std::string& argument : command.arguments)
@@ -126,8 +127,16 @@ Result<int> Start(const Command& command, const sigset_t& childDefaults)
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawnattr_init(&attributes);
     // Descriptors are opened close-on-exec throughout; closing everything
-    // above 2 also keeps out whatever a caller opened without it.
-    int error = ::posix_spawn_file_actions_addclosefrom_np(&actions, kStandardError + 1);
+    // above 2 (above the hand-over handle, when there is one) also keeps out
+    // whatever a caller opened without it. The hand-over descriptor is above
+    // its handle (see SpawnAndWait), so dup2 gives a copy without
+    // close-on-exec.
+    int error = 0;
+    if (handOver >= 0)
+        error = ::posix_spawn_file_actions_adddup2(&actions, handOver, kHandOverHandle);
+    if (error == 0)
+        error = ::posix_spawn_file_actions_addclosefrom_np(&actions, handOver >= 0 ? kHandOverHandle + 1
+                                                                                   : kStandardError + 1);
     if (error == 0)
         error = ::posix_spawnattr_setsigdefault(&attributes, &childDefaults);
     if (error == 0)
@@ -144,7 +153,7 @@ Result<int> Start(const Command& command, const sigset_t& childDefaults)
 
 }  // namespace
 
-Result<int> SpawnAndWait(const char* program, const char* argumentZero, const char* tail)
+Result<int> SpawnAndWait(const char* program, const char* argumentZero, const char* tail, int handOver)
 {
     if (std::strlen(tail) > kMaxCommandTail)
         return Error{E2BIG};
@@ -155,8 +164,17 @@ Result<int> SpawnAndWait(const char* program, const char* argumentZero, const ch
             return Error{executable.ErrorNumber()};
     }
 
+    UniqueHandle handOverCopy;
+    if (handOver >= 0 && handOver <= kHandOverHandle) {
+        int copy = ::fcntl(handOver, F_DUPFD_CLOEXEC, kHandOverHandle + 1);
+        if (copy < 0)
+            return LastError();
+        handOverCopy = UniqueHandle(copy);
+        handOver = copy;
+    }
+
     InterruptShield shield;
-    Result<int> started = Start(command, shield.ChildDefaults());
+    Result<int> started = Start(command, shield.ChildDefaults(), handOver);
     if (!started.Ok())
         return started;
     int waitStatus = 0;

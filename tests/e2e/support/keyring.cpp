@@ -16,12 +16,20 @@ constexpr char kCarol[] = "Carol Test <carol@example.org>";
 // pass phrase that it hands to GnuPG.
 constexpr char kGpgConf[] = "pinentry-mode loopback\ntrust-model always\nno-auto-key-locate\n";
 
-// Scans every process's command line for the pass phrase that PGP gets in
-// PGPPASS, and notes each hit (process and program, never the pass phrase)
-// in $KWTEST_SCAN_LOG, then runs the PGP under test. It runs while kwhost and the
-// launcher wait for it, so their command lines are certain to be seen.
+// Scans every process's command line for the pass phrase that PGP gets on
+// the PGPPASSFD pipe (which it reads, and hands on to pgp on a pipe of its
+// own) or in PGPPASS, and notes each hit (process and program, never the pass
+// phrase) in $KWTEST_SCAN_LOG, then runs the PGP under test. It runs while kwhost
+// and the launcher wait for it, so their command lines are certain to be seen.
 constexpr char kWatchScript[] = R"(#!/bin/bash
-if [ -n "${PGPPASS:-}" ] && [ -n "${KWTEST_SCAN_LOG:-}" ]; then
+pass=${PGPPASS:-}
+if [ -n "${PGPPASSFD:-}" ]; then
+  IFS= read -r pass <&"$PGPPASSFD"
+  exec 3< <(printf '%s\n' "$pass")
+  export PGPPASSFD=3
+fi
+if [ -n "$pass" ] && [ -n "${KWTEST_SCAN_LOG:-}" ]; then
+  PGPPASS=$pass
   for cmdline in /proc/[0-9]*/cmdline; do
     mapfile -d '' -t args < "$cmdline" 2>/dev/null || continue
     for arg in "${args[@]}"; do

@@ -19,8 +19,9 @@ namespace {
 // pgp that pgp-watch, which scans once as PGP starts, may miss.
 class CommandLineWatch {
 public:
-    CommandLineWatch(std::string secret, std::vector<std::string>& leaks)
-        : m_secret(std::move(secret)), m_leaks(leaks), m_thread([this] { Run(); }) {}
+    // `ours` is an environment entry that only this run's processes have.
+    CommandLineWatch(std::string secret, std::string ours, std::vector<std::string>& leaks)
+        : m_secret(std::move(secret)), m_ours(std::move(ours)), m_leaks(leaks), m_thread([this] { Run(); }) {}
     ~CommandLineWatch() {
         m_stop = true;
         m_thread.join();
@@ -40,17 +41,28 @@ private:
         while (dirent* entry = readdir(proc)) {
             if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
                 continue;
+            // GnuPG's agent, which a run starts, keeps the environment that
+            // it inherited for as long as it lives. Other test runs on the
+            // machine may use the same pass phrase; their environments are
+            // not this run's.
             std::string cmdline = ReadFile(std::string("/proc/") + entry->d_name + "/cmdline");
-            if (cmdline.find(m_secret) != std::string::npos) {
+            std::string environ = ReadFile(std::string("/proc/") + entry->d_name + "/environ");
+            if (('\0' + environ).find('\0' + m_ours + '\0') == std::string::npos)
+                environ.clear();
+            for (const std::string* seen : {&cmdline, &environ}) {
+                if (seen->find(m_secret) == std::string::npos)
+                    continue;
                 std::string program = cmdline.substr(0, cmdline.find('\0'));
                 std::lock_guard lock(m_mutex);
-                m_leaks.push_back(std::string("pid ") + entry->d_name + " " + program);
+                m_leaks.push_back(std::string("pid ") + entry->d_name + " " + program +
+                                  (seen == &cmdline ? " command line" : " environment"));
             }
         }
         closedir(proc);
     }
 
     std::string m_secret;
+    std::string m_ours;
     std::vector<std::string>& m_leaks;
     std::mutex m_mutex;
     std::atomic<bool> m_stop{false};
@@ -80,7 +92,7 @@ void EndToEndTest::TearDown() {
     EXPECT_TRUE(leftovers.empty()) << "files of the library left in TEMP: " << ::testing::PrintToString(leftovers);
     std::string log = ReadFile(m_scanLog);
     EXPECT_FALSE(Contains(log, "hit ")) << "the pass phrase was on a command line (seen by pgp-watch):\n" << log;
-    EXPECT_TRUE(m_leaks.empty()) << "the pass phrase was on a command line: " << ::testing::PrintToString(m_leaks);
+    EXPECT_TRUE(m_leaks.empty()) << "the pass phrase was on a command line or in an environment: " << ::testing::PrintToString(m_leaks);
     RemoveTree(m_root);
 }
 
@@ -113,7 +125,7 @@ ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, co
 
     std::optional<CommandLineWatch> watch;
     if (options.passphrase && !options.passphrase->empty())
-        watch.emplace(*options.passphrase, m_leaks);
+        watch.emplace(*options.passphrase, "KWTEST_SCAN_LOG=" + m_scanLog, m_leaks);
     return RunProcess(request);
 }
 

@@ -16,7 +16,8 @@ namespace {
 
 bool SteersTheRun(const std::string& name)
 {
-    static const char* const kNames[] = {"TEMP", "TMP", "TZ", "PGPPASS", "PGPKWPASS", "COMSPEC"};
+    static const char* const kNames[] = {"TEMP", "TMP", "TZ", "PGPPASS", "PGPPASSFD", "PGPKWPASSFD", "PGPKWPASSTO",
+                                         "COMSPEC"};
     for (const char* steering : kNames)
         if (name == steering)
             return true;
@@ -35,13 +36,15 @@ std::string ReadAll(int fd)
 
 // Runs in the child after fork: only async-signal-safe calls.
 [[noreturn]] void ExecChild(char* const* argv, char* const* envp, const LaunchOptions& options, int input, int output,
-                            int error)
+                            int error, int handOver)
 {
     if (::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(error, 2) < 0)
         ::_exit(126);
-    // The launcher gets nothing but its standard handles, whatever the test
-    // runner left open.
-    ::close_range(3, ~0U, 0);
+    if (handOver >= 0 && (::dup2(handOver, 3) < 0 || ::fcntl(3, F_SETFD, 0) < 0))
+        ::_exit(126);
+    // The launcher gets nothing but its standard handles (and the hand-over),
+    // whatever the test runner left open.
+    ::close_range(handOver >= 0 ? 4 : 3, ~0U, 0);
     if (options.closeStandardOutput)
         ::close(1);
     if (!options.currentDirectory.empty() && ::chdir(options.currentDirectory.c_str()) != 0)
@@ -93,11 +96,23 @@ LaunchResult Launch(const std::vector<std::string>& argv, const ChildEnvironment
     int error = ::memfd_create("stderr", MFD_CLOEXEC);
     if (input < 0 || output < 0 || error < 0)
         throw std::runtime_error("cannot prepare the child's standard handles");
+    int handOver = -1;
+    if (options.handOver) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0 ||
+            ::write(ends[1], options.handOver->data(), options.handOver->size()) !=
+                static_cast<ssize_t>(options.handOver->size()))
+            throw std::runtime_error("cannot prepare the hand-over pipe");
+        ::close(ends[1]);
+        handOver = ends[0];
+    }
 
     pid_t child = ::fork();
     if (child == 0)
-        ExecChild(argvPointers.data(), envPointers.data(), options, input, output, error);
+        ExecChild(argvPointers.data(), envPointers.data(), options, input, output, error, handOver);
     ::close(input);
+    if (handOver >= 0)
+        ::close(handOver);
     if (child < 0)
         throw std::runtime_error("fork failed");
 

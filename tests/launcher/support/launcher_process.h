@@ -30,6 +30,10 @@ struct LaunchOptions {
     std::optional<rlim_t> openFileLimit;
     // Starts the child with its standard output closed.
     bool closeStandardOutput = false;
+    // Bytes that wait for the child on a pipe whose read end is its
+    // descriptor 3 (the library's pass phrase channel; the test names it in
+    // PGPKWPASSFD).
+    std::optional<std::string> handOver;
 };
 
 struct LaunchResult {

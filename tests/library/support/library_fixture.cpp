@@ -126,7 +126,7 @@ void LibraryFixture::SetUp()
     m_tempDir = pattern;
     env.Set("TEMP", m_tempDir);
     env.Unset("TMP");
-    env.Unset("PGPKWPASS");
+    env.Unset("PGPKWPASSFD");
     env.Unset("PGPKWKEY");
     m_windowsDir = TempPath("windows");
     fs::create_directory(m_windowsDir);
@@ -140,7 +140,7 @@ void LibraryFixture::SetUp()
     std::strcpy(g_state.settings.pgpKwDos, PGPKW_BIN_DIR "/pgpkwdos");
     std::strcpy(g_state.libraryDirectory, PGPKW_BIN_DIR);
     std::strcpy(g_state.pgpPath, FAKEPGP_PATH);
-    g_state.tempDirectory = m_tempDir.c_str();
+    std::strcpy(g_state.tempDirectory, m_tempDir.c_str());
 
     WNDCLASS hostClass{};
     hostClass.lpfnWndProc = HostWindowProc;

@@ -4,6 +4,11 @@
 //   arg=<argv[i]>        one line per argument, argv[0] first
 //   stdin=<what descriptor 0 is>
 //   fds=<every open descriptor, ascending>
+//   stderr=<what descriptor 2 is>
+//   env=<NAME>=<value> or env=<NAME> unset, for each NAME of WIN16_PROBE_SHOW
+//                        (names separated by ':')
+//   handover=<bytes>     what the descriptor that PROBE_HANDOVER names holds,
+//                        when that variable is set
 #include <dirent.h>
 #include <unistd.h>
 
@@ -29,6 +34,8 @@ int main(int argc, char** argv)
     std::sort(open.begin(), open.end());
     char in[256] = {};
     [[maybe_unused]] const ssize_t inLength = ::readlink("/proc/self/fd/0", in, sizeof in - 1);
+    char err[256] = {};
+    [[maybe_unused]] const ssize_t errLength = ::readlink("/proc/self/fd/2", err, sizeof err - 1);
     char cwd[4096] = {};
     if (::getcwd(cwd, sizeof cwd) == nullptr)
         return 3;
@@ -42,6 +49,26 @@ int main(int argc, char** argv)
     std::fprintf(report, "stdin=%s\nfds=", in);
     for (std::size_t i = 0; i < open.size(); ++i)
         std::fprintf(report, i == 0 ? "%d" : " %d", open[i]);
-    std::fprintf(report, "\n");
+    std::fprintf(report, "\nstderr=%s\n", err);
+    if (const char* show = std::getenv("WIN16_PROBE_SHOW")) {
+        std::string names = show;
+        for (std::size_t start = 0; start <= names.size();) {
+            std::size_t end = std::min(names.find(':', start), names.size());
+            const std::string name = names.substr(start, end - start);
+            const char* value = std::getenv(name.c_str());
+            if (value != nullptr)
+                std::fprintf(report, "env=%s=%s\n", name.c_str(), value);
+            else
+                std::fprintf(report, "env=%s unset\n", name.c_str());
+            start = end + 1;
+        }
+    }
+    if (const char* handOver = std::getenv("PROBE_HANDOVER")) {
+        std::string bytes;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(std::atoi(handOver), buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        std::fprintf(report, "handover=%s\n", bytes.c_str());
+    }
     return std::fclose(report) == 0 ? 0 : 5;
 }

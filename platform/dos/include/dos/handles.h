@@ -21,10 +21,18 @@ Result<int> OpenForReading(const char* path);
 // Write-only, every write at the end; a missing file is created with read
 // and write permission (0666 less the umask).
 Result<int> OpenForAppending(const char* path);
-// Write-only, an existing file, not truncated.
-Result<int> OpenForWriting(const char* path);
-// Write-only, created with read and write permission if missing, truncated.
-Result<int> CreateForWriting(const char* path);
+
+// Files of the user's own in a folder that others may write (the temp
+// folder): opened without following a symbolic link and without creating
+// anything, and only when the file is a regular file of the calling user's
+// with one link (EPERM otherwise). What DOS never had to guard against.
+// For reading and writing; a file without the owner's write permission is
+// read-only (EACCES), as the DOS read-only attribute was, for every user,
+// root included.
+Result<int> OpenOwnForUpdate(const char* path);
+// Read-only, or write-only with every write at the end.
+Result<int> OpenOwnForReading(const char* path);
+Result<int> OpenOwnForAppending(const char* path);
 
 // One read of at most `size` bytes; 0 at the end of the file.
 Result<std::size_t> Read(int handle, void* buffer, std::size_t size);

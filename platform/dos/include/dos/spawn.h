@@ -38,6 +38,11 @@ constexpr int DosStatus(int type, int exitCode)
 // Ctrl-C under DOS ends the running program and not its parent. A program
 // that could not be started gives the error instead (ENOENT, EACCES,
 // ENOEXEC, E2BIG, ...).
-Result<int> SpawnAndWait(const char* program, const char* argumentZero, const char* tail);
+//
+// A `handOver` descriptor (not -1) is given to the program as its handle
+// kHandOverHandle as well: what DOS had no way to do, for a secret that must
+// travel on a pipe rather than in the environment.
+inline constexpr int kHandOverHandle = 3;
+Result<int> SpawnAndWait(const char* program, const char* argumentZero, const char* tail, int handOver = -1);
 
 }  // namespace pgpkw::dos

@@ -1,0 +1,100 @@
+// Files in the temp folder, which others may be able to write: the launcher
+// opens the job file and the job's temp files only as the user's own regular
+// files, never through a symbolic link or a second link, and leaves whatever
+// stands there otherwise untouched.
+#include "jobfile.h"
+#include "support/launcher_fixture.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace launchertest {
+namespace {
+
+class TempFolderTest : public LauncherTest {
+protected:
+    TempFolderTest() { precious = scratch.Write("work/precious", "the user's own"); }
+    std::string precious;
+};
+
+TEST_F(TempFolderTest, JobFileThatIsALinkOrHasASecondLinkIsNotRead)
+{
+    const std::string job = JobText(DefaultJob());
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& target, const std::string& at);
+        const char* text;
+    };
+    const Case cases[] = {
+        {"symbolic link", [](const std::string& target, const std::string& at) { fs::create_symlink(target, at); },
+         "Too many levels of symbolic links"},
+        {"second link", [](const std::string& target, const std::string& at) { fs::create_hard_link(target, at); },
+         "Operation not permitted"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        scratch.Write("work/precious", job);
+        fs::remove(tempDir + "/" + kJobName);
+        row.make(precious, tempDir + "/" + kJobName);
+        LaunchResult result = Run();
+        EXPECT_EQ(result.exitCode, 66);
+        EXPECT_EQ(result.standardError, Message(tempDir + "/" + kJobName, row.text));
+        EXPECT_EQ(fakepgp::ReadFile(precious), job) << "the file behind the name was changed";
+        EXPECT_TRUE(Records().empty());
+    }
+}
+
+TEST_F(TempFolderTest, TempFileOfTheJobThatIsALinkOrMissingIsNotOpened)
+{
+    struct Case {
+        const char* name;
+        pgpkw::JobLine line;
+        bool link;  // a link to the user's file; else no file at all
+        int exitCode;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"capture file a link", pgpkw::JobLine::Error, true, 73, "Too many levels of symbolic links"},
+        {"capture file missing", pgpkw::JobLine::Error, false, 73, "No such file or directory"},
+        {"input a link", pgpkw::JobLine::Input, true, 69, "Too many levels of symbolic links"},
+        {"output a link", pgpkw::JobLine::Output, true, 71, "Too many levels of symbolic links"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string name = tempDir + "/KW0cap01";
+        fs::remove(name);
+        if (row.link)
+            fs::create_symlink(precious, name);
+        JobLines lines = DefaultJob();
+        lines[static_cast<int>(row.line)] = name;
+        WriteJob(lines);
+        LaunchResult result = Run();
+        EXPECT_EQ(result.exitCode, row.exitCode);
+        EXPECT_EQ(result.standardError, Message(name, row.text));
+        EXPECT_EQ(fakepgp::ReadFile(precious), "the user's own");
+        EXPECT_FALSE(row.link ? false : fs::exists(name)) << "created";
+        EXPECT_TRUE(Records().empty());
+    }
+}
+
+TEST_F(TempFolderTest, FilesThatAreNotTheLibrarysTempFilesAreOpenedAsBefore)
+{
+    // The host's own output file may be created, and may be a link, outside
+    // the temp folder or inside it under a name of the host's.
+    const std::string link = tempDir + "/output-link";
+    fs::create_symlink(precious, link);
+    JobLines lines = DefaultJob();
+    lines[static_cast<int>(pgpkw::JobLine::Output)] = link;
+    lines[static_cast<int>(pgpkw::JobLine::Error)] = workDir + "/new-capture";
+    WriteJob(lines);
+    env.Set("FAKEPGP_STDOUT", "more");
+    LaunchResult result = Run();
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(fakepgp::ReadFile(precious), "the user's ownmore");
+    EXPECT_TRUE(fs::exists(workDir + "/new-capture"));
+}
+
+}  // namespace
+}  // namespace launchertest
