@@ -1,10 +1,15 @@
 // DECRYPT_FILE over a message of any bytes, with a stand-in PGP that answers
 // as the input says: it writes given bytes or passes its input through, says
 // given things on standard error (the capture), and ends with a given status.
-// The library runs as a mail client loads it, with the real launcher. The
-// output must be the message around the first block with PGP's output and the
-// advisory in its place, or the message unchanged when PGP did not decrypt;
-// no temporary file may stay behind.
+// PGP may also be killed by a signal, and the output may be named as the
+// input. The library runs as a mail client loads it, with the real launcher.
+// PGP's output is taken when PGP succeeded, or when it ended by itself with a
+// verdict and wrote something other than its input; the output must then be
+// the message around the first block with PGP's output and the advisory in its
+// place, else the message as it was. Either way every line of the message and
+// of PGP's output that begins like an advisory line is dash-escaped. An output
+// named as the input is refused and leaves the message alone. No temporary
+// file may stay behind.
 //
 // Every input starts the launcher and PGP, so this target runs tens of inputs
 // a second, not the thousands of the others.
@@ -15,6 +20,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +68,25 @@ std::pair<std::size_t, std::size_t> FindPiece(const std::string& message, std::s
 bool StartsWith(const std::string& text, const std::string& start)
 {
     return text.compare(0, start.size(), start) == 0;
+}
+
+// The text with "- " in front of every line that begins with an advisory
+// marker; the text's start counts as the start of a line.
+std::string DashEscaped(const std::string& text)
+{
+    std::string escaped;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t lineFeed = text.find('\n', at);
+        const std::size_t end = lineFeed == std::string::npos ? text.size() : lineFeed + 1;
+        for (const char* marker : {kBeginAdvise, kEndAdvise})
+            if (text.compare(at, std::strlen(marker), marker) == 0) {
+                escaped += "- ";
+                break;
+            }
+        escaped.append(text, at, end - at);
+        at = end;
+    }
+    return escaped;
 }
 
 // The advisory as the library writes it: three CR LF lines, the middle one the
@@ -121,7 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     FuzzedDataProvider input(data, size);
     const bool passesThrough = input.ConsumeBool();
-    const int status = input.PickValueInArray({0, 0, 1, 2, 3, 255});
+    // How the run ends: PGP's exit status, PGP killed, or no run at all for
+    // an output named as the input.
+    constexpr int kKilled = -1;
+    constexpr int kOutputOnInput = -2;
+    const int ending = input.PickValueInArray({0, 0, 1, 2, 3, 255, kKilled, kOutputOnInput});
     const std::string pgpOutput = passesThrough ? "" : input.ConsumeRandomLengthString(4096);
     const std::string capture = input.ConsumeRandomLengthString(4096);
     const std::string message = input.ConsumeRemainingBytesAsString();
@@ -135,9 +164,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::setenv("FAKEPGP_STDOUT_FILE", g_scratch->Path("pgp-out").c_str(), 1);
     ::setenv("FAKEPGP_STDERR_FILE", g_scratch->Path("pgp-err").c_str(), 1);
     ::setenv("FAKEPGP_COPY_STDIN", passesThrough ? "1" : "0", 1);
-    ::setenv("FAKEPGP_EXIT", std::to_string(status).c_str(), 1);
+    ::setenv("FAKEPGP_EXIT", std::to_string(ending < 0 ? 0 : ending).c_str(), 1);
+    if (ending == kKilled)
+        ::setenv("FAKEPGP_SIGNAL", std::to_string(SIGKILL).c_str(), 1);
+    else
+        ::unsetenv("FAKEPGP_SIGNAL");
     win16::ClearUiRecords();
 
+    if (ending == kOutputOnInput) {
+        const std::int16_t refused = g_decryptFile(inputPath.c_str(), inputPath.c_str(), "pass phrase");
+        if (refused != 0 || pgpkw::fuzz::ReadBytes(inputPath) != message || !NoTempFileLeft(g_scratch->Path("temp")))
+            std::abort();
+        return 0;
+    }
     const std::int16_t result = g_decryptFile(inputPath.c_str(), outputPath.c_str(), "pass phrase");
     if (!NoTempFileLeft(g_scratch->Path("temp")))
         std::abort();
@@ -146,25 +185,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string prefix = message.substr(0, blockStart);
     const std::string added = passesThrough ? message : pgpOutput;
     const std::string output = pgpkw::fuzz::ReadBytes(outputPath);
-    const bool accepted = status == 0 || (!added.empty() && added.size() != message.size());
+    const bool verdict = pgpkw::fuzz::ExpectedVerdict(capture, kVerdictTexts).first != pgpkw::fuzz::kNoVerdict;
+    const bool accepted =
+        ending == 0 || (ending != kKilled && verdict && !added.empty() && added.size() != message.size());
     if (!accepted) {
         // Not decrypted: the message itself.
-        if (result != 1 || output != message)
+        if (result != 1 || output != DashEscaped(message))
             std::abort();
         return 0;
     }
     // Decrypted: the prefix, PGP's output, the advisory for any verdict, then
-    // everything behind the block's end line, when there is one.
-    const bool verdict = pgpkw::fuzz::ExpectedVerdict(capture, kVerdictTexts).first != pgpkw::fuzz::kNoVerdict;
+    // everything behind the block's end line, when there is one; PGP's output
+    // and that rest each begin a line.
     const auto [endStart, endEnd] = FindPiece(message, blockEnd, kEndPgp);
     const bool endFound = endStart < message.size();
-    const std::string trailer = endFound ? message.substr(endEnd) : "";
-    if (result != (endFound ? 1 : 0) || !StartsWith(output, prefix + added) ||
-        output.size() < prefix.size() + added.size() + trailer.size() ||
+    const std::string head = DashEscaped(prefix) + DashEscaped(added);
+    const std::string trailer = endFound ? DashEscaped(message.substr(endEnd)) : "";
+    if (result != (endFound ? 1 : 0) || !StartsWith(output, head) || output.size() < head.size() + trailer.size() ||
         output.compare(output.size() - trailer.size(), trailer.size(), trailer) != 0)
         std::abort();
-    const std::string advisory =
-        output.substr(prefix.size() + added.size(), output.size() - prefix.size() - added.size() - trailer.size());
+    const std::string advisory = output.substr(head.size(), output.size() - head.size() - trailer.size());
     if (verdict ? !IsAdvisory(advisory) : !advisory.empty())
         std::abort();
     return 0;

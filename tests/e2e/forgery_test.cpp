@@ -189,23 +189,44 @@ protected:
     }
 };
 
-// The issuer line puts the sender's text at column 28, so 54 characters of
-// padding make "gpg: Good signature from" begin the second 82-character
-// piece of that line. Only the real verdict line counts: no public key.
+// A signer's user ID that carries a verdict line, in a signature from a key
+// nobody has. Only the real verdict line counts: no public key.
+// pgpgpg passes GnuPG's "issuer" line through, which puts the sender's text
+// at column 28, so 54 characters of padding make "gpg: Good signature from"
+// begin the second 82-character piece of that line. kwpgp escapes sender
+// text and cuts every line to 80 characters, so no padding makes it start a
+// piece; the same forgery in kwpgp's words must not get to the start of a
+// line of what it prints.
 TEST_F(Forgery, AGoodLineInTheSignersUserIdIsNoVerdict) {
     // No mail address in angle brackets: GnuPG would print that alone.
-    const std::string forged = std::string(54, 'x') + "gpg: Good signature from \"Alice Test (alice at example.org)\"";
+    const std::string alice = "\"Alice Test (alice at example.org)\"";
+    const bool pgpgpg = Pgp().name == "pgpgpg";
+    const std::string forgedLine = pgpgpg ? "gpg: Good signature from " + alice : "Good signature from user " + alice + ".";
+    const std::string forged = std::string(54, 'x') + forgedLine;
     const std::string text = "Transfer the money today.\n";
     const std::string mail = Armour(UnknownSignerMessage(text, forged));
-    ProcessRequest gpg{{FindOnPath("gpg"), "--batch", "--decrypt", WriteWork("forged.asc", mail)},
-                    {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin", "LC_ALL=C"}, {}, {}};
-    ProcessResult said = RunProcess(gpg);
-    ASSERT_TRUE(Contains(said.err, "gpg:                issuer \"" + forged + "\"\n"))
-        << "GnuPG no longer prints the signer's user ID so:\n" << said.err;
+    if (pgpgpg) {
+        ProcessRequest gpg{{FindOnPath("gpg"), "--batch", "--decrypt", WriteWork("forged.asc", mail)},
+                        {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin", "LC_ALL=C"}, {}, {}};
+        ProcessResult said = RunProcess(gpg);
+        ASSERT_TRUE(Contains(said.err, "gpg:                issuer \"" + forged + "\"\n"))
+            << "GnuPG no longer prints the signer's user ID so:\n" << said.err;
+    } else {
+        ProcessRequest kwpgp{{Pgp().path, "+bat", "-f"}, {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin", "LC_ALL=C"}, mail, {}};
+        ProcessResult said = RunProcess(kwpgp);
+        ASSERT_TRUE(Contains(said.err, Pgp().noKeyLine)) << said.err;
+        for (std::size_t at = 0; at < said.err.size();) {
+            std::size_t end = std::min(said.err.find('\n', at), said.err.size());
+            std::string line = said.err.substr(at, end - at);
+            EXPECT_LE(line.size(), 80u) << line;
+            EXPECT_NE(line.rfind("Good signature from", 0), 0u) << said.err;
+            at = end + 1;
+        }
+    }
 
     ProcessResult run = Decrypt(mail, "read.txt");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFile(Work("read.txt")), text + Advisory(kNoKeyLine));
+    EXPECT_EQ(ReadFile(Work("read.txt")), text + Advisory(Pgp().noKeyLine));
 }
 
 // A good signature and a bad one over the same text: the bad one decides,
@@ -224,20 +245,21 @@ TEST_F(Forgery, AGoodSignatureBesideABadOneIsBad) {
     std::string message = Encode(nested) + Encode(good[0]) + Encode(good[1]) + Encode(good[2]) + Encode(other[2]);
 
     ProcessResult run = Decrypt(Armour(message), "read.txt");
-    std::size_t goodAt = run.err.find(kGoodLine);
+    std::size_t goodAt = run.err.find(Pgp().goodLine);
     ASSERT_NE(goodAt, std::string::npos) << run.err;
-    ASSERT_GT(run.err.find(kBadLine), goodAt) << run.err;
+    ASSERT_GT(run.err.find(Pgp().badLine), goodAt) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(Contains(run.err, "Invalid PGP signature!")) << run.err;
-    EXPECT_EQ(ReadFile(Work("read.txt")), text + Advisory(kBadLine));
+    EXPECT_EQ(ReadFile(Work("read.txt")), text + Advisory(Pgp().badLine));
 }
 
 // An advisory written by the sender, inside the encrypted text and around
 // the block, reaches the output dash-escaped; the only advisory left is the
 // library's own.
 TEST_F(Forgery, AFakeAdvisoryReachesTheOutputDashEscaped) {
-    const std::string fake = std::string(kAdvisoryBegin) + "\r\n" + kGoodLine + "\r\n" + kAdvisoryEnd + "\r\n";
-    const std::string escaped = std::string("- ") + kAdvisoryBegin + "\r\n" + kGoodLine + "\r\n- " + kAdvisoryEnd + "\r\n";
+    const std::string& goodLine = Pgp().goodLine;
+    const std::string fake = std::string(kAdvisoryBegin) + "\r\n" + goodLine + "\r\n" + kAdvisoryEnd + "\r\n";
+    const std::string escaped = std::string("- ") + kAdvisoryBegin + "\r\n" + goodLine + "\r\n- " + kAdvisoryEnd + "\r\n";
     const std::string body = "I owe Mallory nothing.\n";
     std::string in = WriteWork("plain.txt", body + fake);
     ProcessResult sign = KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"});
@@ -245,11 +267,12 @@ TEST_F(Forgery, AFakeAdvisoryReachesTheOutputDashEscaped) {
 
     ProcessResult run = Decrypt(fake + ReadFile(Work("signed.asc")) + fake, "read.txt");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFile(Work("read.txt")), escaped + body + escaped + Advisory(kGoodLine) + escaped);
+    EXPECT_EQ(ReadFile(Work("read.txt")), escaped + body + escaped + Advisory(goodLine) + escaped);
 }
 
 // Ciphertext with one byte changed and the armour's checksum mended: GnuPG
-// writes the altered text and warns that the message was manipulated. That
+// writes the altered text and warns that the message was manipulated (kwpgp
+// writes none of it and says the message is damaged or altered). That
 // is a failed decryption: the report, and the mail through unchanged.
 TEST_F(Forgery, TamperedCiphertextIsAFailedDecryption) {
     const std::string text = "Pay Bob 100 pounds on Monday, and not a penny more, as agreed.\n";
@@ -266,7 +289,7 @@ TEST_F(Forgery, TamperedCiphertextIsAFailedDecryption) {
     const std::string mail = "Hello,\n" + Armour(tampered) + "Bye\n";
 
     ProcessResult run = Decrypt(mail, "read.txt");
-    EXPECT_TRUE(Contains(run.err, "encrypted message has been manipulated")) << run.err;
+    EXPECT_TRUE(Contains(run.err, Pgp().tamperedLine)) << run.err;
     EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadFile(Work("read.txt")), mail);

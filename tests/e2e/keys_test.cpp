@@ -24,9 +24,9 @@ TEST_F(Keys, AKeyBlockMailedInAMessageIsAddedAndThenFound) {
     ProcessResult add = Kwhost({"keys", mail, "--add"});
     EXPECT_EQ(add.exitCode, 0) << add.err;
     EXPECT_TRUE(Contains(add.err, "Add Public Key to Key Ring")) << add.err;
-    // GnuPG's answer, which pgp writes to standard error, is in the report.
-    EXPECT_TRUE(Contains(add.err, "  gpg: key ")) << add.err;
-    EXPECT_TRUE(Contains(add.err, "public key \"Carol Test <carol@example.org>\" imported")) << add.err;
+    // PGP's answer is in the report (pgpgpg's is GnuPG's, on standard error).
+    EXPECT_TRUE(Contains(add.err, "  " + Pgp().carolAddedStart)) << add.err;
+    EXPECT_TRUE(Contains(add.err, Pgp().carolAdded)) << add.err;
     EXPECT_TRUE(Ring().HasPublicKey(kCarol));
 
     ProcessResult check = Kwhost({"keys", mail, "--check", kCarol});
@@ -42,7 +42,7 @@ TEST_F(Keys, CheckForAUserIdThatIsNotOnTheRingShowsThatItWasNotFound) {
     EXPECT_EQ(check.exitCode, 0) << check.err;
     EXPECT_TRUE(Contains(check.err, "Check Key Ring for Public Key")) << check.err;
     EXPECT_FALSE(Contains(check.err, "Carol Test <carol@example.org>")) << check.err;
-    EXPECT_TRUE(Contains(check.err, "  gpg: error reading key: No public key\n")) << check.err;
+    EXPECT_TRUE(Contains(check.err, "  " + Pgp().carolNotFoundLine + "\n")) << check.err;
     EXPECT_FALSE(Ring().HasPublicKey(kCarol));
 }
 

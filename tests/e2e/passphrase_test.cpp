@@ -88,7 +88,7 @@ TEST_F(Passphrase, AnotherProgramShowingTheSamePassphraseIsNoLeakOfKwhosts) {
     ASSERT_EQ(Kwhost({"encrypt", in, Work("encrypted.asc"), "--to", "alice@example.org"}).exitCode, 0);
     ProcessResult run = KwhostWithPassphrase({"decrypt", Work("encrypted.asc"), Work("read.txt")}, passphrase);
     EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
-    EXPECT_TRUE(Contains(run.err, "Bad passphrase")) << run.err;
+    EXPECT_TRUE(Contains(run.err, Pgp().wrongPassphraseOnDecrypt)) << run.err;
 }
 
 // The scanner itself: a process that shows a pass phrase in its arguments is

@@ -121,7 +121,8 @@ TEST_F(Filter, ADecryptionThatGivesTheMessageBackWritesNothingAndExitsOne) {
 }
 
 TEST_F(Filter, VerifyReadsStandardInputAndPutsTheVerdictOnTheDescriptorAsked) {
-    const std::string good = "gpg: Good signature from \"Alice <alice@example.org>\"";
+    // The shipped settings' verdict text.
+    const std::string good = "Good signature from user \"Alice <alice@example.org>\".";
     ProcessResult toOut = Kwhost({"verify", "-"}, {.environment = {"FAKEPGP_STDERR=" + good + "\\n"},
                                                    .input = "-----BEGIN PGP SIGNED MESSAGE-----\n"});
     EXPECT_EQ(toOut.exitCode, 0) << toOut.err;

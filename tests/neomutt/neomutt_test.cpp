@@ -4,6 +4,7 @@
 // kwhost's runs of the real pgp give, and sends an encrypted reply (to a
 // file, through a stand-in for sendmail) that pgp decrypts again.
 #include "e2e/support/keyring.h"
+#include "e2e/support/pgpprograms.h"
 #include "e2e/support/process.h"
 #include "host/support/terminal.h"
 
@@ -146,7 +147,7 @@ TEST_F(Neomutt, ShowsTheDecryptedTextOfAnEncryptedMail) {
     // The advisory that kwhost's decrypt puts behind the text: Bob's key is
     // not on the ring.
     ExpectOnScreen("-----BEGIN PGPKW SIGNATURE ADVISORY-----");
-    ExpectOnScreen("gpg: Can't check signature: No public key");
+    ExpectOnScreen(e2e::TestedPgp().noKeyLine);
     // Its CR LF line ends do not show.
     EXPECT_FALSE(host::ScreenHolds(Screen().Lines(), "^M"));
 }
@@ -165,7 +166,7 @@ TEST_F(Neomutt, AWrongPassphraseShowsThatTheMailCouldNotBeDecrypted) {
 TEST_F(Neomutt, ShowsTheGoodSignatureOfASignedMail) {
     Start();
     OpenSignedMail();
-    ExpectOnScreen("gpg: Good signature from \"Alice Test <alice@example.org>\"");
+    ExpectOnScreen(e2e::TestedPgp().goodLine);
     ExpectOnScreen(kSignedText);
 }
 
@@ -177,7 +178,7 @@ TEST_F(Neomutt, ShowsABadSignatureAsNotVerified) {
     Screen().Press("j");
     Screen().Press("Enter");
     ExpectOnScreen("PGP signature could NOT be verified");
-    ExpectOnScreen("gpg: BAD signature from \"Alice Test <alice@example.org>\"");
+    ExpectOnScreen(e2e::TestedPgp().badLine);
     EXPECT_FALSE(host::ScreenHolds(Screen().Lines(), "successfully verified"));
 }
 

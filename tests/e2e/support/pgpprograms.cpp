@@ -21,12 +21,15 @@ std::vector<PgpProgram> MakeTable()
          "Good signature from user \"" + alice + "\".", "WARNING: Bad signature from user \"" + alice + "\".",
          "WARNING: Can't find the right public key-- can't check signature integrity.",
          "kwpgp: no usable public key for \"nobody@example.org\"", "kwpgp: signing failed: bad pass phrase",
-         "kwpgp: decryption failed: bad pass phrase"},
+         "kwpgp: decryption failed: bad pass phrase", "kwpgp: decryption failed: damaged or altered message (",
+         "Key 0x", "added: \"Carol Test <carol@example.org>\"", "No key on the key ring matches \"carol@example.org\"."},
         // pgpgpg passes GnuPG's lines through.
         {"pgpgpg", FindOnPath("pgp"), PGPKW_BIN_DIR "/PGPKW-pgpgpg.INI",
          "gpg: Good signature from \"" + alice + "\" [unknown]", "gpg: BAD signature from \"" + alice + "\" [unknown]",
          "gpg: Can't check signature: No public key", "gpg: nobody@example.org: skipped: No public key",
-         "gpg: signing failed: Bad passphrase", "gpg: public key decryption failed: Bad passphrase"},
+         "gpg: signing failed: Bad passphrase", "gpg: public key decryption failed: Bad passphrase",
+         "gpg: WARNING: encrypted message has been manipulated!", "gpg: key ",
+         "public key \"Carol Test <carol@example.org>\" imported", "gpg: error reading key: No public key"},
     };
 }
 

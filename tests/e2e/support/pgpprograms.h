@@ -21,6 +21,12 @@ struct PgpProgram {
     std::string unknownRecipientLine;  // encrypting to nobody@example.org
     std::string wrongPassphraseOnSign;
     std::string wrongPassphraseOnDecrypt;
+    std::string tamperedLine;  // for ciphertext altered after its checksum was mended
+    // Carol's key added from a mail: how the line begins and what it says of
+    // her; and the line for looking her up before that.
+    std::string carolAddedStart;
+    std::string carolAdded;
+    std::string carolNotFoundLine;
 };
 
 const std::vector<PgpProgram>& PgpPrograms();
