@@ -11,10 +11,11 @@
 //
 // The program gets it on a pipe of its own, named by PGPPASSFD (the pass
 // phrase and a line feed), which PGP reads as the first line on that
-// descriptor; or, for a PGP that lacks PGPPASSFD, in PGPPASS. Either way the
-// 128-byte entry of the design cuts it to 119 characters. Every copy that the
-// launcher made is wiped, and the launcher is not dumpable (main.cpp), so no
-// core file can hold it.
+// descriptor; or, for a PGP that lacks PGPPASSFD, in PGPPASS. Either way it
+// is cut to 119 characters, so that a typed pass phrase reaches PGP as it did
+// through the DOS launcher, whose 128-byte "PGPPASS=" entry cut it there.
+// Every copy that the launcher made is wiped, and the launcher is not
+// dumpable (main.cpp), so no core file can hold it.
 #include "passphrase.h"
 
 #include "cmdtail.h"

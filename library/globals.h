@@ -8,8 +8,8 @@
 
 namespace pgpkw {
 
-// The settings of PGPKW.INI, section General, in table order: the eleven of
-// the design and the pass phrase's way to PGP. Each buffer keeps at most its
+// The settings of PGPKW.INI, section General, in table order: the eleven that
+// existing PGPKW.INI files hold, and the pass phrase's way to PGP. Each buffer keeps at most its
 // size less one characters.
 struct Settings {
     char pgpExe[512];

@@ -5,12 +5,13 @@
 // every user of the system can read, never touches a file and never enters
 // an environment (the host's own least of all: a mail client's other threads
 // would hand it to every child they start). The command tail that the
-// launcher would have got on DOS is built as designed (the job name, a blank,
-// the pass phrase in double quotes) and judged as designed (the double-quote
-// and length warnings); the shell is then handed the job name alone, and the
-// rest of that tail behind the job name and its blank waits on a pipe whose
-// read end only the launcher holds (PGPKWPASSFD names it), from which the
-// launcher splits it again by the DOS rules. PGPKWPASSTO tells the launcher
+// launcher would have got on DOS is built as DOS carried it (the job name, a
+// blank, the pass phrase in double quotes) and judged by DOS's limits (the
+// double-quote and length warnings); the shell is then handed the job name
+// alone, and the rest of that tail behind the job name and its blank waits on
+// a pipe whose read end only the launcher holds (PGPKWPASSFD names it). The
+// launcher splits it by the DOS rules, so a pass phrase comes out there, cut
+// or quoted, exactly as a DOS launcher would have got it. PGPKWPASSTO tells the launcher
 // how PGP takes it (the PassPhraseTo setting). Every copy is wiped before
 // RunJob returns. Without a pass phrase no pipe is made, and an inherited
 // PGPKWPASSFD is kept from the launcher.

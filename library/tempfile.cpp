@@ -2,7 +2,8 @@
 // and the temp files of this process, which are opened again only as
 // themselves.
 //
-// The names are those of the design: "KW", then '0' or one of 'a' to 'z', then
+// The names keep the DOS version's form, an 8.3 name that marks the file as
+// the library's and as its task's: "KW", then '0' or one of 'a' to 'z', then
 // the last five of six zero-padded digits of the task identifier, tried in that
 // order. Each candidate is created atomically and exclusively (O_EXCL with
 // O_NOFOLLOW, mode 0600): a name held by any file or link counts as taken, so
