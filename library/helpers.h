@@ -66,6 +66,11 @@ bool StreamFailed(const StreamFile& file);
 bool StreamAtEnd(const StreamFile& file);
 // The length of the file behind the stream's descriptor, or -1 with errno set.
 off_t StreamFileLength(const StreamFile& file);
+// The stream's position, or -1 after the file error when it cannot be told
+// (a pipe, a stream that is not open).
+off_t StreamPosition(StreamFile& file);
+// Moves the stream as fseeko does; false after the file error when it cannot.
+bool SeekStream(StreamFile& file, off_t offset, int whence);
 
 // The file-error warning: "<path>: <system message>\n", owned by the host
 // window, "PGP Interface", MB_OK | MB_ICONEXCLAMATION.
@@ -94,7 +99,8 @@ char* StripControlChars(char* text);
 
 // Reads `file` forward to the first line that begins with `marker`. Returns 0
 // when found (the stream then stands at the line's first byte when
-// `keepPosition` is 0, behind it otherwise) and 1 when not.
+// `keepPosition` is 0, behind it otherwise), 1 when not, and -1 after the
+// file error when the stream's position cannot be told or set.
 int SkipToMarker(StreamFile& file, const char* marker, int keepPosition);
 
 // Wraps a text that holds a blank in double quotes, in place; the buffer needs

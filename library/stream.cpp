@@ -302,4 +302,20 @@ off_t StreamFileLength(const StreamFile& file)
     return ::fstat(file.descriptor, &status) == 0 ? status.st_size : -1;
 }
 
+off_t StreamPosition(StreamFile& file)
+{
+    off_t position = file.stream != nullptr ? ftello(file.stream) : -1;
+    if (position < 0)
+        WarnFileError(file.path, file.stream != nullptr ? errno : EBADF);
+    return position;
+}
+
+bool SeekStream(StreamFile& file, off_t offset, int whence)
+{
+    if (file.stream != nullptr && fseeko(file.stream, offset, whence) == 0)
+        return true;
+    WarnFileError(file.path, file.stream != nullptr ? errno : EBADF);
+    return false;
+}
+
 }  // namespace pgpkw
