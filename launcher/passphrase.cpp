@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -55,12 +56,13 @@ int DescriptorNamed(const char* value)
     return std::atoi(value);
 }
 
-// Reads the pipe to its end, at most `size` - 1 bytes, NUL-terminated.
-void ReadTail(int fd, char* tail, std::size_t size)
+// Reads the pipe to its end, at most the buffer's size less one bytes,
+// NUL-terminated.
+void ReadTail(int fd, std::span<char> tail)
 {
     std::size_t length = 0;
-    while (length + 1 < size) {
-        ssize_t got = ::read(fd, tail + length, size - 1 - length);
+    while (length + 1 < tail.size()) {
+        ssize_t got = ::read(fd, tail.data() + length, tail.size() - 1 - length);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -98,7 +100,7 @@ void PassPhrase::Receive()
         return;
 
     char tail[kPassPhraseTailSize + 1];
-    ReadTail(fd, tail, sizeof tail);
+    ReadTail(fd, tail);
     ::close(fd);
     // DOS puts a blank in front of the command tail; it changes nothing in
     // the split, so the tail is split as it is.

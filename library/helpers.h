@@ -1,6 +1,7 @@
 // The file, path and text helpers on which every operation rests.
 #pragma once
 
+#include "pathjoin.h"
 #include "win16/windows.h"
 
 #include <cerrno>
@@ -24,13 +25,13 @@ inline constexpr int kPathExecutable = 2;
 int ClassifyPath(const char* path);
 
 // Creates a new, empty file "KW" + six characters in `directory` (the temp
-// directory when null) and puts its path into `out` (260 bytes). Returns `out`
-// whether or not the file could be created; a failure has been shown.
-char* MakeTempFile(const char* directory, char* out);
+// directory when null) and puts its path into `out`. Returns `out` whether or
+// not the file could be created; a failure has been shown.
+char* MakeTempFile(const char* directory, PathBuffer out);
 // MakeTempFile, keeping the descriptor of the exclusive create: returned, or
 // -1 when no file was made. A name that does not fit is refused as a name
 // that is taken: `out` is empty and nothing is opened.
-int CreateTempFile(const char* directory, char* out);
+int CreateTempFile(const char* directory, PathBuffer out);
 
 // Opens a temp file again by name (`flags` as open's; O_CREAT and O_EXCL are
 // ignored): never through a symbolic link, and only while it is a regular
@@ -46,7 +47,8 @@ HFILE OpenTempHandle(const char* path, int flags);
 // ends the data). Closed at the end of its scope if still open.
 struct StreamFile {
     std::FILE* stream = nullptr;
-    char path[260] = {};
+    // For the file error's box: cut to fit, it still tells which file.
+    char path[kPathSize] = {};
     // The descriptor under the stream, for what the stream facility cannot do
     // itself (changing the file's size, committing it); -1 without a stream.
     int descriptor = -1;

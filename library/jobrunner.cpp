@@ -72,7 +72,9 @@ constexpr char kCannotCreateJobFile[] = "Unable to create temporary file!";
 constexpr char kQuoteInPassPhrase[] = "Pass phrase may not contain a doublequote (\") character!";
 constexpr char kPassPhraseTooLong[] = "Your pass phrase is too long!";
 
-constexpr std::size_t kParametersSize = 256;
+// The command tail's buffer, of which the launcher reads the pass phrase's
+// part back from the hand-over pipe.
+constexpr std::size_t kParametersSize = kPassPhraseTailSize;
 // A DOS command tail holds at most 126 characters.
 constexpr std::size_t kLongestParameters = 126;
 
@@ -252,7 +254,7 @@ const char* PassPhraseRoute()
 }
 
 // Appends what fits of `text` to the parameters, keeping `reserve` bytes free.
-void AppendCut(char* parameters, const char* text, std::size_t reserve = 0)
+void AppendCut(char (&parameters)[kParametersSize], const char* text, std::size_t reserve = 0)
 {
     std::size_t length = std::strlen(parameters);
     lstrcpyn(parameters + length, text, static_cast<int>(kParametersSize - length - reserve));
@@ -262,7 +264,7 @@ void AppendCut(char* parameters, const char* text, std::size_t reserve = 0)
 // name and, with a pass phrase, a blank and the pass phrase in double quotes,
 // the pass phrase cut so that its closing quote still fits (244 characters
 // behind an eight-character name). The two warnings do not stop the run.
-void BuildParameters(const char* jobPath, const char* passphrase, char* parameters)
+void BuildParameters(const char* jobPath, const char* passphrase, char (&parameters)[kParametersSize])
 {
     PathParts parts;
     SplitPath(jobPath, parts);

@@ -243,7 +243,7 @@ StreamFile::~StreamFile()
 StreamFile& OpenStream(StreamFile& file, const char* path, const char* mode, unsigned bufferSize)
 {
     CloseStream(file);
-    lstrcpyn(file.path, path, static_cast<int>(kPathSize));
+    lstrcpyn(file.path, path, static_cast<int>(sizeof file.path));
     file.stream = OpenFileStream(mode, bufferSize, file.descriptor,
                                  [path](int flags) { return ::open(path, flags, 0666); });
     if (file.stream == nullptr)
@@ -254,7 +254,7 @@ StreamFile& OpenStream(StreamFile& file, const char* path, const char* mode, uns
 StreamFile& OpenTempStream(StreamFile& file, const char* path, const char* mode, unsigned bufferSize)
 {
     CloseStream(file);
-    lstrcpyn(file.path, path, static_cast<int>(kPathSize));
+    lstrcpyn(file.path, path, static_cast<int>(sizeof file.path));
     file.stream = OpenFileStream(mode, bufferSize, file.descriptor,
                                  [path](int flags) { return OpenTempFile(path, flags); });
     if (file.stream == nullptr)

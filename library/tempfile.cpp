@@ -74,11 +74,13 @@ bool StillOurs(const char* path, const struct stat& status)
 
 }  // namespace
 
-int CreateTempFile(const char* directory, char* out)
+int CreateTempFile(const char* directory, PathBuffer path)
 {
+    char* out = path.data();
     const char* base = directory != nullptr ? directory : g_state.tempDirectory;
-    lstrcpyn(out, base != nullptr ? base : "", static_cast<int>(kPathSize));
-    JoinPath(out, kTemplate);
+    // Cut to fit for the warning's sake; the name is checked below.
+    lstrcpyn(out, base != nullptr ? base : "", static_cast<int>(path.size()));
+    JoinPath(path, kTemplate);
 
     std::size_t length = std::strlen(out);
     if (length < kUniquePlaces || std::strcmp(out + length - kUniquePlaces, "XXXXXX") != 0) {
@@ -112,12 +114,12 @@ int CreateTempFile(const char* directory, char* out)
     return fd;
 }
 
-char* MakeTempFile(const char* directory, char* out)
+char* MakeTempFile(const char* directory, PathBuffer out)
 {
     int fd = CreateTempFile(directory, out);
     if (fd >= 0)
         ::close(fd);
-    return out;
+    return out.data();
 }
 
 int OpenTempFile(const char* path, int flags)
