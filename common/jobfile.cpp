@@ -7,17 +7,18 @@
 
 namespace pgpkw {
 
-bool ReadJobLine(char* buffer, std::size_t size, int fd)
+bool ReadJobLine(std::span<char> line, int fd)
 {
-    if (size == 0)
+    if (line.empty())
         return false;
+    char* buffer = line.data();
     buffer[0] = '\0';
-    if (size == 1)
+    if (line.size() == 1)
         return false;
 
     ssize_t got;
     do
-        got = ::read(fd, buffer, size - 1);
+        got = ::read(fd, buffer, line.size() - 1);
     while (got < 0 && errno == EINTR);
     if (got <= 0) {
         buffer[0] = '\0';
@@ -34,8 +35,10 @@ bool ReadJobLine(char* buffer, std::size_t size, int fd)
     if (lineFeed != buffer && lineFeed[-1] == '\r')
         lineFeed[-1] = '\0';
     *lineFeed = '\0';
-    if (unread > 0)
-        ::lseek(fd, -unread, SEEK_CUR);
+    if (unread > 0 && ::lseek(fd, -unread, SEEK_CUR) < 0) {
+        buffer[0] = '\0';
+        return false;
+    }
     return true;
 }
 

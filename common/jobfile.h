@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace pgpkw {
@@ -13,8 +14,13 @@ namespace pgpkw {
 enum class JobLine { Program, Options, Input, Output, Extra, Error };
 inline constexpr int kJobLineCount = 6;
 
-// Buffer sizes, terminator included, with which the launcher reads each line.
-inline constexpr std::size_t kJobLineSizes[kJobLineCount] = {261, 129, 261, 261, 129, 261};
+// Buffer sizes, terminator included, with which the launcher reads each line:
+// a path line, or a line of PGP's options or extra arguments.
+inline constexpr std::size_t kJobPathLineSize = 261;
+inline constexpr std::size_t kJobArgumentLineSize = 129;
+inline constexpr std::size_t kJobLineSizes[kJobLineCount] = {kJobPathLineSize, kJobArgumentLineSize,
+                                                             kJobPathLineSize, kJobPathLineSize,
+                                                             kJobArgumentLineSize, kJobPathLineSize};
 
 // The pass phrase's way from the library to the launcher: a pipe whose read
 // end the launcher holds, named by this variable in its environment. The
@@ -36,12 +42,14 @@ inline constexpr char kRouteEnvironment[] = "PGPPASS";
 // stream, so each "\n" is stored as CR LF.
 inline constexpr char kJobFileFormat[] = "%s\n%s\n%s\n%s\n%s\n%s\n";
 
-// Reads one line from `fd` (opened read-only, binary) into `buffer` of `size`
-// bytes. Reads up to size - 1 bytes; the line ends before the first LF (a CR
-// in front of it goes too) and the file position is moved back to just after
+// Reads one line from `fd` (opened read-only, binary) into `buffer`. Reads up
+// to its size less one bytes; the line ends before the first LF (a CR in
+// front of it goes too) and the file position is moved back to just after
 // that LF. Without an LF the line is all the bytes read. Returns false, with an
-// empty line and the position unchanged, when nothing could be read.
-bool ReadJobLine(char* buffer, std::size_t size, int fd);
+// empty line and the position unchanged, when nothing could be read; false
+// with an empty line also when the position cannot be moved back (the next
+// line would begin inside this one).
+bool ReadJobLine(std::span<char> buffer, int fd);
 
 // The status text: signed decimal, no "+", no leading zeros, no blanks and no
 // line end. A status of 0 is never written (the launcher deletes the file).

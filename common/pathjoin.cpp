@@ -48,8 +48,9 @@ void SplitPath(const char* path, PathParts& parts)
     CopyPart(parts.extension, nameEnd, end);
 }
 
-char* JoinPath(char* path, const char* name)
+char* JoinPath(PathBuffer buffer, const char* name)
 {
+    char* path = buffer.data();
     // The whole path is the directory, its last component included (a POSIX
     // name that begins with a dot, /home/u/.tmp, too). It is taken as it
     // stands, not rebuilt from its split parts: those are cut to 255
@@ -71,6 +72,15 @@ char* JoinPath(char* path, const char* name)
     std::memcpy(path, joined.data(), length);
     path[length] = '\0';
     return path;
+}
+
+bool JoinWholePath(PathBuffer path, const char* name)
+{
+    JoinPath(path, name);
+    PathParts wanted, joined;
+    SplitPath(name, wanted);
+    SplitPath(path.data(), joined);
+    return std::strcmp(wanted.name, joined.name) == 0 && std::strcmp(wanted.extension, joined.extension) == 0;
 }
 
 }  // namespace pgpkw

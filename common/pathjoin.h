@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 namespace pgpkw {
 
 inline constexpr std::size_t kPathSize = 260;  // 259 characters and the terminator
+// A buffer that holds one path.
+using PathBuffer = std::span<char, kPathSize>;
 
 // The four parts of a DOS path, each cut to 255 characters.
 struct PathParts {
@@ -19,10 +22,13 @@ struct PathParts {
 
 void SplitPath(const char* path, PathParts& parts);
 
-// Joins `name` to the directory `path` (a kPathSize buffer, changed in place)
-// and returns `path`. Splitting accepts '\', '/' and a drive prefix; joining
-// puts '/' between the directory and the name on this platform. A result that
-// would not fit is cut to kPathSize - 1 characters.
-char* JoinPath(char* path, const char* name);
+// Joins `name` to the directory `path` (changed in place) and returns `path`.
+// Splitting accepts '\', '/' and a drive prefix; joining puts '/' between the
+// directory and the name on this platform. A result that would not fit is cut
+// to kPathSize - 1 characters.
+char* JoinPath(PathBuffer path, const char* name);
+// JoinPath for a path that is to be used: false when the result was cut (it
+// then ends in another name, and may be shown but not used).
+bool JoinWholePath(PathBuffer path, const char* name);
 
 }  // namespace pgpkw

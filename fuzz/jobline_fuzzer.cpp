@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Exactly the buffer's size, so that a byte written beyond it is seen.
         auto buffer = std::make_unique<char[]>(bufferSize);
         const off_t start = ::lseek(fd, 0, SEEK_CUR);
-        const bool got = pgpkw::ReadJobLine(buffer.get(), bufferSize, fd);
+        const bool got = pgpkw::ReadJobLine({buffer.get(), bufferSize}, fd);
         const off_t end = ::lseek(fd, 0, SEEK_CUR);
         if (!got) {
             if (static_cast<std::size_t>(start) != size || end != start || buffer[0] != '\0')

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto path = std::make_unique<char[]>(pgpkw::kPathSize);
     std::memcpy(path.get(), directory.c_str(), directory.size() + 1);
-    if (pgpkw::JoinPath(path.get(), name.c_str()) != path.get())
+    if (pgpkw::JoinPath(pgpkw::PathBuffer(path.get(), pgpkw::kPathSize), name.c_str()) != path.get())
         std::abort();
     const std::size_t length = strnlen(path.get(), pgpkw::kPathSize);
     if (length == pgpkw::kPathSize || std::string(path.get(), length) != ExpectedJoin(directory, name))

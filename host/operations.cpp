@@ -39,7 +39,7 @@ int Decrypt(const Request& request, const PgpkwExports& library, Passphrase& pas
 
 int Verify(const Request& request, const PgpkwExports& library) {
     // Stays empty when the run failed: the library leaves it untouched then.
-    char verdictLine[81] = {};
+    char verdictLine[pgpkw::kVerdictLineSize] = {};
     std::int16_t result = library.verifySignature(request.input.c_str(), verdictLine);
     // Behind the boxes of the run, which the headless UI has written already.
     std::fflush(stderr);

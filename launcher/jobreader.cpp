@@ -37,7 +37,9 @@ void Job::Read(int handle)
     static_assert(kLargestLine >= kJobLineSizes[0] && kLargestLine >= kJobLineSizes[1]);
     for (int i = 0; i < kJobLineCount; ++i) {
         std::size_t size = kJobLineSizes[i];
-        ReadJobLine(m_lines[i], size, handle);
+        // A line that cannot be read leaves no place for the lines behind it.
+        if (!ReadJobLine({m_lines[i], size}, handle))
+            break;
         // ReadJobLine leaves a full buffer only when it found no LF in it.
         if (std::strlen(m_lines[i]) == size - 1)
             m_overlong[i] = SkipRestOfLine(handle, m_lines[i]);

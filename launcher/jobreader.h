@@ -8,7 +8,8 @@ namespace pgpkw::launcher {
 class Job {
 public:
     // Reads the six lines from `handle` (opened read-only) with ReadJobLine. A
-    // missing line reads as empty. A line too long for its buffer is kept cut,
+    // missing line reads as empty, as does every line behind one that could
+    // not be read. A line too long for its buffer is kept cut,
     // and the rest of it is skipped, so that the lines after it keep their
     // places; such a line is marked over-long.
     void Read(int handle);
@@ -17,7 +18,7 @@ public:
     bool Overlong(JobLine line) const { return m_overlong[Index(line)]; }
 
 private:
-    static constexpr std::size_t kLargestLine = 261;
+    static constexpr std::size_t kLargestLine = kJobPathLineSize;
 
     static int Index(JobLine line) { return static_cast<int>(line); }
 

@@ -36,7 +36,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -66,14 +65,9 @@ const char* TempDirectory()
 // The job file's name and extension joined to the temp directory.
 dos::Result<void> MakeJobFilePath(const char* tempDirectory, const char* name, char (&path)[kPathSize])
 {
-    if (std::snprintf(path, sizeof path, "%s", tempDirectory) >= static_cast<int>(sizeof path))
-        return dos::Error{ENAMETOOLONG};
-    JoinPath(path, name);
-    // JoinPath cuts what does not fit; a cut path ends in another name.
-    PathParts wanted, joined;
-    SplitPath(name, wanted);
-    SplitPath(path, joined);
-    if (std::strcmp(wanted.name, joined.name) != 0 || std::strcmp(wanted.extension, joined.extension) != 0)
+    // Cut to fit, the path still says in the message which one was meant.
+    if (std::snprintf(path, sizeof path, "%s", tempDirectory) >= static_cast<int>(sizeof path) ||
+        !JoinWholePath(path, name))
         return dos::Error{ENAMETOOLONG};
     return {};
 }

@@ -11,10 +11,11 @@
 //
 // The program gets it on a pipe of its own, named by PGPPASSFD (the pass
 // phrase and a line feed), which PGP reads as the first line on that
-// descriptor; or, for a PGP that lacks PGPPASSFD, in PGPPASS. Either way the
-// 128-byte entry of the design cuts it to 119 characters. Every copy that the
-// launcher made is wiped, and the launcher is not dumpable (main.cpp), so no
-// core file can hold it.
+// descriptor; or, for a PGP that lacks PGPPASSFD, in PGPPASS. Either way it
+// is cut to 119 characters, so that a typed pass phrase reaches PGP as it did
+// through the DOS launcher, whose 128-byte "PGPPASS=" entry cut it there.
+// Every copy that the launcher made is wiped, and the launcher is not
+// dumpable (main.cpp), so no core file can hold it.
 #include "passphrase.h"
 
 #include "cmdtail.h"
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -54,12 +56,13 @@ int DescriptorNamed(const char* value)
     return std::atoi(value);
 }
 
-// Reads the pipe to its end, at most `size` - 1 bytes, NUL-terminated.
-void ReadTail(int fd, char* tail, std::size_t size)
+// Reads the pipe to its end, at most the buffer's size less one bytes,
+// NUL-terminated.
+void ReadTail(int fd, std::span<char> tail)
 {
     std::size_t length = 0;
-    while (length + 1 < size) {
-        ssize_t got = ::read(fd, tail + length, size - 1 - length);
+    while (length + 1 < tail.size()) {
+        ssize_t got = ::read(fd, tail.data() + length, tail.size() - 1 - length);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -97,7 +100,7 @@ void PassPhrase::Receive()
         return;
 
     char tail[kPassPhraseTailSize + 1];
-    ReadTail(fd, tail, sizeof tail);
+    ReadTail(fd, tail);
     ::close(fd);
     // DOS puts a blank in front of the command tail; it changes nothing in
     // the split, so the tail is split as it is.

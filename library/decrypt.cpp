@@ -113,10 +113,10 @@ bool WriteTextPiece(PassOutput& output, const Piece& piece, bool beginsLine)
     return WritePiece(output, piece);
 }
 
-// Flushes and closes the output; a write error that the buffer held back
-// until now is shown like any other. False when the output has failed, now
-// or before.
-bool CloseOutput(PassOutput& output)
+// Flushes the output, last of all before it is closed with its scope; a
+// write error that the buffer held back until now is shown like any other.
+// False when the output has failed, now or before.
+bool FinishOutput(PassOutput& output)
 {
     if (!FlushPieces(output))
         return false;
@@ -124,7 +124,6 @@ bool CloseOutput(PassOutput& output)
     bool whole = std::fflush(file.stream) == 0 && !std::ferror(file.stream);
     if (!whole)
         WarnFileError(file.path);
-    CloseStream(file);
     return whole;
 }
 
@@ -183,8 +182,8 @@ bool CopyPrefix(const char* inputPath, const char* outputPath, Prefix& prefix)
         return false;
     }
     prefix.resume = inputPieces.pieces.Position();
-    prefix.length = ftello(output.stream);
-    return true;
+    prefix.length = StreamPosition(output);
+    return prefix.length >= 0;
 }
 
 // The launcher leaves PGP's status in the DOS form: the exit code in the low
@@ -236,7 +235,8 @@ bool FailDecryption(StreamFile& output, const Prefix& prefix, off_t added, const
             whole = false;
         }
     }
-    fseeko(output.stream, prefix.length, SEEK_SET);
+    if (whole && !SeekStream(output, prefix.length, SEEK_SET))
+        whole = false;
     ShowReport(kDecryptionFailed, capturePath, g_state.hostWindow);
     if (!whole)
         CloseStream(output);
@@ -274,7 +274,8 @@ bool SkipPastEndMarker(PassInput& input)
 }
 
 // The second pass: everything from the input's position on goes to the output.
-// False when a write failed; the pass reads on, writing nothing more.
+// False when a write failed (the pass reads on, writing nothing more) or a
+// read failed (shown).
 bool CopyRest(PassInput& input, PassOutput& output, bool beginsLine)
 {
     bool whole = output.file.stream != nullptr;
@@ -285,7 +286,7 @@ bool CopyRest(PassInput& input, PassOutput& output, bool beginsLine)
         beginsLine = piece.EndsLine();
         Yield();
     }
-    return whole;
+    return whole && !input.pieces.Failed();
 }
 
 // Takes PGP's output: its advisory-like lines escaped, the verdict's sound
@@ -298,7 +299,10 @@ bool TakePgpOutput(StreamFile& output, const Prefix& prefix, off_t outputEnd, co
         CloseStream(output);
         return false;
     }
-    fseeko(output.stream, 0, SEEK_END);
+    if (!SeekStream(output, 0, SEEK_END)) {
+        CloseStream(output);
+        return false;
+    }
     SoundVerdict(found.verdict);
     if (found.verdict == kVerdictBad)
         ShowReport(kInvalidSignature, capturePath, g_state.hostWindow);
@@ -337,9 +341,12 @@ std::int16_t DECRYPT_FILE(LPCSTR inputPath, LPCSTR outputPath, LPCSTR passphrase
     OpenStream(output, outputPath, "r+b", kStreamBuffer);
     if (StreamFailed(input) || StreamFailed(output))
         return 0;
-    fseeko(input.stream, prefix.resume, SEEK_SET);
-    fseeko(output.stream, 0, SEEK_END);
-    off_t outputEnd = ftello(output.stream);
+    // Positions that cannot be set or told fail as reads and writes do.
+    if (!SeekStream(input, prefix.resume, SEEK_SET) || !SeekStream(output, 0, SEEK_END))
+        return 0;
+    off_t outputEnd = StreamPosition(output);
+    if (outputEnd < 0)
+        return 0;
     off_t added = outputEnd - prefix.length;
 
     PassInput inputPieces(input);
@@ -356,7 +363,7 @@ std::int16_t DECRYPT_FILE(LPCSTR inputPath, LPCSTR outputPath, LPCSTR passphrase
     } else {
         whole = TakePgpOutput(output, prefix, outputEnd, found, capture.Path());
         if (!SkipPastEndMarker(inputPieces)) {
-            CloseOutput(outputPieces);
+            FinishOutput(outputPieces);
             return 0;
         }
         // Behind the advisory, or behind PGP's output: taken as a line start
@@ -365,6 +372,6 @@ std::int16_t DECRYPT_FILE(LPCSTR inputPath, LPCSTR outputPath, LPCSTR passphrase
     }
 
     whole = CopyRest(inputPieces, outputPieces, restBeginsLine) && whole;
-    whole = CloseOutput(outputPieces) && whole;
+    whole = FinishOutput(outputPieces) && whole;
     return whole ? 1 : 0;
 }

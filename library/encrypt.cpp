@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace pgpkw {
@@ -22,22 +24,20 @@ namespace {
 constexpr char kEncryptFailed[] = "Encryption failed!  (Empty file will be sent.)";
 constexpr char kSignFailed[] = "Sign File failed!";
 
-// What stands behind PGP's options: the recipients (at most 127 characters,
-// quoted when they hold a blank), then a blank and the default key when there
-// is one. At most 256 characters.
-struct ExtraArguments {
-    char text[260] = {};
+// The recipients are cut, as they have always been, to this many characters.
+constexpr std::size_t kRecipientsLength = 127;
 
-    explicit ExtraArguments(const char* recipients)
-    {
-        lstrcpyn(text, recipients, 128);
-        QuoteIfSpaced(text);
-        if (g_state.defaultKey[0] != '\0') {
-            lstrcat(text, " ");
-            lstrcat(text, g_state.defaultKey);
-        }
-    }
-};
+// What stands behind PGP's options: the recipients (cut, then quoted when
+// they hold a blank), then a blank and the default key when there is one.
+std::string ExtraArguments(const char* recipients)
+{
+    std::string text(std::string_view(recipients != nullptr ? recipients : "").substr(0, kRecipientsLength));
+    if (text.find(' ') != std::string::npos)
+        text = '"' + text + '"';
+    if (g_state.defaultKey[0] != '\0')
+        text = text + ' ' + g_state.defaultKey;
+    return text;
+}
 
 bool FileExists(const char* path)
 {
@@ -77,9 +77,9 @@ std::int16_t RunFilterJob(const char* options, const char* input, const char* ou
     if (RefuseOutputOnInput(input, output) || !EmptyOutput(output))
         return 0;
     ScopedTempFile capture;
-    ExtraArguments extra(recipients);
+    const std::string extra = ExtraArguments(recipients);
     std::int16_t status =
-        RunJob(pgp::kShowMinNoActive, options, input, output, extra.text, passphrase, capture.Path());
+        RunJob(pgp::kShowMinNoActive, options, input, output, extra.c_str(), passphrase, capture.Path());
     if (status == 0 && FileExists(output))
         return 1;
     ShowReport(failureMessage, capture.Path(), g_state.hostWindow);

@@ -4,6 +4,7 @@
 // against the current directory (a relative PATH entry, "." or a relative
 // PGPPATH), since the launcher runs PGP in the library's folder, where a
 // relative path would name another file or none.
+#include "copywhole.h"
 #include "globals.h"
 #include "helpers.h"
 #include "pathjoin.h"
@@ -25,6 +26,10 @@ constexpr char kProgramsSection[] = "programs";
 constexpr char kOpenCommandKey[] = ".PGP\\shell\\open\\command";
 // The separator of PATH entries on this platform (';' on DOS).
 constexpr char kPathListSeparator = ':';
+// Values that hold a path are read into buffers longer than a path, so that
+// a path too long for one is seen as such instead of cut into another name.
+constexpr std::size_t kProfileValueSize = kPathSize + 1;
+constexpr std::size_t kOpenCommandSize = kPathSize + 4;
 
 bool IsRegularFile(const char* path)
 {
@@ -38,16 +43,14 @@ bool Executable(const char* path)
 }
 
 // PGPPATH names PGP's directory or PGP itself.
-bool FromPgpPath(char* buffer)
+bool FromPgpPath(PathBuffer buffer)
 {
     const char* value = std::getenv("PGPPATH");
-    if (value == nullptr)
+    if (value == nullptr || !CopyWhole(buffer, value))
         return false;
-    lstrcpyn(buffer, value, static_cast<int>(kPathSize));
-    switch (ClassifyPath(buffer)) {
+    switch (ClassifyPath(buffer.data())) {
     case kPathDirectory:
-        JoinPath(buffer, g_state.settings.pgpExe);
-        return Executable(buffer);
+        return JoinWholePath(buffer, g_state.settings.pgpExe) && Executable(buffer.data());
     case kPathExecutable:
         return true;
     default:
@@ -55,36 +58,34 @@ bool FromPgpPath(char* buffer)
     }
 }
 
-bool FromWinIni(char* buffer)
+bool FromWinIni(PathBuffer buffer)
 {
-    GetProfileString(kProgramsSection, g_state.settings.pgpExe, "", buffer, static_cast<int>(kPathSize));
-    return buffer[0] != '\0' && Executable(buffer);
+    char value[kProfileValueSize] = {};
+    GetProfileString(kProgramsSection, g_state.settings.pgpExe, "", value, static_cast<int>(sizeof value));
+    return value[0] != '\0' && CopyWhole(buffer, value) && Executable(buffer.data());
 }
 
 // The open command of .PGP files: its first word is the program.
-bool FromRegistration(char* buffer)
+bool FromRegistration(PathBuffer buffer)
 {
-    char command[264] = {};
+    char command[kOpenCommandSize] = {};
     LONG size = sizeof command;
     if (RegQueryValue(HKEY_CLASSES_ROOT, kOpenCommandKey, command, &size) != ERROR_SUCCESS)
         return false;
     command[sizeof command - 1] = '\0';
     if (char* blank = std::strchr(command, ' '))
         *blank = '\0';
-    lstrcpyn(buffer, command, static_cast<int>(kPathSize));
-    return Executable(buffer);
+    return CopyWhole(buffer, command) && Executable(buffer.data());
 }
 
 // As the DOS run time's environment search: the name itself (so relative to
 // the current directory), then each PATH entry; any regular file will do.
-bool FromSearchPath(char* buffer)
+bool FromSearchPath(PathBuffer buffer)
 {
     const char* name = g_state.settings.pgpExe;
     buffer[0] = '\0';
-    if (IsRegularFile(name)) {
-        lstrcpyn(buffer, name, static_cast<int>(kPathSize));
-        return true;
-    }
+    if (IsRegularFile(name))
+        return CopyWhole(buffer, name);
     const char* path = std::getenv("PATH");
     if (path == nullptr)
         return false;
@@ -95,9 +96,7 @@ bool FromSearchPath(char* buffer)
         entries = end == std::string_view::npos ? std::string_view() : entries.substr(end + 1);
         if (directory.empty())
             continue;  // the current directory, already searched
-        lstrcpyn(buffer, directory.c_str(), static_cast<int>(kPathSize));
-        JoinPath(buffer, name);
-        if (IsRegularFile(buffer))
+        if (CopyWhole(buffer, directory) && JoinWholePath(buffer, name) && IsRegularFile(buffer.data()))
             return true;
     }
     buffer[0] = '\0';
@@ -106,28 +105,25 @@ bool FromSearchPath(char* buffer)
 
 // Puts the current directory in front of a relative path; false, with the
 // buffer empty, when the whole path does not fit.
-bool MakeFullPath(char* buffer)
+bool MakeFullPath(PathBuffer buffer)
 {
     if (buffer[0] == '/')
         return true;
     char directory[kPathSize];
-    char full[kPathSize];
-    if (::getcwd(directory, sizeof directory) == nullptr ||
-        std::snprintf(full, sizeof full, "%s/%s", directory, buffer) >= static_cast<int>(sizeof full)) {
+    if (::getcwd(directory, sizeof directory) == nullptr) {
         buffer[0] = '\0';
         return false;
     }
-    lstrcpyn(buffer, full, static_cast<int>(kPathSize));
-    return true;
+    return CopyWhole(buffer, std::string(directory) + "/" + buffer.data());
 }
 
 }  // namespace
 
-char* FindPgpExecutable(char* buffer)
+char* FindPgpExecutable(PathBuffer buffer)
 {
     if ((FromPgpPath(buffer) || FromWinIni(buffer) || FromRegistration(buffer) || FromSearchPath(buffer)) &&
         MakeFullPath(buffer))
-        return buffer;
+        return buffer.data();
     return nullptr;
 }
 

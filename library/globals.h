@@ -2,14 +2,23 @@
 // everywhere else.
 #pragma once
 
+#include "pathjoin.h"
 #include "win16/windows.h"
 
 #include <cstddef>
+#include <span>
 
 namespace pgpkw {
 
-// The settings of PGPKW.INI, section General, in table order: the eleven of
-// the design and the pass phrase's way to PGP. Each buffer keeps at most its
+// The default key: at most kDefaultKeyLength characters of PGPKWKEY, in
+// double quotes when they hold a blank, and the terminator.
+inline constexpr std::size_t kDefaultKeyLength = 124;
+inline constexpr std::size_t kDefaultKeySize = 128;
+static_assert(kDefaultKeyLength + 2 < kDefaultKeySize, "room for the quotes and the terminator");
+using DefaultKeyBuffer = std::span<char, kDefaultKeySize>;
+
+// The settings of PGPKW.INI, section General, in table order: the eleven that
+// existing PGPKW.INI files hold, and the pass phrase's way to PGP. Each buffer keeps at most its
 // size less one characters.
 struct Settings {
     char pgpExe[512];
@@ -32,11 +41,11 @@ struct LibraryState {
     HINSTANCE instance = 0;  // 0 until start-up has succeeded
     BOOL ctl3dRegistered = FALSE;
     HWND hostWindow = 0;  // 0 until FORMINIT
-    char libraryDirectory[260] = {};
+    char libraryDirectory[kPathSize] = {};
     Settings settings = {};
-    char pgpPath[260] = {};
-    char tempDirectory[260] = {};         // TEMP, or TMP, as an absolute path
-    char defaultKey[128] = {};            // empty when PGPKWKEY is not set
+    char pgpPath[kPathSize] = {};
+    char tempDirectory[kPathSize] = {};    // TEMP, or TMP, as an absolute path
+    char defaultKey[kDefaultKeySize] = {};  // empty when PGPKWKEY is not set
 };
 
 extern LibraryState g_state;

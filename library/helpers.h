@@ -1,6 +1,7 @@
 // The file, path and text helpers on which every operation rests.
 #pragma once
 
+#include "pathjoin.h"
 #include "win16/windows.h"
 
 #include <cerrno>
@@ -24,13 +25,13 @@ inline constexpr int kPathExecutable = 2;
 int ClassifyPath(const char* path);
 
 // Creates a new, empty file "KW" + six characters in `directory` (the temp
-// directory when null) and puts its path into `out` (260 bytes). Returns `out`
-// whether or not the file could be created; a failure has been shown.
-char* MakeTempFile(const char* directory, char* out);
+// directory when null) and puts its path into `out`. Returns `out` whether or
+// not the file could be created; a failure has been shown.
+char* MakeTempFile(const char* directory, PathBuffer out);
 // MakeTempFile, keeping the descriptor of the exclusive create: returned, or
 // -1 when no file was made. A name that does not fit is refused as a name
 // that is taken: `out` is empty and nothing is opened.
-int CreateTempFile(const char* directory, char* out);
+int CreateTempFile(const char* directory, PathBuffer out);
 
 // Opens a temp file again by name (`flags` as open's; O_CREAT and O_EXCL are
 // ignored): never through a symbolic link, and only while it is a regular
@@ -46,7 +47,8 @@ HFILE OpenTempHandle(const char* path, int flags);
 // ends the data). Closed at the end of its scope if still open.
 struct StreamFile {
     std::FILE* stream = nullptr;
-    char path[260] = {};
+    // For the file error's box: cut to fit, it still tells which file.
+    char path[kPathSize] = {};
     // The descriptor under the stream, for what the stream facility cannot do
     // itself (changing the file's size, committing it); -1 without a stream.
     int descriptor = -1;
@@ -66,6 +68,11 @@ bool StreamFailed(const StreamFile& file);
 bool StreamAtEnd(const StreamFile& file);
 // The length of the file behind the stream's descriptor, or -1 with errno set.
 off_t StreamFileLength(const StreamFile& file);
+// The stream's position, or -1 after the file error when it cannot be told
+// (a pipe, a stream that is not open).
+off_t StreamPosition(StreamFile& file);
+// Moves the stream as fseeko does; false after the file error when it cannot.
+bool SeekStream(StreamFile& file, off_t offset, int whence);
 
 // The file-error warning: "<path>: <system message>\n", owned by the host
 // window, "PGP Interface", MB_OK | MB_ICONEXCLAMATION.
@@ -94,7 +101,8 @@ char* StripControlChars(char* text);
 
 // Reads `file` forward to the first line that begins with `marker`. Returns 0
 // when found (the stream then stands at the line's first byte when
-// `keepPosition` is 0, behind it otherwise) and 1 when not.
+// `keepPosition` is 0, behind it otherwise), 1 when not, and -1 after the
+// file error when the stream's position cannot be told or set.
 int SkipToMarker(StreamFile& file, const char* marker, int keepPosition);
 
 // Wraps a text that holds a blank in double quotes, in place; the buffer needs

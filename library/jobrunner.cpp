@@ -5,12 +5,13 @@
 // every user of the system can read, never touches a file and never enters
 // an environment (the host's own least of all: a mail client's other threads
 // would hand it to every child they start). The command tail that the
-// launcher would have got on DOS is built as designed (the job name, a blank,
-// the pass phrase in double quotes) and judged as designed (the double-quote
-// and length warnings); the shell is then handed the job name alone, and the
-// rest of that tail behind the job name and its blank waits on a pipe whose
-// read end only the launcher holds (PGPKWPASSFD names it), from which the
-// launcher splits it again by the DOS rules. PGPKWPASSTO tells the launcher
+// launcher would have got on DOS is built as DOS carried it (the job name, a
+// blank, the pass phrase in double quotes) and judged by DOS's limits (the
+// double-quote and length warnings); the shell is then handed the job name
+// alone, and the rest of that tail behind the job name and its blank waits on
+// a pipe whose read end only the launcher holds (PGPKWPASSFD names it). The
+// launcher splits it by the DOS rules, so a pass phrase comes out there, cut
+// or quoted, exactly as a DOS launcher would have got it. PGPKWPASSTO tells the launcher
 // how PGP takes it (the PassPhraseTo setting). Every copy is wiped before
 // RunJob returns. Without a pass phrase no pipe is made, and an inherited
 // PGPKWPASSFD is kept from the launcher.
@@ -71,7 +72,9 @@ constexpr char kCannotCreateJobFile[] = "Unable to create temporary file!";
 constexpr char kQuoteInPassPhrase[] = "Pass phrase may not contain a doublequote (\") character!";
 constexpr char kPassPhraseTooLong[] = "Your pass phrase is too long!";
 
-constexpr std::size_t kParametersSize = 256;
+// The command tail's buffer, of which the launcher reads the pass phrase's
+// part back from the hand-over pipe.
+constexpr std::size_t kParametersSize = kPassPhraseTailSize;
 // A DOS command tail holds at most 126 characters.
 constexpr std::size_t kLongestParameters = 126;
 
@@ -251,7 +254,7 @@ const char* PassPhraseRoute()
 }
 
 // Appends what fits of `text` to the parameters, keeping `reserve` bytes free.
-void AppendCut(char* parameters, const char* text, std::size_t reserve = 0)
+void AppendCut(char (&parameters)[kParametersSize], const char* text, std::size_t reserve = 0)
 {
     std::size_t length = std::strlen(parameters);
     lstrcpyn(parameters + length, text, static_cast<int>(kParametersSize - length - reserve));
@@ -261,7 +264,7 @@ void AppendCut(char* parameters, const char* text, std::size_t reserve = 0)
 // name and, with a pass phrase, a blank and the pass phrase in double quotes,
 // the pass phrase cut so that its closing quote still fits (244 characters
 // behind an eight-character name). The two warnings do not stop the run.
-void BuildParameters(const char* jobPath, const char* passphrase, char* parameters)
+void BuildParameters(const char* jobPath, const char* passphrase, char (&parameters)[kParametersSize])
 {
     PathParts parts;
     SplitPath(jobPath, parts);

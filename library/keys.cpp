@@ -51,10 +51,13 @@ bool LoadKeyBlock(HWND dialog)
     if (StreamFailed(message))
         return false;
 
-    SkipToMarker(message, g_state.settings.beginPgpKey, 0);
-    off_t begin = ftello(message.stream);
-    SkipToMarker(message, g_state.settings.endPgpKey, 1);
-    off_t end = ftello(message.stream);
+    // A position that cannot be told or set fails as a read does (shown).
+    if (SkipToMarker(message, g_state.settings.beginPgpKey, 0) < 0)
+        return false;
+    off_t begin = StreamPosition(message);
+    if (begin < 0 || SkipToMarker(message, g_state.settings.endPgpKey, 1) < 0)
+        return false;
+    off_t end = StreamPosition(message);
     if (end <= begin)
         return false;
 
@@ -70,7 +73,8 @@ bool LoadKeyBlock(HWND dialog)
     TextBuffer text = MakeTextBuffer(2 * length + 1, nullptr);
     if (!text.data)
         return false;
-    fseeko(message.stream, begin, SEEK_SET);
+    if (!SeekStream(message, begin, SEEK_SET))
+        return false;
     std::size_t read = std::fread(text.data, 1, length, message.stream);
     if (std::ferror(message.stream))
         WarnFileError(message.path);

@@ -13,7 +13,9 @@ int SkipToMarker(StreamFile& file, const char* marker, int keepPosition)
     for (;;) {
         // Where the piece begins: moving back there is moving back by the
         // piece's length, also when the piece holds a NUL byte.
-        long start = std::ftell(file.stream);
+        off_t start = StreamPosition(file);
+        if (start < 0)
+            return -1;
         if (std::fgets(line, sizeof line, file.stream) == nullptr)
             line[0] = '\0';
         if (std::ferror(file.stream) != 0)
@@ -21,8 +23,8 @@ int SkipToMarker(StreamFile& file, const char* marker, int keepPosition)
         if (StreamAtEnd(file) || StreamFailed(file))
             return 1;
         if (std::strncmp(line, marker, markerLength) == 0) {
-            if (keepPosition == 0)
-                std::fseek(file.stream, start, SEEK_SET);
+            if (keepPosition == 0 && !SeekStream(file, start, SEEK_SET))
+                return -1;
             return 0;
         }
         Yield();

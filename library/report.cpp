@@ -41,14 +41,14 @@ private:
     HFILE m_file;
 };
 
-// The file's length; 0 when the file cannot be sized. OpenFile's handles
+// The file's length; -1 when the file cannot be sized. OpenFile's handles
 // are descriptors here, and fstat sizes a file past the 2 GB that a LONG
 // position reaches.
 off_t FileLength(HFILE file)
 {
     struct stat status {};
     if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode))
-        return 0;
+        return -1;
     return status.st_size;
 }
 
@@ -83,6 +83,9 @@ int LoadFileIntoEdit(HWND edit, const char* path)
     // line that says how much was left out; PrepareEditText needs room for a
     // CR in front of every byte, the line for itself.
     off_t fileLength = FileLength(file.Get());
+    // A file that cannot be sized cannot be read as far as its end either.
+    if (fileLength < 0)
+        return 1;
     auto length = static_cast<std::size_t>(std::min<off_t>(fileLength, kReportLimit));
     std::string leftOut = fileLength > kReportLimit ? LeftOutLine(fileLength - kReportLimit) : std::string();
     TextBuffer text = MakeTextBuffer(2 * length + leftOut.size() + 1, nullptr);

@@ -13,7 +13,8 @@ inline constexpr int kReportMessage = 1004;
 inline constexpr long kReportLimit = 64 * 1024;
 
 void ShowReport(const char* message, const char* path, HWND owner);
-// 0 when the text was loaded, 1 when the file did not open or no memory was had.
+// 0 when the text was loaded, 1 when the file did not open or could not be
+// sized or no memory was had.
 int LoadFileIntoEdit(HWND edit, const char* path);
 void CentreWindow(HWND window);
 

@@ -1,6 +1,7 @@
 // The library's entry and exit: InitLibrary runs the start-up when Windows
 // loads the library into the host's task, WEP undoes it when Windows frees it.
 #include "argcheck.h"
+#include "copywhole.h"
 #include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
@@ -50,7 +51,10 @@ void RegisterCtl3d(HINSTANCE instance)
 
 // The library directory (a full path without trailing separator, as the run
 // time's full-path call gives it) and the settings file beside the library.
-void LocateLibraryFiles(HINSTANCE instance, char* settingsPath)
+// A path that does not fit is left empty rather than cut into another name:
+// the settings then keep their defaults, and the launcher runs in the host's
+// current directory.
+void LocateLibraryFiles(HINSTANCE instance, PathBuffer settingsPath)
 {
     char moduleName[kPathSize] = {};
     GetModuleFileName(instance, moduleName, sizeof moduleName);
@@ -63,10 +67,8 @@ void LocateLibraryFiles(HINSTANCE instance, char* settingsPath)
     std::string fullText = full.lexically_normal().string();
     while (fullText.size() > 1 && fullText.back() == '/')
         fullText.pop_back();
-    lstrcpyn(g_state.libraryDirectory, fullText.c_str(), static_cast<int>(kPathSize));
-
-    std::string settingsFile = directory + "PGPKW.INI";
-    lstrcpyn(settingsPath, settingsFile.c_str(), static_cast<int>(kPathSize));
+    CopyWhole(g_state.libraryDirectory, fullText);
+    CopyWhole(settingsPath, directory + "PGPKW.INI");
 }
 
 bool StartUp(HINSTANCE instance)
@@ -98,7 +100,7 @@ bool StartUp(HINSTANCE instance)
 
 }  // namespace
 
-const char* FindTempDirectory(char* buffer)
+const char* FindTempDirectory(PathBuffer buffer)
 {
     for (const char* name : {"TEMP", "TMP"}) {
         const char* value = std::getenv(name);
@@ -109,15 +111,14 @@ const char* FindTempDirectory(char* buffer)
         std::string full = std::filesystem::absolute(value, error).string();
         while (full.size() > 1 && full.back() == '/')
             full.pop_back();
-        if (error || full.size() >= kPathSize)
+        if (error || !CopyWhole(buffer, full))
             continue;
-        lstrcpyn(buffer, full.c_str(), static_cast<int>(kPathSize));
-        return buffer;
+        return buffer.data();
     }
     return nullptr;
 }
 
-std::string ReadDefaultKey(char* key)
+std::string ReadDefaultKey(DefaultKeyBuffer key)
 {
     const char* value = std::getenv("PGPKWKEY");
     if (value == nullptr)
@@ -125,8 +126,9 @@ std::string ReadDefaultKey(char* key)
     // The key goes behind every recipient text onto PGP's command line.
     if (std::string problem = TextProblem({"PGPKWKEY", value, TextRule::Argument}); !problem.empty())
         return problem;
-    lstrcpyn(key, value, 125);  // 124 characters, and room for the quotes
-    QuoteIfSpaced(key);
+    // Cut, as PGPKWKEY has always been, to what its buffer holds quoted.
+    lstrcpyn(key.data(), value, static_cast<int>(kDefaultKeyLength + 1));
+    QuoteIfSpaced(key.data());
     return {};
 }
 

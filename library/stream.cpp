@@ -243,7 +243,7 @@ StreamFile::~StreamFile()
 StreamFile& OpenStream(StreamFile& file, const char* path, const char* mode, unsigned bufferSize)
 {
     CloseStream(file);
-    lstrcpyn(file.path, path, static_cast<int>(kPathSize));
+    lstrcpyn(file.path, path, static_cast<int>(sizeof file.path));
     file.stream = OpenFileStream(mode, bufferSize, file.descriptor,
                                  [path](int flags) { return ::open(path, flags, 0666); });
     if (file.stream == nullptr)
@@ -254,7 +254,7 @@ StreamFile& OpenStream(StreamFile& file, const char* path, const char* mode, uns
 StreamFile& OpenTempStream(StreamFile& file, const char* path, const char* mode, unsigned bufferSize)
 {
     CloseStream(file);
-    lstrcpyn(file.path, path, static_cast<int>(kPathSize));
+    lstrcpyn(file.path, path, static_cast<int>(sizeof file.path));
     file.stream = OpenFileStream(mode, bufferSize, file.descriptor,
                                  [path](int flags) { return OpenTempFile(path, flags); });
     if (file.stream == nullptr)
@@ -300,6 +300,22 @@ off_t StreamFileLength(const StreamFile& file)
         return -1;
     }
     return ::fstat(file.descriptor, &status) == 0 ? status.st_size : -1;
+}
+
+off_t StreamPosition(StreamFile& file)
+{
+    off_t position = file.stream != nullptr ? ftello(file.stream) : -1;
+    if (position < 0)
+        WarnFileError(file.path, file.stream != nullptr ? errno : EBADF);
+    return position;
+}
+
+bool SeekStream(StreamFile& file, off_t offset, int whence)
+{
+    if (file.stream != nullptr && fseeko(file.stream, offset, whence) == 0)
+        return true;
+    WarnFileError(file.path, file.stream != nullptr ? errno : EBADF);
+    return false;
 }
 
 }  // namespace pgpkw

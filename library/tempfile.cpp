@@ -2,7 +2,8 @@
 // and the temp files of this process, which are opened again only as
 // themselves.
 //
-// The names are those of the design: "KW", then '0' or one of 'a' to 'z', then
+// The names keep the DOS version's form, an 8.3 name that marks the file as
+// the library's and as its task's: "KW", then '0' or one of 'a' to 'z', then
 // the last five of six zero-padded digits of the task identifier, tried in that
 // order. Each candidate is created atomically and exclusively (O_EXCL with
 // O_NOFOLLOW, mode 0600): a name held by any file or link counts as taken, so
@@ -73,11 +74,13 @@ bool StillOurs(const char* path, const struct stat& status)
 
 }  // namespace
 
-int CreateTempFile(const char* directory, char* out)
+int CreateTempFile(const char* directory, PathBuffer path)
 {
+    char* out = path.data();
     const char* base = directory != nullptr ? directory : g_state.tempDirectory;
-    lstrcpyn(out, base != nullptr ? base : "", static_cast<int>(kPathSize));
-    JoinPath(out, kTemplate);
+    // Cut to fit for the warning's sake; the name is checked below.
+    lstrcpyn(out, base != nullptr ? base : "", static_cast<int>(path.size()));
+    JoinPath(path, kTemplate);
 
     std::size_t length = std::strlen(out);
     if (length < kUniquePlaces || std::strcmp(out + length - kUniquePlaces, "XXXXXX") != 0) {
@@ -111,12 +114,12 @@ int CreateTempFile(const char* directory, char* out)
     return fd;
 }
 
-char* MakeTempFile(const char* directory, char* out)
+char* MakeTempFile(const char* directory, PathBuffer out)
 {
     int fd = CreateTempFile(directory, out);
     if (fd >= 0)
         ::close(fd);
-    return out;
+    return out.data();
 }
 
 int OpenTempFile(const char* path, int flags)

@@ -4,8 +4,10 @@
 #include "globals.h"
 #include "helpers.h"
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace pgpkw {
 
@@ -13,6 +15,7 @@ namespace {
 
 // PGP's messages are read in pieces of at most 82 characters.
 constexpr std::size_t kCapturePieceSize = 83;
+static_assert(kVerdictLineSize <= kCapturePieceSize, "a verdict line is cut from one piece");
 
 // A verdict setting and what finding it means.
 struct VerdictRule {
@@ -92,8 +95,8 @@ FoundVerdict FindVerdict(const char* capturePath)
             continue;
         found.verdict = *verdict;
         // The comparisons saw the raw line; the caller gets it cut and clean.
-        piece[kVerdictLineSize - 1] = '\0';
-        std::strcpy(found.line, piece);
+        std::size_t length = std::string_view(piece).copy(found.line, sizeof found.line - 1);
+        found.line[length] = '\0';
         StripControlChars(found.line);
     }
     if (capture.stream != nullptr && std::ferror(capture.stream)) {
@@ -111,12 +114,19 @@ void SoundVerdict(int verdict)
         MessageBeep(MB_ICONEXCLAMATION);
 }
 
-int ScanVerdict(const char* capturePath, char* line)
+int ScanVerdict(const char* capturePath, VerdictLine line)
 {
     FoundVerdict found = FindVerdict(capturePath);
     SoundVerdict(found.verdict);
-    if (line != nullptr)
-        std::strcpy(line, found.line);
+    static_assert(sizeof found.line == line.size());
+    std::memcpy(line.data(), found.line, line.size());
+    return found.verdict;
+}
+
+int ScanVerdict(const char* capturePath)
+{
+    FoundVerdict found = FindVerdict(capturePath);
+    SoundVerdict(found.verdict);
     return found.verdict;
 }
 

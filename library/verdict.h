@@ -1,7 +1,10 @@
 // The signature verdict in PGP's messages.
 #pragma once
 
+#include "pgpkw/exports.h"
+
 #include <cstddef>
+#include <span>
 
 namespace pgpkw {
 
@@ -9,7 +12,8 @@ inline constexpr int kVerdictGood = 1;
 inline constexpr int kVerdictBad = 0;
 inline constexpr int kVerdictNoKey = 2;
 inline constexpr int kVerdictNone = -1;
-inline constexpr std::size_t kVerdictLineSize = 81;
+// A verdict line: kVerdictLineSize bytes (pgpkw/exports.h).
+using VerdictLine = std::span<char, kVerdictLineSize>;
 
 // A verdict found in the capture file, before anything is made of it.
 struct FoundVerdict {
@@ -29,8 +33,9 @@ FoundVerdict FindVerdict(const char* capturePath);
 // exclamation beep for bad and no key, nothing for none.
 void SoundVerdict(int verdict);
 
-// FindVerdict, then the verdict's sound; the line goes into `line` (81
-// bytes, may be null). Returns the verdict.
-int ScanVerdict(const char* capturePath, char* line);
+// FindVerdict, then the verdict's sound; the line goes into `line`. Returns
+// the verdict.
+int ScanVerdict(const char* capturePath, VerdictLine line);
+int ScanVerdict(const char* capturePath);
 
 }  // namespace pgpkw

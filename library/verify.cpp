@@ -54,7 +54,10 @@ std::int16_t VERIFY_SIGNATURE(LPCSTR input, LPSTR verdictLine)
         ShowReport("Verify Signature failed!", capture.Path(), g_state.hostWindow);
         return 0;
     }
-    switch (ScanVerdict(capture.Path(), verdictLine)) {
+    // The host's buffer, when it gave one, holds kVerdictLineSize bytes.
+    int verdict = verdictLine != nullptr ? ScanVerdict(capture.Path(), VerdictLine(verdictLine, kVerdictLineSize))
+                                         : ScanVerdict(capture.Path());
+    switch (verdict) {
     case kVerdictGood:
         return 1;
     case kVerdictNone:

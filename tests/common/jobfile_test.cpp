@@ -41,7 +41,7 @@ protected:
         std::vector<std::string> lines;
         for (std::size_t size : pgpkw::kJobLineSizes) {
             std::vector<char> buffer(size, '#');
-            pgpkw::ReadJobLine(buffer.data(), size, m_fd);
+            pgpkw::ReadJobLine(buffer, m_fd);
             lines.emplace_back(buffer.data());
         }
         return lines;
@@ -75,7 +75,7 @@ TEST_F(JobFileTest, MissingLinesReadEmpty)
 TEST_F(JobFileTest, NothingReadLeavesAnEmptyLineAndReportsIt)
 {
     char buffer[16] = "sentinel";
-    EXPECT_FALSE(pgpkw::ReadJobLine(buffer, sizeof buffer, m_fd));
+    EXPECT_FALSE(pgpkw::ReadJobLine(buffer, m_fd));
     EXPECT_STREQ(buffer, "");
 }
 
@@ -85,9 +85,9 @@ TEST_F(JobFileTest, LineLimitsOfTheFormat)
     std::string crlf(258, 'a'), lf(259, 'b');
     Write(crlf + "\r\n" + lf + "\n");
     char buffer[261];
-    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, sizeof buffer, m_fd));
+    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, m_fd));
     EXPECT_EQ(std::string(buffer), crlf);
-    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, sizeof buffer, m_fd));
+    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, m_fd));
     EXPECT_EQ(std::string(buffer), lf);
 }
 
@@ -98,11 +98,11 @@ TEST_F(JobFileTest, OverlongLineKeepsItsCrOrContinuesOnTheNextLine)
     std::string a(259, 'a');
     Write(a + "\r\n" + "next\r\n");
     char buffer[261];
-    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, sizeof buffer, m_fd));
+    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, m_fd));
     EXPECT_EQ(std::string(buffer), a + "\r");
-    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, sizeof buffer, m_fd));
+    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, m_fd));
     EXPECT_EQ(std::string(buffer), "");
-    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, sizeof buffer, m_fd));
+    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, m_fd));
     EXPECT_EQ(std::string(buffer), "next");
 }
 
@@ -110,9 +110,24 @@ TEST_F(JobFileTest, SearchStopsAtNulByte)
 {
     Write(std::string("ab\0cd\nef\n", 9));
     char buffer[16];
-    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, sizeof buffer, m_fd));
+    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, m_fd));
     EXPECT_STREQ(buffer, "ab");
     EXPECT_EQ(lseek(m_fd, 0, SEEK_CUR), 9) << "without an LF the position stays behind the bytes read";
+}
+
+TEST(ReadJobLine, LineFromWhatCannotSeekBackIsNoLine)
+{
+    // Behind the LF stand bytes of the next line that a pipe cannot give
+    // back: a line taken anyway would leave the next one begun elsewhere.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string bytes = "prog\r\n+bat -f\r\n";
+    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(ends[1]);
+    char buffer[16] = "sentinel";
+    EXPECT_FALSE(pgpkw::ReadJobLine(buffer, ends[0]));
+    EXPECT_STREQ(buffer, "");
+    close(ends[0]);
 }
 
 struct StatusCase {

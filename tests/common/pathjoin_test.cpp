@@ -46,9 +46,23 @@ TEST(JoinPath, OverlongResultIsCutInsideTheBuffer)
     std::memset(path, '#', sizeof path);
     std::string directory = "/" + std::string(250, 'd');
     std::strcpy(path, directory.c_str());
-    pgpkw::JoinPath(path, "KWXXXXXX.EXT");
+    pgpkw::JoinPath(pgpkw::PathBuffer(path, pgpkw::kPathSize), "KWXXXXXX.EXT");
     EXPECT_EQ(std::strlen(path), pgpkw::kPathSize - 1);
     EXPECT_EQ(path[pgpkw::kPathSize], '#') << "wrote past the 260-byte buffer";
+}
+
+// A path to be used must be whole: the cut one ends in another name.
+TEST(JoinWholePath, CutResultIsRefused)
+{
+    const std::string name = "KWXXXXXX.EXT";
+    for (std::size_t length : {pgpkw::kPathSize - 2 - name.size(), pgpkw::kPathSize - 1 - name.size()}) {
+        const std::string directory = "/" + std::string(length - 1, 'd');
+        char path[pgpkw::kPathSize];
+        std::strcpy(path, directory.c_str());
+        const bool fits = directory.size() + 1 + name.size() < pgpkw::kPathSize;
+        EXPECT_EQ(pgpkw::JoinWholePath(path, name.c_str()), fits) << length;
+        EXPECT_EQ(std::string(path), (directory + "/" + name).substr(0, pgpkw::kPathSize - 1)) << length;
+    }
 }
 
 // Only the result is cut, at the buffer's end: a directory part longer than

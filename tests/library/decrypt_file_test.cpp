@@ -62,6 +62,15 @@ protected:
         PgpWritesErr(std::string("File is encrypted.\n") + kGood + "\nSignature made 1996/05/01\n");
     }
 
+    // Puts a launcher in front of the real one that runs the shell command
+    // once the real one has ended, PGP's output written.
+    void AfterTheRun(const std::string& command)
+    {
+        const std::string launcher = TempPath("pgp/after-launcher");
+        WriteFile(launcher, "#!/bin/sh\n'" PGPKW_BIN_DIR "/pgpkwdos' \"$@\"\n" + command + "\n", 0755);
+        std::snprintf(g_state.settings.pgpKwDos, sizeof g_state.settings.pgpKwDos, "%s", launcher.c_str());
+    }
+
     std::string input;
     std::string output;
 };
@@ -634,6 +643,31 @@ TEST_F(DecryptFileTest, WriteErrorInTheSecondPassEndsTheOutputThere)
     }
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{output + ": " + std::strerror(EFBIG) + "\n"});
     EXPECT_EQ(ReadFile(output), (prefix + kPlain + trailer).substr(0, 4096));
+}
+
+// After the run the output is a FIFO: it opens, but its end cannot be found.
+// That is a failed output: its file error, no report, and 0.
+TEST_F(DecryptFileTest, OutputWithoutAnEndAfterTheRunStopsTheOperation)
+{
+    AfterTheRun("rm -f '" + output + "' && mkfifo '" + output + "'");
+    PgpDecryptsWithGoodSignature();
+    EXPECT_EQ(Decrypt("prefix\n" + Block("\n") + "trailer\n"), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{output + ": " + std::strerror(ESPIPE) + "\n"});
+    EXPECT_TRUE(reports.empty());
+}
+
+// After a failed decryption the input is a folder: it opens, but the copy of
+// its rest cannot be read. The read error, the report, and 0: the output is
+// no whole copy of the message.
+TEST_F(DecryptFileTest, InputThatCannotBeReadInTheSecondPassGivesZero)
+{
+    AfterTheRun("rm -f '" + input + "' && mkdir '" + input + "'");
+    PgpExits(1);
+    ExpectReport();
+    EXPECT_EQ(Decrypt("prefix\n" + Block("\n") + "trailer\n"), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{input + ": " + std::strerror(EISDIR) + "\n"});
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].message, "Decryption failed!");
 }
 
 // After the run the output may not be opened for update again (it is made

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace pgpkw::test {
@@ -209,6 +212,27 @@ TEST_F(KeyManagementTest, MessageThatDoesNotOpenIsReportedAndTheDialogOpensEmpty
         EXPECT_EQ(win16::ShownBoxes()[0].style, MB_OK | MB_ICONEXCLAMATION);
         EXPECT_EQ(win16::ShownDialogs().size(), 1u);
     }
+}
+
+// A message whose positions cannot be told (a FIFO) is a file that cannot be
+// read: its error is shown and the dialog opens empty.
+TEST_F(KeyManagementTest, MessageWithoutPositionsIsReportedAndTheDialogOpensEmpty)
+{
+    const std::string path = WorkDir() + "/message.fifo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // Held open for writing, so that the library's open does not wait; the
+    // block's END line ends the search before the end of the data.
+    int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::string message = "Hi\n" + KeyBlock("\n");
+    ASSERT_EQ(::write(writer, message.data(), message.size()), static_cast<ssize_t>(message.size()));
+
+    win16::ClearUiRecords();
+    KeyDialogView view = Open(path.c_str());
+    ::close(writer);
+    EXPECT_EQ(view.text, "");
+    EXPECT_FALSE(view.addEnabled);
+    ExpectBoxes({{HostWindow(), path + ": Illegal seek\n", "PGP Interface", MB_OK | MB_ICONEXCLAMATION}});
 }
 
 // "&Check for Key" only for a user ID on one line; "&Add Key to Ring" for any

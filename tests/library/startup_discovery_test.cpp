@@ -115,6 +115,41 @@ TEST_F(FindPgpTest, FirstPlaceThatYieldsWins)
     }
 }
 
+// A value too long for a path is no place: cut to fit, each would name the
+// decoy, an executable whose path is the first 259 characters.
+TEST_F(FindPgpTest, PathsThatDoNotFitArePassedOver)
+{
+    const std::string fallback = Program("onpath", 0644);
+    env.Set("PATH", Dir("onpath"));
+    const std::string decoyDir = Dir("decoy");
+    const std::string decoy = decoyDir + "/" + std::string(kPathSize - 1 - decoyDir.size() - 1, 'p');
+    ASSERT_EQ(decoy.size(), kPathSize - 1);
+    test::WriteFile(decoy, "#!/bin/sh\n", 0755);
+    struct Case {
+        const char* name;
+        std::string pgpPath;  // empty: not set
+        std::string winIni;   // empty: no WIN.INI
+        std::string regDat;   // empty: no REG.DAT
+    };
+    const Case cases[] = {
+        {"PGPPATH", decoy + "/more", "", ""},
+        {"WIN.INI", "", decoy + "x", ""},
+        {"registration database", "", "", decoy + "xxxx %1"},
+    };
+    for (const Case& row : cases) {
+        test::ScopedEnvironment local;
+        fs::remove(WindowsDir() + "/WIN.INI");
+        fs::remove(WindowsDir() + "/REG.DAT");
+        if (!row.pgpPath.empty())
+            local.Set("PGPPATH", row.pgpPath);
+        if (!row.winIni.empty())
+            WinIni(row.winIni);
+        if (!row.regDat.empty())
+            RegDat(row.regDat);
+        EXPECT_EQ(Find(), fallback) << row.name;
+    }
+}
+
 TEST_F(FindPgpTest, PlacesThatDoNotQualifyArePassedOver)
 {
     const std::string fallback = Program("onpath", 0644);
@@ -294,7 +329,7 @@ TEST_F(TempDirectoryTest, DefaultKeyIsCutAndQuoted)
         char key[129];
         std::memset(key, '#', sizeof key);
         std::strcpy(key, "unchanged");
-        ReadDefaultKey(key);
+        ReadDefaultKey(DefaultKeyBuffer(key, kDefaultKeySize));
         EXPECT_EQ(std::string(key), row.expected) << row.name;
         EXPECT_EQ(key[128], '#') << row.name << ": wrote past the 128-byte key";
     }

@@ -269,7 +269,7 @@ TEST_F(ScanVerdictTest, NullBufferGetsOnlyTheVerdict)
 {
     std::string path = WorkDir() + "/capture.txt";
     WriteFile(path, std::string(kNoKey) + "\n");
-    EXPECT_EQ(ScanVerdict(path.c_str(), nullptr), kVerdictNoKey);
+    EXPECT_EQ(ScanVerdict(path.c_str()), kVerdictNoKey);
 }
 
 }  // namespace

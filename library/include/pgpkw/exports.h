@@ -4,6 +4,14 @@
 
 #include "win16/windows.h"
 
+#include <cstddef>
+
+namespace pgpkw {
+// VERIFY_SIGNATURE's verdict line: the host's buffer of this many bytes, the
+// terminator included.
+inline constexpr std::size_t kVerdictLineSize = 81;
+}  // namespace pgpkw
+
 #define PGPKW_EXPORT extern "C" __attribute__((visibility("default")))
 
 PGPKW_EXPORT int InitLibrary(HINSTANCE instance, WORD dataSegment, WORD heapSize, LPSTR commandLine);
