@@ -291,7 +291,7 @@ TEST_F(Forgery, TamperedCiphertextIsAFailedDecryption) {
     ProcessResult run = Decrypt(mail, "read.txt");
     EXPECT_TRUE(Contains(run.err, Pgp().tamperedLine)) << run.err;
     EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(ReadFile(Work("read.txt")), mail);
 }
 
