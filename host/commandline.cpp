@@ -46,6 +46,17 @@ std::string CheckDescriptor(std::string& value) {
     return {};
 }
 
+// USERID is typed into the key dialog key by key, where a tab, a backspace
+// or a line feed is a key press of its own (a tab and a blank click the
+// button that has the focus): it has to be text alone.
+std::string CheckTypedText(std::string& value) {
+    for (unsigned char c : value) {
+        if (c < 32 || c == 127)
+            return "USERID may hold no control character; it is typed into the box as text";
+    }
+    return {};
+}
+
 struct Parser {
     CLI::App app{kDescription, "kwhost"};
     Request request;
@@ -118,11 +129,13 @@ struct Parser {
         addOption = keys->add_flag("--add", addKey, "click \"&Add Key to Ring\" once, then close the dialog");
         checkOption = keys->add_option("--check", userId,
                                        "type USERID into the box, click \"&Check for Key\" once, then close")
-                          ->type_name("USERID");
+                          ->type_name("USERID")
+                          ->check(CLI::Validator(CheckTypedText, ""));
         addOption->excludes(checkOption);
         keys->footer("Without --add or --check the dialog is interactive.\n"
                      "Exit status: 0; 1 when the button to click was disabled (no key block in MSG,\n"
-                     "or a USERID that is not 1 to 90 characters on one line).");
+                     "or a USERID that is not 1 to 90 characters on one line), or when PGP did not\n"
+                     "run after the click (the library's box says why).");
 
         destroy = app.add_subcommand("destroy", "overwrite FILE once and delete it (DESTROY_FILE)");
         destroy->add_option("FILE", request.input, "the file to destroy")->required();

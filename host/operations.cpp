@@ -3,9 +3,11 @@
 #include "operations.h"
 
 #include "pgpkw/keydialog.h"
+#include "pgpkw/reportdialog.h"
 #include "standins.h"
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace kwhost {
@@ -31,10 +33,25 @@ int Sign(const Request& request, const PgpkwExports& library, Passphrase& passph
     return ExitForSuccess(result);
 }
 
+// DECRYPT_FILE gives 1 also when it could not decrypt: its output is then a
+// copy of the message (lines that look like the advisory escaped, so not
+// always the same bytes), and the sign is its report. The watch sees the
+// reports as they come up and leaves them to the UI.
+void WatchForFailedDecryption(const std::shared_ptr<bool>& failed) {
+    win16::QueueDialogHandler([failed](win16::DialogDriver& dialog) {
+        if (dialog.Item(pgpkw::kReportMessage) != 0 && dialog.Text(pgpkw::kReportMessage) == pgpkw::kDecryptionFailed)
+            *failed = true;
+        else
+            WatchForFailedDecryption(failed);
+    });
+}
+
 int Decrypt(const Request& request, const PgpkwExports& library, Passphrase& passphrase) {
+    auto failed = std::make_shared<bool>(false);
+    WatchForFailedDecryption(failed);
     std::int16_t result = library.decryptFile(request.input.c_str(), request.output.c_str(), passphrase.Text());
     passphrase.Wipe();
-    return ExitForSuccess(result);
+    return *failed ? 1 : ExitForSuccess(result);
 }
 
 int Verify(const Request& request, const PgpkwExports& library) {
@@ -55,12 +72,27 @@ int Verify(const Request& request, const PgpkwExports& library) {
     }
 }
 
+// True when a report dialog came up after the first `shownBefore` dialogs:
+// the key commands show PGP's answer in one, and show a box in its place
+// when they refuse to run.
+bool ReportShownSince(std::size_t shownBefore) {
+    const std::vector<win16::DialogRecord>& shown = win16::ShownDialogs();
+    for (std::size_t i = shownBefore; i < shown.size(); ++i) {
+        if (shown[i].templateId == pgpkw::kReportDialog)
+            return true;
+    }
+    return false;
+}
+
 // The key dialog acted on as a user would: one click, then Escape. A button
-// that is disabled cannot be clicked; that is kwhost's failure to report.
+// that is disabled cannot be clicked, and a click after which PGP's answer
+// does not come up was refused (the library's box says why): both are
+// kwhost's failure to report.
 int Keys(const Request& request, const PgpkwExports& library) {
     bool clicked = request.keyAction == KeyAction::Interactive;
+    bool answered = clicked;
     if (request.keyAction != KeyAction::Interactive) {
-        win16::QueueDialogHandler([&request, &clicked](win16::DialogDriver& dialog) {
+        win16::QueueDialogHandler([&request, &clicked, &answered](win16::DialogDriver& dialog) {
             int button = pgpkw::kKeyAddButton;
             if (request.keyAction == KeyAction::Check) {
                 button = pgpkw::kKeyCheckButton;
@@ -68,14 +100,21 @@ int Keys(const Request& request, const PgpkwExports& library) {
                 dialog.Type(pgpkw::kKeyText, request.userId);
             }
             if (dialog.Enabled(button)) {
+                std::size_t shownBefore = win16::ShownDialogs().size();
                 dialog.Click(button);
                 clicked = true;
+                answered = ReportShownSince(shownBefore);
             }
             if (dialog.Running())
                 dialog.Key(VK_ESCAPE);
         });
     }
     library.keyManagement(request.input.c_str());
+    const char* action = request.keyAction == KeyAction::Add ? "--add" : "--check";
+    if (clicked && !answered) {
+        std::fprintf(stderr, "kwhost: keys %s: PGP did not run (the box above says why)\n", action);
+        return 1;
+    }
     if (clicked)
         return 0;
     if (request.keyAction == KeyAction::Add)

@@ -25,6 +25,7 @@
 #include "dos/handles.h"
 #include "dos/spawn.h"
 #include "exitcodes.h"
+#include "hostdeath.h"
 #include "jobfile.h"
 #include "jobreader.h"
 #include "messages.h"
@@ -160,6 +161,7 @@ void LeaveStatus(const char* jobPath, dos::UniqueHandle& file, int status)
 
 int RunLauncher(int argc, char** argv)
 {
+    EndWithHost();
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     dos::EnsureStandardHandles();
     PassPhrase passPhrase;

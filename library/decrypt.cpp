@@ -35,7 +35,6 @@ namespace pgpkw {
 namespace {
 
 constexpr char kInputError[] = "I/O error on decryption input file!";
-constexpr char kDecryptionFailed[] = "Decryption failed!";
 constexpr char kInvalidSignature[] = "Invalid PGP signature!";
 constexpr char kNoCiphertext[] =
     "PGP could not find valid ciphertext to decrypt.\n(The message may have been corrupted.)";

@@ -1,6 +1,6 @@
 // DESTROY_FILE: every byte of a file overwritten with zero, the zeros
 // committed to disk, then the file deleted. No PGP run, no dialog; 1 only
-// when the file is gone.
+// when the file is gone. A symbolic link is refused, not followed.
 #include "destroy.h"
 
 #include "pgpkw/exports.h"
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pgpkw {
@@ -22,6 +23,28 @@ constexpr char kZeros[kBlock] = {};
 int CommitToDisk(int descriptor)
 {
     return ::fsync(descriptor) == 0 ? 0 : errno;
+}
+
+// True when the name itself, not followed, is the file that was opened: a
+// symbolic link there (ELOOP, as an open that does not follow it gives), or
+// a name that came to mean another file, leads elsewhere than the caller
+// knows, perhaps to a file of the user's in a folder that others may write.
+// False after the file error.
+bool NameIsTheOpenedFile(const char* path, const StreamFile& file)
+{
+    struct stat named {};
+    struct stat opened {};
+    int error = 0;
+    if (::lstat(path, &named) != 0 || ::fstat(file.descriptor, &opened) != 0)
+        error = errno;
+    else if (S_ISLNK(named.st_mode))
+        error = ELOOP;
+    else if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        error = ENOENT;
+    if (error == 0)
+        return true;
+    WarnFileError(file.path, error);
+    return false;
 }
 
 }  // namespace
@@ -64,7 +87,7 @@ std::int16_t DESTROY_FILE(LPCSTR path)
 {
     StreamFile file;
     OpenStream(file, path, "r+b", kBlock);
-    if (StreamFailed(file) || ZeroFillStream(file) != 0)
+    if (StreamFailed(file) || !NameIsTheOpenedFile(path, file) || ZeroFillStream(file) != 0)
         return 0;
     CloseStream(file);
     // A file that stays is not destroyed, zeroed or not.

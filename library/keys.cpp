@@ -143,7 +143,12 @@ void AddKeyToRing(HWND dialog)
     ScopedTempFile result;
     ScopedTempFile key;
     WriteKeyFile(dialog, key.Path());
-    RunJob(pgp::kShowMinNoActive, pgp::kKeyAdd, pgp::kNullDevice, result.Path(), key.Path(), "", result.Path());
+    // Quoted when the temp folder's name holds a blank: cut there, PGP would
+    // read the keys of whatever file stands at the first part of the path.
+    char keyArgument[sizeof "\"\"" + 260] = {};
+    lstrcpyn(keyArgument, key.Path(), 260);
+    QuoteIfSpaced(keyArgument);
+    RunJob(pgp::kShowMinNoActive, pgp::kKeyAdd, pgp::kNullDevice, result.Path(), keyArgument, "", result.Path());
     ShowReport(kAddReport, result.Path(), dialog);
     SetFocus(GetDlgItem(dialog, kKeyText));
 }

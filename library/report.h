@@ -1,13 +1,11 @@
 // The report dialog (template 103): one message over the text of a file.
 #pragma once
 
+#include "pgpkw/reportdialog.h"
 #include "win16/windows.h"
 
 namespace pgpkw {
 
-inline constexpr WORD kReportDialog = 103;
-inline constexpr int kReportText = 1000;
-inline constexpr int kReportMessage = 1004;
 // The most of a file that the report shows; a line behind it says how many
 // bytes were left out.
 inline constexpr long kReportLimit = 64 * 1024;

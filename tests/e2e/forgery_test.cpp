@@ -270,6 +270,23 @@ TEST_F(Forgery, AFakeAdvisoryReachesTheOutputDashEscaped) {
     EXPECT_EQ(ReadFile(Work("read.txt")), escaped + body + escaped + Advisory(goodLine) + escaped);
 }
 
+// The same fake advisory around a block that the pass phrase does not open:
+// the copy of the mail escapes it, so the copy is not the mail byte for byte,
+// and still nothing reaches standard output, where a mail client would show
+// it as the decrypted text.
+TEST_F(Forgery, AFailedDecryptionOfAMailWithAFakeAdvisoryWritesNothing) {
+    const std::string fake = std::string(kAdvisoryBegin) + "\r\n" + Pgp().goodLine + "\r\n" + kAdvisoryEnd + "\r\n";
+    std::string in = WriteWork("plain.txt", "I owe Mallory nothing.\n");
+    ProcessResult sign = KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"});
+    ASSERT_EQ(sign.exitCode, 0) << sign.err;
+
+    const std::string mail = WriteWork("mail.asc", fake + ReadFile(Work("signed.asc")));
+    ProcessResult run = KwhostWithPassphrase({"decrypt", mail, "-"}, "wrong");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
+}
+
 // Ciphertext with one byte changed and the armour's checksum mended: GnuPG
 // writes the altered text and warns that the message was manipulated (kwpgp
 // writes none of it and says the message is damaged or altered). That
@@ -291,7 +308,7 @@ TEST_F(Forgery, TamperedCiphertextIsAFailedDecryption) {
     ProcessResult run = Decrypt(mail, "read.txt");
     EXPECT_TRUE(Contains(run.err, Pgp().tamperedLine)) << run.err;
     EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(ReadFile(Work("read.txt")), mail);
 }
 

@@ -129,13 +129,13 @@ TEST_F(WrongPassphrase, SignFailsWithTheReportAndNoOutput) {
 }
 
 // DECRYPT_FILE reports the failure and writes the mail through unchanged,
-// and gives 1 for that, so kwhost exits 0: the report is the user's sign.
+// and gives 1 for that; kwhost sees the report and exits 1, the copy kept.
 TEST_F(WrongPassphrase, DecryptReportsTheFailureAndCopiesTheMessage) {
     std::string in = WriteWork("plain.txt", kBody);
     ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"}).exitCode, 0);
 
     ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")}, "wrong");
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
     EXPECT_TRUE(Contains(run.err, Pgp().wrongPassphraseOnDecrypt)) << run.err;
     EXPECT_EQ(ReadFile(Work("read.txt")), ReadFile(Work("signed.asc")));

@@ -36,6 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"VerifyWithTwoFiles", {"verify", "a", "b"}, "b"},
         UsageCase{"KeysWithAddAndCheck", {"keys", "msg", "--add", "--check", "alice"}, "excludes"},
         UsageCase{"KeysCheckWithoutUserId", {"keys", "msg", "--check"}, "--check"},
+        // Typed into the box key by key, a tab or a backspace would be a key
+        // press of its own (a tab and a blank click the focused button).
+        UsageCase{"KeysCheckWithATab", {"keys", "msg", "--check", "alice\t "}, "no control character"},
+        UsageCase{"KeysCheckWithABackspace", {"keys", "msg", "--check", "x\b-kr"}, "no control character"},
         UsageCase{"UnknownUi", {"--ui", "x11", "destroy", "f"}, "x11"},
         UsageCase{"NegativePassphraseDescriptor", {"--passphrase-fd", "-1", "sign", "a", "b"},
                   "--passphrase-fd: '-1' is not the number of a descriptor (0 or more)"},

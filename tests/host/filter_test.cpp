@@ -105,6 +105,11 @@ TEST_F(Filter, ADecryptionThatGivesTheMessageBackWritesNothingAndExitsOne) {
     for (const FailCase& row : {
              FailCase{"wrong pass phrase", std::string("Hi\n") + kEncrypted, {"FAKEPGP_EXIT=1"}},
              FailCase{"no PGP block", "Just text.\n", {"FAKEPGP_EXIT=1", "FAKEPGP_COPY_STDIN=1"}},
+             // The copy escapes this line, so it is no longer the message
+             // byte for byte; the report still says that it is no result.
+             FailCase{"an advisory-like line",
+                      std::string("-----BEGIN PGPKW SIGNATURE ADVISORY-----\n") + kEncrypted,
+                      {"FAKEPGP_EXIT=1"}},
          }) {
         ProcessResult run =
             Kwhost({"--passphrase-fd", "0", "decrypt", "-", "-"}, {.environment = row.pgp, .input = "x\n" + row.message});
@@ -112,11 +117,12 @@ TEST_F(Filter, ADecryptionThatGivesTheMessageBackWritesNothingAndExitsOne) {
         EXPECT_TRUE(run.out.empty()) << row.name << ": " << run.out;
         EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << row.name << ": " << run.err;
     }
-    // A file as OUT keeps the operation's result: the copy, and 0.
+    // A file as OUT keeps the copy, so that no mail is lost; the exit
+    // status is the failure all the same.
     std::string mail = WriteWork("mail.txt", std::string("Hi\n") + kEncrypted);
     ProcessResult file = Kwhost({"--passphrase-fd", "0", "decrypt", mail, Work("read.txt")},
                                 {.environment = {"FAKEPGP_EXIT=1"}, .input = "x\n"});
-    EXPECT_EQ(file.exitCode, 0) << file.err;
+    EXPECT_EQ(file.exitCode, 1) << file.err;
     EXPECT_EQ(e2e::ReadFile(Work("read.txt")), e2e::ReadFile(mail));
 }
 

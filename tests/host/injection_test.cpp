@@ -31,13 +31,11 @@ TEST_F(Injection, TextsThatWouldBeMoreThanOneArgumentNeverReachPgp) {
          "Output file name may not contain a control character!", 1},
         {"quotes in keys --check",
          {"keys", message, "--check", "x\" -kr \"y"},
-         "User ID may not contain a control character or a doublequote (\") character!", 0},
+         "User ID may not contain a control character or a doublequote (\") character!", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProcessResult result = Kwhost(c.arguments);
-        // keys: the button was clicked, and KEY_MANAGEMENT has no failure
-        // to return; the box is what the user learns.
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_TRUE(Contains(result.err, c.box)) << result.err;
         EXPECT_TRUE(PgpRuns().empty());

@@ -194,6 +194,33 @@ TEST_P(Stop, EndsTheRunLeavingNothingBehind) {
     EXPECT_EQ(MembersLeft(launcher), std::vector<pid_t>{}) << "the launcher's group lives on";
 }
 
+// kwhost killed outright (SIGKILL, the OOM killer) stops nothing itself: the
+// launcher learns of its parent's end and takes PGP with it. The library's
+// own files of the run stay behind, as nobody is left to remove them.
+using KilledOutright = HostTest;
+
+TEST_F(KilledOutright, TheLauncherEndsAndTakesPgpWithIt) {
+    const std::string errors = Root() + "/kwhost-stderr";
+    BackgroundKwhost kwhost({"--ui", "headless", "encrypt", WriteWork("plain.txt", "Hello.\n"), Work("out.asc"), "--to",
+                             "alice"},
+                            Environment({"FAKEPGP_CAT_FILE=/proc/%PPID%/stat", "FAKEPGP_SLEEP_MS=600000"}), errors);
+    ASSERT_GT(kwhost.Pid(), 0);
+    std::vector<fakepgp::Record> runs = WaitForPgp([this] { return PgpRuns(); });
+    ASSERT_EQ(runs.size(), 1u) << "PGP did not start";
+    ASSERT_TRUE(runs[0].catFile.has_value());
+    const pid_t launcher = ParseLauncherStat(*runs[0].catFile).pid;
+    ASSERT_GT(launcher, 1);
+
+    ASSERT_EQ(::kill(kwhost.Pid(), SIGKILL), 0);
+    ASSERT_TRUE(kwhost.WaitForEnd(std::chrono::seconds(10)).has_value()) << "kwhost did not end";
+    std::vector<pid_t> left = MembersLeft(launcher);
+    EXPECT_EQ(left, std::vector<pid_t>{}) << "the launcher's group lives on";
+    for (pid_t pid : left)
+        ::kill(pid, SIGKILL);
+    for (const auto& entry : std::filesystem::directory_iterator(Root() + "/temp"))
+        std::filesystem::remove(entry.path());
+}
+
 // While kwhost holds the pass phrase, a signal that dumps core writes no
 // core file: kwhost is not dumpable.
 using Undumpable = HostTest;

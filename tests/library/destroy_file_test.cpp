@@ -85,6 +85,21 @@ TEST_F(DestroyFileTest, MissingFileIsReportedAndNothingElseHappens)
     EXPECT_FALSE(Exists(path));
 }
 
+// A symbolic link in a folder that others may write could point anywhere:
+// followed, it would zero a file of the user's that nobody asked to destroy.
+// Only a file that the name itself refers to is destroyed.
+TEST_F(DestroyFileTest, SymbolicLinkIsRefusedAndItsTargetKept)
+{
+    std::string contents = Pattern(100);
+    std::string target = File("precious.txt", contents);
+    std::string link = WorkDir() + "/link.txt";
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_EQ(DESTROY_FILE(link.c_str()), 0);
+    ExpectOneWarning(link + ": " + std::strerror(ELOOP) + "\n");
+    EXPECT_EQ(ReadFile(target), contents);
+    EXPECT_TRUE(Exists(link));
+}
+
 TEST_F(DestroyFileTest, FileThatRefusesUpdatesKeepsItsContents)
 {
     std::string contents = Pattern(5000);

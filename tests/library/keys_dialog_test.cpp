@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -17,6 +19,8 @@
 
 namespace pgpkw::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr char kBegin[] = "-----BEGIN PGP PUBLIC KEY BLOCK-----";
 constexpr char kEnd[] = "-----END PGP PUBLIC KEY BLOCK-----";
@@ -390,6 +394,30 @@ TEST_F(KeyManagementTest, AddKeyToRingHandsPgpExactlyTheBoxsText)
     ASSERT_EQ(win16::ShownDialogs().size(), 2u);
     EXPECT_EQ(win16::ShownDialogs()[1].owner, keyDialog);
     EXPECT_EQ(focusAfter, keyBox);
+}
+
+// The key file's path is one argument of PGP's also in a temp folder whose
+// name holds a blank: cut at the blank, PGP 2 would add the keys of a file
+// that anybody may have put at the first part ("/tmp/my" of "/tmp/my temp").
+TEST_F(KeyManagementTest, AKeyFileInATempFolderWithABlankIsOneArgument)
+{
+    const std::string spaced = TempPath("my temp");
+    fs::create_directories(spaced);
+    const std::string tempBefore = g_state.tempDirectory;
+    std::strcpy(g_state.tempDirectory, spaced.c_str());
+    std::string path = Message(KeyBlock("\n"));
+    Manage(path.c_str(), [&](win16::DialogDriver& dialog) {
+        ExpectReport();
+        dialog.Click(kKeyAddButton);
+    });
+    std::strcpy(g_state.tempDirectory, tempBefore.c_str());
+    std::vector<fakepgp::Record> runs = PgpRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs[0].arguments.size(), 3u) << ::testing::PrintToString(runs[0].arguments);
+    EXPECT_EQ(runs[0].arguments[1], "-ka");
+    EXPECT_EQ(runs[0].arguments[2].rfind(spaced + "/KW", 0), 0u) << runs[0].arguments[2];
+    EXPECT_TRUE(fs::is_empty(spaced));
+    fs::remove(spaced);
 }
 
 // Close, Escape and command 1 end the dialog; KEY_MANAGEMENT gives 0 always.
