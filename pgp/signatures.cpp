@@ -130,7 +130,11 @@ SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys)
     facts.fingerprint = signature->fpr != nullptr ? signature->fpr : "";
     facts.validity = signature->validity;
 
-    Key found = facts.fingerprint.empty() ? nullptr : OnlyKeyFor(keys, facts.fingerprint.c_str());
+    // GnuPG did not find the key on the ring: the verdict needs nothing
+    // from it, and listing it would only cost one more gpg run.
+    if (facts.status == GPG_ERR_NO_PUBKEY || facts.fingerprint.empty())
+        return facts;
+    Key found = OnlyKeyFor(keys, facts.fingerprint.c_str());
     if (!found)
         return facts;
     gpgme_key_t key = found.get();
