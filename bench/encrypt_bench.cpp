@@ -10,9 +10,14 @@
 // Every run begins with no output file, as the library's callers do. Neither
 // side needs the gpg agent (encrypting takes no secret key).
 //
+// Both sides use one PGP: kwpgp, or pgpgpg with KWTEST_PGP=pgpgpg, as in the
+// end-to-end tests; the library and kwhost are then loaded from a folder
+// whose PGPKW.INI names that PGP.
+//
 // scripts/bench runs them with interleaved repetitions and prints the ratios
 // of the medians.
 #include "e2e/support/keyring.h"
+#include "e2e/support/pgpprograms.h"
 #include "e2e/support/process.h"
 #include "pgpkw/exports.h"
 #include "win16/profile.h"
@@ -99,7 +104,7 @@ public:
     LoadedLibrary()
     {
         win16::SelectUi(win16::UiKind::Headless);
-        m_instance = LoadLibrary(PGPKW_BIN_DIR "/libpgpkw.so");
+        m_instance = LoadLibrary((e2e::LibraryFolder() + "/libpgpkw.so").c_str());
         if (m_instance <= 32)
             throw std::runtime_error("LoadLibrary failed with " + std::to_string(m_instance));
         auto formInit = reinterpret_cast<decltype(&FORMINIT)>(GetProcAddress(m_instance, "FORMINIT"));
@@ -168,8 +173,8 @@ void BM_EncryptFileLoaded(benchmark::State& state)
 void BM_KwhostEncrypt(benchmark::State& state)
 {
     const Bench& bench = TheBench();
-    const std::vector<std::string> command = {PGPKW_BIN_DIR "/kwhost", "--ui",          "headless", "encrypt",
-                                              bench.Input(),           bench.Output(), "--to",     kRecipient};
+    const std::vector<std::string> command = {e2e::LibraryFolder() + "/kwhost", "--ui", "headless", "encrypt",
+                                              bench.Input(), bench.Output(), "--to", kRecipient};
     for (auto _ : state) {
         ::unlink(bench.Output().c_str());
         if (Spawn(command, nullptr, nullptr, nullptr) != 0) {

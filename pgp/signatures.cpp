@@ -2,6 +2,7 @@
 #include "signatures.h"
 
 #include "exitcodes.h"
+#include "gpgmecontext.h"
 #include "messages.h"
 #include "sendertext.h"
 
@@ -59,6 +60,32 @@ Judgement Bad(const SignatureFacts& facts, std::string reason)
     return Judged(Verdict::Bad, VerdictLine(kBadPrefix, facts), facts, {std::move(reason)});
 }
 
+// The one key on the ring that `fingerprint` names; none when there is none
+// or more than one (listed twice under one fingerprint counts as one). As
+// gpgme_get_key has it, but on `keys` itself: gpgme_get_key makes a context
+// of its own, and GPGME runs `gpg --version` once more for it.
+Key OnlyKeyFor(gpgme_ctx_t keys, const char* fingerprint)
+{
+    if (gpgme_op_keylist_start(keys, fingerprint, 0) != 0)
+        return nullptr;
+    gpgme_key_t listed = nullptr;
+    Key key(gpgme_op_keylist_next(keys, &listed) == 0 ? listed : nullptr);
+    while (key) {
+        listed = nullptr;
+        gpgme_error_t failed = gpgme_op_keylist_next(keys, &listed);
+        Key other(listed);
+        if (gpg_err_code(failed) == GPG_ERR_EOF)
+            break;
+        const char* keyFingerprint = key->subkeys != nullptr ? key->subkeys->fpr : nullptr;
+        const char* otherFingerprint = other && other->subkeys != nullptr ? other->subkeys->fpr : nullptr;
+        if (failed || keyFingerprint == nullptr || otherFingerprint == nullptr ||
+            std::strcmp(keyFingerprint, otherFingerprint) != 0)
+            key.reset();
+    }
+    (void)gpgme_op_keylist_end(keys);
+    return key;
+}
+
 }  // namespace
 
 Judgement JudgeSignature(const SignatureFacts& facts, std::time_t now)
@@ -103,9 +130,14 @@ SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys)
     facts.fingerprint = signature->fpr != nullptr ? signature->fpr : "";
     facts.validity = signature->validity;
 
-    gpgme_key_t key = nullptr;
-    if (facts.fingerprint.empty() || gpgme_get_key(keys, facts.fingerprint.c_str(), &key, 0) != 0 || key == nullptr)
+    // GnuPG did not find the key on the ring: the verdict needs nothing
+    // from it, and listing it would only cost one more gpg run.
+    if (facts.status == GPG_ERR_NO_PUBKEY || facts.fingerprint.empty())
         return facts;
+    Key found = OnlyKeyFor(keys, facts.fingerprint.c_str());
+    if (!found)
+        return facts;
+    gpgme_key_t key = found.get();
     facts.keyFound = true;
     facts.keyRevoked = key->revoked != 0;
     // The signing (sub)key: the one whose fingerprint or key ID GPGME named.
@@ -128,7 +160,6 @@ SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys)
                 break;
         }
     }
-    gpgme_key_unref(key);
     return facts;
 }
 

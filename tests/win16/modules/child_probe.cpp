@@ -9,14 +9,33 @@
 //                        (names separated by ':')
 //   handover=<bytes>     what the descriptor that PROBE_HANDOVER names holds,
 //                        when that variable is set
+//   blocked=<hex> ignored=<hex> group=own|other
+//                        the signal masks of /proc/self/status and whether
+//                        the probe leads its own process group, when
+//                        WIN16_PROBE_SIGNALS is set
 #include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The hex digits of a line "Name:\t<hex>" of /proc/self/status.
+std::string StatusMask(const std::string& name)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(name + ":"))
+            return line.substr(line.find_first_not_of(" \t", name.size() + 1));
+    return "?";
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -70,5 +89,8 @@ int main(int argc, char** argv)
             bytes.append(buffer, static_cast<std::size_t>(got));
         std::fprintf(report, "handover=%s\n", bytes.c_str());
     }
+    if (std::getenv("WIN16_PROBE_SIGNALS") != nullptr)
+        std::fprintf(report, "blocked=%s\nignored=%s\ngroup=%s\n", StatusMask("SigBlk").c_str(),
+                     StatusMask("SigIgn").c_str(), ::getpgrp() == ::getpid() ? "own" : "other");
     return std::fclose(report) == 0 ? 0 : 5;
 }

@@ -159,6 +159,33 @@ TEST_F(Shell, SetupGivesTheChildItsStandardErrorVariablesAndHandOverAndLeavesThe
     EXPECT_EQ(DescriptorTarget(STDERR_FILENO), callerError);
 }
 
+// The child leads a process group of its own and blocks no signal, whatever
+// the caller blocks; what the caller ignores stays ignored, as across exec.
+TEST_F(Shell, ChildHasItsOwnProcessGroupNoBlockedSignalAndTheIgnoredOnes)
+{
+    ScopedEnv signals("WIN16_PROBE_SIGNALS", "1");
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigset_t savedMask;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &savedMask), 0);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction savedAction {};
+    ASSERT_EQ(::sigaction(SIGUSR2, &ignore, &savedAction), 0);
+    const std::vector<std::string> report = RunProbe(WIN16_CHILD_PROBE, "", nullptr);
+    ::sigaction(SIGUSR2, &savedAction, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
+
+    ASSERT_GE(report.size(), 3u);
+    const std::vector<std::string> tail(report.end() - 3, report.end());
+    EXPECT_EQ(tail[0], "blocked=0000000000000000");
+    ASSERT_TRUE(tail[1].starts_with("ignored="));
+    const unsigned long long ignored = std::stoull(tail[1].substr(8), nullptr, 16);
+    EXPECT_NE(ignored & (1ULL << (SIGUSR2 - 1)), 0u) << tail[1];
+    EXPECT_EQ(tail[2], "group=own");
+}
+
 TEST_F(Shell, HandOverLargerThanOnePipeWriteIsRefused)
 {
     const std::string tooMuch(SHELL_HAND_OVER_MAX + 1, 'x');
