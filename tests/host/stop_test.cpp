@@ -108,7 +108,7 @@ std::vector<pid_t> LiveMembers(pid_t wanted) {
         pid_t pid = std::atoi(entry->d_name);
         if (pid <= 0)
             continue;
-        std::string stat = e2e::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat = pgpkw::test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
         std::size_t close = stat.rfind(')');
         if (close == std::string::npos)
             continue;
@@ -188,9 +188,9 @@ TEST_P(Stop, EndsTheRunLeavingNothingBehind) {
     std::optional<int> status = kwhost.WaitForEnd(std::chrono::seconds(10));
     ASSERT_TRUE(status.has_value()) << "kwhost did not end";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << "wait status " << *status;
-    EXPECT_TRUE(Contains(e2e::ReadFile(errors), std::string("kwhost: the run was stopped by SIG") + sigabbrev_np(signal)))
-        << e2e::ReadFile(errors);
-    EXPECT_FALSE(e2e::FileExists(output)) << "an output was claimed";
+    EXPECT_TRUE(pgpkw::test::Contains(pgpkw::test::ReadFile(errors), std::string("kwhost: the run was stopped by SIG") + sigabbrev_np(signal)))
+        << pgpkw::test::ReadFile(errors);
+    EXPECT_FALSE(pgpkw::test::FileExists(output)) << "an output was claimed";
     EXPECT_EQ(MembersLeft(launcher), std::vector<pid_t>{}) << "the launcher's group lives on";
 }
 
@@ -233,7 +233,7 @@ TEST_F(Undumpable, NoCoreFileWhileThePassPhraseIsHeld) {
         cores.push_back(entry.path().filename().string());
     EXPECT_EQ(cores, std::vector<std::string>{}) << "a core file holds the pass phrase";
     // Nor is what it left in TEMP this test's question.
-    for (const std::string& name : e2e::LibraryTempFiles(Root() + "/temp"))
+    for (const std::string& name : pgpkw::test::LibraryTempFiles(Root() + "/temp"))
         std::filesystem::remove(Root() + "/temp/" + name);
 }
 

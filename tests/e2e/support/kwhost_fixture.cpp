@@ -1,5 +1,8 @@
 // Running kwhost for the end-to-end tests, and what every test checks after.
 #include "kwhost_fixture.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/text.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -20,7 +23,7 @@ namespace {
 bool DescendsFromThisProgram(std::string pid) {
     const std::string self = std::to_string(getpid());
     while (!pid.empty() && pid != "0" && pid != "1") {
-        const std::string stat = ReadFile("/proc/" + pid + "/stat");
+        const std::string stat = pgpkw::test::ReadFile("/proc/" + pid + "/stat");
         // "pid (name) state ppid ...", where the name may hold blanks and parentheses.
         const std::size_t nameEnd = stat.rfind(')');
         if (nameEnd == std::string::npos)
@@ -65,8 +68,8 @@ private:
             // it inherited for as long as it lives. Other test runs on the
             // machine may use the same pass phrase; their environments are
             // not this run's.
-            std::string cmdline = ReadFile(std::string("/proc/") + entry->d_name + "/cmdline");
-            std::string environ = ReadFile(std::string("/proc/") + entry->d_name + "/environ");
+            std::string cmdline = pgpkw::test::ReadFile(std::string("/proc/") + entry->d_name + "/cmdline");
+            std::string environ = pgpkw::test::ReadFile(std::string("/proc/") + entry->d_name + "/environ");
             const bool ours = ('\0' + environ).find('\0' + m_ours + '\0') != std::string::npos;
             if (!ours)
                 environ.clear();
@@ -96,12 +99,10 @@ const char* const kPassedThrough[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPT
 
 }  // namespace
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 void EndToEndTest::SetUp() {
-    m_root = MakeScratchDirectory("kwe2e");
+    m_scratch.emplace("kwe2e");
+    m_root = m_scratch->Path();
     m_temp = m_root + "/temp";
     m_windows = m_root + "/windows";
     m_scanLog = m_root + "/scan.log";
@@ -111,21 +112,21 @@ void EndToEndTest::SetUp() {
 }
 
 void EndToEndTest::TearDown() {
-    std::vector<std::string> leftovers = LibraryTempFiles(m_temp);
+    std::vector<std::string> leftovers = pgpkw::test::LibraryTempFiles(m_temp);
     EXPECT_TRUE(leftovers.empty()) << "files of the library left in TEMP: " << ::testing::PrintToString(leftovers);
-    std::string log = ReadFile(m_scanLog);
-    EXPECT_FALSE(Contains(log, "hit ")) << "the pass phrase was on a command line (seen by pgp-watch):\n" << log;
+    std::string log = pgpkw::test::ReadFile(m_scanLog);
+    EXPECT_FALSE(pgpkw::test::Contains(log, "hit ")) << "the pass phrase was on a command line (seen by pgp-watch):\n" << log;
     EXPECT_TRUE(m_leaks.empty()) << "the pass phrase was on a command line or in an environment: " << ::testing::PrintToString(m_leaks);
-    RemoveTree(m_root);
+    m_scratch.reset();
 }
 
 std::string EndToEndTest::WriteWork(const std::string& name, const std::string& contents) const {
-    WriteFile(Work(name), contents);
+    pgpkw::test::WriteFile(Work(name), contents);
     return Work(name);
 }
 
-ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options) {
-    ProcessRequest request;
+pgpkw::test::ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options) {
+    pgpkw::test::ProcessRequest request;
     request.argv = {LibraryFolder() + "/kwhost"};
     if (options.passphrase) {
         request.argv.insert(request.argv.end(), {"--passphrase-fd", "3"});
@@ -150,28 +151,28 @@ ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, co
     std::optional<CommandLineWatch> watch;
     if (options.passphrase && !options.passphrase->empty())
         watch.emplace(*options.passphrase, "KWTEST_SCAN_LOG=" + m_scanLog, m_leaks);
-    return RunProcess(request);
+    return pgpkw::test::RunProcess(request);
 }
 
-ProcessResult EndToEndTest::KwhostWithPassphrase(const std::vector<std::string>& arguments,
+pgpkw::test::ProcessResult EndToEndTest::KwhostWithPassphrase(const std::vector<std::string>& arguments,
                                                  const std::string& passphrase) {
     return Kwhost(arguments, {passphrase, {}});
 }
 
 int EndToEndTest::PassphraseScans() const {
-    std::istringstream log(ReadFile(m_scanLog));
+    std::istringstream log(pgpkw::test::ReadFile(m_scanLog));
     int scans = 0;
     for (std::string line; std::getline(log, line);)
         scans += line == "scanned";
     return scans;
 }
 
-void ExpectVerdict(const ProcessResult& run, int exitCode, const std::string& line, const std::string& reportLine) {
+void ExpectVerdict(const pgpkw::test::ProcessResult& run, int exitCode, const std::string& line, const std::string& reportLine) {
     EXPECT_EQ(run.exitCode, exitCode) << "standard error:\n" << run.err;
     EXPECT_EQ(run.out, line.empty() ? std::string() : line + "\n");
-    EXPECT_EQ(Contains(run.err, "Verify Signature failed!"), !reportLine.empty()) << run.err;
+    EXPECT_EQ(pgpkw::test::Contains(run.err, "Verify Signature failed!"), !reportLine.empty()) << run.err;
     if (!reportLine.empty()) {
-        EXPECT_TRUE(Contains(run.err, "  " + reportLine + "\n")) << run.err;
+        EXPECT_TRUE(pgpkw::test::Contains(run.err, "  " + reportLine + "\n")) << run.err;
     }
 }
 

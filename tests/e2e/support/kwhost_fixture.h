@@ -8,7 +8,10 @@
 
 #include "keyring.h"
 #include "pgpprograms.h"
-#include "process.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +37,15 @@ protected:
     std::string WriteWork(const std::string& name, const std::string& contents) const;
     const std::string& TempDirectory() const { return m_temp; }
 
-    ProcessResult Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options = {});
-    ProcessResult KwhostWithPassphrase(const std::vector<std::string>& arguments,
+    pgpkw::test::ProcessResult Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options = {});
+    pgpkw::test::ProcessResult KwhostWithPassphrase(const std::vector<std::string>& arguments,
                                        const std::string& passphrase = kAlicePassphrase);
 
     // How often pgp-watch scanned the process list with a pass phrase in hand.
     int PassphraseScans() const;
 
 private:
+    std::optional<pgpkw::test::ScratchDir> m_scratch;
     std::string m_root;
     std::string m_temp;
     std::string m_windows;
@@ -52,8 +56,7 @@ private:
 // The verdict a user gets from `kwhost verify`: its exit status, the line it
 // prints (none when empty), and a line of the report "Verify Signature
 // failed!" (none when empty).
-void ExpectVerdict(const ProcessResult& run, int exitCode, const std::string& line, const std::string& reportLine);
+void ExpectVerdict(const pgpkw::test::ProcessResult& run, int exitCode, const std::string& line, const std::string& reportLine);
 
-bool Contains(const std::string& text, const std::string& part);
 
 }  // namespace e2e

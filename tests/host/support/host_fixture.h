@@ -4,7 +4,10 @@
 // library may remain in TEMP.
 #pragma once
 
-#include "e2e/support/process.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+#include "support/text.h"
 #include "fakepgp/fakepgp_record.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +18,7 @@
 
 namespace host {
 
-using e2e::ProcessResult;
+using pgpkw::test::ProcessResult;
 
 struct RunOptions {
     std::optional<std::string> fd3;        // text readable on descriptor 3
@@ -33,7 +36,7 @@ protected:
     const std::string& Root() const { return m_root; }
 
     // kwhost with these arguments; `program` replaces the build's kwhost.
-    ProcessResult Kwhost(const std::vector<std::string>& arguments, const RunOptions& options = {},
+    pgpkw::test::ProcessResult Kwhost(const std::vector<std::string>& arguments, const RunOptions& options = {},
                          const std::string& program = PGPKW_BIN_DIR "/kwhost");
     // The environment that Kwhost gives, for runs of kwhost by other means.
     std::vector<std::string> Environment(const std::vector<std::string>& extra = {}) const;
@@ -41,10 +44,10 @@ protected:
     std::string PgpRunsPath() const { return m_root + "/pgp-runs"; }
 
 private:
+    std::optional<pgpkw::test::ScratchDir> m_scratch;
     std::string m_root;
     std::string m_temp;
 };
 
-bool Contains(const std::string& text, const std::string& part);
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "e2e/support/gnupghome.h"
+#include "support/process.h"
 
 #include <optional>
 #include <string>
@@ -79,7 +80,7 @@ struct KwpgpRun {
     std::string home;                                 // GNUPGHOME; the shared ring's when empty
 };
 
-e2e::ProcessResult RunKwpgp(const KwpgpRun& run);
+pgpkw::test::ProcessResult RunKwpgp(const KwpgpRun& run);
 
 std::vector<std::string> Lines(const std::string& text);
 
