@@ -14,8 +14,8 @@ protected:
 
     fakepgp::Record RunOnce(const std::vector<std::string>& arguments = {kJobName})
     {
-        LaunchResult result = Run(arguments);
-        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        ProcessResult result = Run(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
         return OnlyRecord();
     }
 };
@@ -39,10 +39,10 @@ protected:
         env.Unset("PGPPASS");
         env.Unset("PGPKWPASSFD");
         env.Unset("PGPKWPASSTO");
-        options.handOver.reset();
+        options.fd3.reset();
         if (channel) {
             env.Set("PGPKWPASSFD", "3");
-            options.handOver = *channel;
+            options.fd3 = *channel;
         }
         if (inherited)
             env.Set("PGPPASS", *inherited);
@@ -148,13 +148,13 @@ TEST_F(EnvironmentTest, ProcessScanFindsASecretOnACommandLineAndInAnEnvironment)
     std::string secret = "Scan Check " + std::to_string(::getpid());
     ChildEnvironment scanning;
     scanning.Set("FAKEPGP_SCAN_PROC_HEX", Hex(secret));
-    LaunchResult onCommandLine = Launch({FAKEPGP_PATH, secret}, scanning, LaunchOptions{});
+    ProcessResult onCommandLine = Launch({FAKEPGP_PATH, secret}, scanning, DefaultOptions());
     EXPECT_EQ(onCommandLine.exitCode, 99);
-    EXPECT_NE(onCommandLine.standardError.find("/cmdline"), std::string::npos);
+    EXPECT_NE(onCommandLine.err.find("/cmdline"), std::string::npos);
     scanning.Set("PGPPASS", secret);
-    LaunchResult inEnvironment = Launch({FAKEPGP_PATH}, scanning, LaunchOptions{});
+    ProcessResult inEnvironment = Launch({FAKEPGP_PATH}, scanning, DefaultOptions());
     EXPECT_EQ(inEnvironment.exitCode, 99);
-    EXPECT_NE(inEnvironment.standardError.find("/environ"), std::string::npos);
+    EXPECT_NE(inEnvironment.err.find("/environ"), std::string::npos);
 }
 
 TEST_F(EnvironmentTest, TimeZoneDefaultsToPst8pdtAndIsKeptWhenSet)
