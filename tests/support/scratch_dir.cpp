@@ -13,9 +13,9 @@ namespace fs = std::filesystem;
 
 namespace pgpkw::test {
 
-ScratchDir::ScratchDir(std::string_view prefix)
+ScratchDir::ScratchDir(std::string_view prefix, const fs::path& parent)
 {
-    std::string pattern = (fs::temp_directory_path() / prefix).string() + "-XXXXXX";
+    std::string pattern = (parent / prefix).string() + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp " + pattern + ": " + std::strerror(errno));
     m_path = pattern;

@@ -1,8 +1,9 @@
-// A fresh folder (mode 0700) under the system's temp folder for one test or
-// suite, removed with everything in it when the object goes, whichever way
+// A fresh folder (mode 0700), under the system's temp folder unless told
+// another, for one test, suite or program, removed with everything in it when the object goes, whichever way
 // the test ends.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -11,7 +12,8 @@ namespace pgpkw::test {
 
 class ScratchDir {
 public:
-    explicit ScratchDir(std::string_view prefix = "pgpkw-test");
+    explicit ScratchDir(std::string_view prefix = "pgpkw-test",
+                        const std::filesystem::path& parent = std::filesystem::temp_directory_path());
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
