@@ -1,12 +1,13 @@
 // Running kwhost for the end-to-end tests, and what every test checks after.
 #include "kwhost_fixture.h"
+
 #include "support/files.h"
+#include "support/proc.h"
 #include "support/process.h"
 #include "support/text.h"
 
 #include <atomic>
 #include <cstdlib>
-#include <dirent.h>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
@@ -20,17 +21,13 @@ namespace {
 // Whether the process descends from this test program. Only those count: any
 // other program on the machine may show the same throwaway pass phrase (a
 // terminal test typing it through tmux), which says nothing about kwhost.
-bool DescendsFromThisProgram(std::string pid) {
-    const std::string self = std::to_string(getpid());
-    while (!pid.empty() && pid != "0" && pid != "1") {
-        const std::string stat = pgpkw::test::ReadFile("/proc/" + pid + "/stat");
-        // "pid (name) state ppid ...", where the name may hold blanks and parentheses.
-        const std::size_t nameEnd = stat.rfind(')');
-        if (nameEnd == std::string::npos)
+bool DescendsFromThisProgram(pid_t pid) {
+    const pid_t self = getpid();
+    while (pid > 1) {
+        const std::optional<pgpkw::test::ProcessStatus> status = pgpkw::test::ReadProcessStatus(pid);
+        if (!status)
             return false;
-        std::istringstream rest(stat.substr(nameEnd + 1));
-        std::string state;
-        rest >> state >> pid;
+        pid = status->parent;
         if (pid == self)
             return true;
     }
@@ -58,33 +55,28 @@ private:
         }
     }
     void ScanOnce() {
-        DIR* proc = opendir("/proc");
-        if (proc == nullptr)
-            return;
-        while (dirent* entry = readdir(proc)) {
-            if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
-                continue;
+        for (pid_t pid : pgpkw::test::ListedProcesses()) {
+            const std::string folder = "/proc/" + std::to_string(pid);
             // GnuPG's agent, which a run starts, keeps the environment that
             // it inherited for as long as it lives. Other test runs on the
             // machine may use the same pass phrase; their environments are
             // not this run's.
-            std::string cmdline = pgpkw::test::ReadFile(std::string("/proc/") + entry->d_name + "/cmdline");
-            std::string environ = pgpkw::test::ReadFile(std::string("/proc/") + entry->d_name + "/environ");
+            std::string cmdline = pgpkw::test::ReadFile(folder + "/cmdline");
+            std::string environ = pgpkw::test::ReadFile(folder + "/environ");
             const bool ours = ('\0' + environ).find('\0' + m_ours + '\0') != std::string::npos;
             if (!ours)
                 environ.clear();
-            if (!ours && !DescendsFromThisProgram(entry->d_name))
+            if (!ours && !DescendsFromThisProgram(pid))
                 cmdline.clear();
             for (const std::string* seen : {&cmdline, &environ}) {
                 if (seen->find(m_secret) == std::string::npos)
                     continue;
                 std::string program = cmdline.substr(0, cmdline.find('\0'));
                 std::lock_guard lock(m_mutex);
-                m_leaks.push_back(std::string("pid ") + entry->d_name + " " + program +
+                m_leaks.push_back("pid " + std::to_string(pid) + " " + program +
                                   (seen == &cmdline ? " command line" : " environment"));
             }
         }
-        closedir(proc);
     }
 
     std::string m_secret;

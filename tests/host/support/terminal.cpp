@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "support/files.h"
+#include "support/proc.h"
 #include "support/process.h"
 #include "support/text.h"
 
@@ -132,16 +133,9 @@ void Terminal::Resize(int columns, int rows) {
 
 bool Terminal::JobStopped() const {
     pid_t shell = std::atoi(Tmux({"display-message", "-p", "#{pane_pid}"}).c_str());
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::string stat = pgpkw::test::ReadFile(entry.path().string() + "/stat");
-        std::size_t close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream fields(stat.substr(close + 2));
-        std::string state;
-        pid_t parent = 0;
-        fields >> state >> parent;
-        if (parent == shell && state == "T")
+    for (pid_t pid : pgpkw::test::ListedProcesses()) {
+        std::optional<pgpkw::test::ProcessStatus> status = pgpkw::test::ReadProcessStatus(pid);
+        if (status && status->parent == shell && status->state == "T")
             return true;
     }
     return false;
