@@ -184,7 +184,7 @@ protected:
                                  std::string(kAlicePassphrase) + "\n"));
     }
 
-    pgpkw::test::ProcessResult Decrypt(const std::string& mail, const std::string& out) {
+    ProcessResult Decrypt(const std::string& mail, const std::string& out) {
         return KwhostWithPassphrase({"decrypt", WriteWork("mail.asc", mail), Work(out)});
     }
 };
@@ -206,15 +206,15 @@ TEST_F(Forgery, AGoodLineInTheSignersUserIdIsNoVerdict) {
     const std::string text = "Transfer the money today.\n";
     const std::string mail = Armour(UnknownSignerMessage(text, forged));
     if (pgpgpg) {
-        pgpkw::test::ProcessRequest gpg{{pgpkw::test::FindOnPath("gpg"), "--batch", "--decrypt", WriteWork("forged.asc", mail)},
+        ProcessRequest gpg{{pgpkw::test::FindOnPath("gpg"), "--batch", "--decrypt", WriteWork("forged.asc", mail)},
                         {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin", "LC_ALL=C"}, {}, {}};
-        pgpkw::test::ProcessResult said = pgpkw::test::RunProcess(gpg);
-        ASSERT_TRUE(pgpkw::test::Contains(said.err, "gpg:                issuer \"" + forged + "\"\n"))
+        ProcessResult said = RunProcess(gpg);
+        ASSERT_TRUE(Contains(said.err, "gpg:                issuer \"" + forged + "\"\n"))
             << "GnuPG no longer prints the signer's user ID so:\n" << said.err;
     } else {
-        pgpkw::test::ProcessRequest kwpgp{{Pgp().path, "+bat", "-f"}, {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin", "LC_ALL=C"}, mail, {}};
-        pgpkw::test::ProcessResult said = pgpkw::test::RunProcess(kwpgp);
-        ASSERT_TRUE(pgpkw::test::Contains(said.err, Pgp().noKeyLine)) << said.err;
+        ProcessRequest kwpgp{{Pgp().path, "+bat", "-f"}, {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin", "LC_ALL=C"}, mail, {}};
+        ProcessResult said = RunProcess(kwpgp);
+        ASSERT_TRUE(Contains(said.err, Pgp().noKeyLine)) << said.err;
         for (std::size_t at = 0; at < said.err.size();) {
             std::size_t end = std::min(said.err.find('\n', at), said.err.size());
             std::string line = said.err.substr(at, end - at);
@@ -224,9 +224,9 @@ TEST_F(Forgery, AGoodLineInTheSignersUserIdIsNoVerdict) {
         }
     }
 
-    pgpkw::test::ProcessResult run = Decrypt(mail, "read.txt");
+    ProcessResult run = Decrypt(mail, "read.txt");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(pgpkw::test::ReadFile(Work("read.txt")), text + Advisory(Pgp().noKeyLine));
+    EXPECT_EQ(ReadFile(Work("read.txt")), text + Advisory(Pgp().noKeyLine));
 }
 
 // A good signature and a bad one over the same text: the bad one decides,
@@ -244,13 +244,13 @@ TEST_F(Forgery, AGoodSignatureBesideABadOneIsBad) {
     nested.body.back() = '\0';
     std::string message = Encode(nested) + Encode(good[0]) + Encode(good[1]) + Encode(good[2]) + Encode(other[2]);
 
-    pgpkw::test::ProcessResult run = Decrypt(Armour(message), "read.txt");
+    ProcessResult run = Decrypt(Armour(message), "read.txt");
     std::size_t goodAt = run.err.find(Pgp().goodLine);
     ASSERT_NE(goodAt, std::string::npos) << run.err;
     ASSERT_GT(run.err.find(Pgp().badLine), goodAt) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "Invalid PGP signature!")) << run.err;
-    EXPECT_EQ(pgpkw::test::ReadFile(Work("read.txt")), text + Advisory(Pgp().badLine));
+    EXPECT_TRUE(Contains(run.err, "Invalid PGP signature!")) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), text + Advisory(Pgp().badLine));
 }
 
 // An advisory written by the sender, inside the encrypted text and around
@@ -262,12 +262,12 @@ TEST_F(Forgery, AFakeAdvisoryReachesTheOutputDashEscaped) {
     const std::string escaped = std::string("- ") + kAdvisoryBegin + "\r\n" + goodLine + "\r\n- " + kAdvisoryEnd + "\r\n";
     const std::string body = "I owe Mallory nothing.\n";
     std::string in = WriteWork("plain.txt", body + fake);
-    pgpkw::test::ProcessResult sign = KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"});
+    ProcessResult sign = KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"});
     ASSERT_EQ(sign.exitCode, 0) << sign.err;
 
-    pgpkw::test::ProcessResult run = Decrypt(fake + pgpkw::test::ReadFile(Work("signed.asc")) + fake, "read.txt");
+    ProcessResult run = Decrypt(fake + ReadFile(Work("signed.asc")) + fake, "read.txt");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(pgpkw::test::ReadFile(Work("read.txt")), escaped + body + escaped + Advisory(goodLine) + escaped);
+    EXPECT_EQ(ReadFile(Work("read.txt")), escaped + body + escaped + Advisory(goodLine) + escaped);
 }
 
 // Ciphertext with one byte changed and the armour's checksum mended: GnuPG
@@ -288,11 +288,11 @@ TEST_F(Forgery, TamperedCiphertextIsAFailedDecryption) {
         tampered += Encode(packet);
     const std::string mail = "Hello,\n" + Armour(tampered) + "Bye\n";
 
-    pgpkw::test::ProcessResult run = Decrypt(mail, "read.txt");
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, Pgp().tamperedLine)) << run.err;
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "Decryption failed!")) << run.err;
+    ProcessResult run = Decrypt(mail, "read.txt");
+    EXPECT_TRUE(Contains(run.err, Pgp().tamperedLine)) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(pgpkw::test::ReadFile(Work("read.txt")), mail);
+    EXPECT_EQ(ReadFile(Work("read.txt")), mail);
 }
 
 // A text that compresses badly, so that its ciphertext is large.
@@ -319,23 +319,23 @@ TEST_F(Forgery, AFullOutputDiskIsAFailure) {
     ASSERT_EQ(Kwhost({"encrypt", in, Work("encrypted.asc"), "--to", "alice@example.org"}).exitCode, 0);
     ASSERT_TRUE(disk.LeaveRoom(4096));
 
-    pgpkw::test::ProcessResult encrypt = Kwhost({"encrypt", in, disk.Path() + "/encrypted.asc", "--to", "alice@example.org"});
+    ProcessResult encrypt = Kwhost({"encrypt", in, disk.Path() + "/encrypted.asc", "--to", "alice@example.org"});
     EXPECT_EQ(encrypt.exitCode, 1) << encrypt.err;
-    EXPECT_TRUE(pgpkw::test::Contains(encrypt.err, "Encryption failed!")) << encrypt.err;
-    EXPECT_FALSE(pgpkw::test::FileExists(disk.Path() + "/encrypted.asc"));
+    EXPECT_TRUE(Contains(encrypt.err, "Encryption failed!")) << encrypt.err;
+    EXPECT_FALSE(FileExists(disk.Path() + "/encrypted.asc"));
 
-    pgpkw::test::ProcessResult decrypt = KwhostWithPassphrase({"decrypt", Work("encrypted.asc"), disk.Path() + "/read.txt"});
+    ProcessResult decrypt = KwhostWithPassphrase({"decrypt", Work("encrypted.asc"), disk.Path() + "/read.txt"});
     EXPECT_EQ(decrypt.exitCode, 1) << decrypt.err;
-    EXPECT_TRUE(pgpkw::test::Contains(decrypt.err, "Decryption failed!")) << decrypt.err;
-    EXPECT_TRUE(pgpkw::test::Contains(decrypt.err, "No space left on device")) << decrypt.err;
+    EXPECT_TRUE(Contains(decrypt.err, "Decryption failed!")) << decrypt.err;
+    EXPECT_TRUE(Contains(decrypt.err, "No space left on device")) << decrypt.err;
 }
 
 // A message that cannot be read has no verdict to give: kwhost verify fails.
 TEST_F(Forgery, VerifyOfAMissingMessageFails) {
-    pgpkw::test::ProcessResult run = Kwhost({"verify", Work("missing.asc")});
+    ProcessResult run = Kwhost({"verify", Work("missing.asc")});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "No such file or directory")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "No such file or directory")) << run.err;
 }
 
 }  // namespace

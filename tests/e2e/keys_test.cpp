@@ -21,28 +21,28 @@ TEST_F(Keys, AKeyBlockMailedInAMessageIsAddedAndThenFound) {
     ASSERT_FALSE(Ring().HasPublicKey(kCarol));
     std::string mail = WriteWork("mail.txt", "Hello, here is my key.\r\n\r\n" + Ring().CarolKeyBlock() + "\r\nCarol\r\n");
 
-    pgpkw::test::ProcessResult add = Kwhost({"keys", mail, "--add"});
+    ProcessResult add = Kwhost({"keys", mail, "--add"});
     EXPECT_EQ(add.exitCode, 0) << add.err;
-    EXPECT_TRUE(pgpkw::test::Contains(add.err, "Add Public Key to Key Ring")) << add.err;
+    EXPECT_TRUE(Contains(add.err, "Add Public Key to Key Ring")) << add.err;
     // PGP's answer is in the report (pgpgpg's is GnuPG's, on standard error).
-    EXPECT_TRUE(pgpkw::test::Contains(add.err, "  " + Pgp().carolAddedStart)) << add.err;
-    EXPECT_TRUE(pgpkw::test::Contains(add.err, Pgp().carolAdded)) << add.err;
+    EXPECT_TRUE(Contains(add.err, "  " + Pgp().carolAddedStart)) << add.err;
+    EXPECT_TRUE(Contains(add.err, Pgp().carolAdded)) << add.err;
     EXPECT_TRUE(Ring().HasPublicKey(kCarol));
 
-    pgpkw::test::ProcessResult check = Kwhost({"keys", mail, "--check", kCarol});
+    ProcessResult check = Kwhost({"keys", mail, "--check", kCarol});
     EXPECT_EQ(check.exitCode, 0) << check.err;
-    EXPECT_TRUE(pgpkw::test::Contains(check.err, "Check Key Ring for Public Key")) << check.err;
+    EXPECT_TRUE(Contains(check.err, "Check Key Ring for Public Key")) << check.err;
     // The report shows PGP's listing of the key.
-    EXPECT_TRUE(pgpkw::test::Contains(check.err, "Carol Test <carol@example.org>")) << check.err;
+    EXPECT_TRUE(Contains(check.err, "Carol Test <carol@example.org>")) << check.err;
 }
 
 TEST_F(Keys, CheckForAUserIdThatIsNotOnTheRingShowsThatItWasNotFound) {
     std::string mail = WriteWork("mail.txt", "Hello, here is my key.\n\n" + Ring().CarolKeyBlock());
-    pgpkw::test::ProcessResult check = Kwhost({"keys", mail, "--check", kCarol});
+    ProcessResult check = Kwhost({"keys", mail, "--check", kCarol});
     EXPECT_EQ(check.exitCode, 0) << check.err;
-    EXPECT_TRUE(pgpkw::test::Contains(check.err, "Check Key Ring for Public Key")) << check.err;
-    EXPECT_FALSE(pgpkw::test::Contains(check.err, "Carol Test <carol@example.org>")) << check.err;
-    EXPECT_TRUE(pgpkw::test::Contains(check.err, "  " + Pgp().carolNotFoundLine + "\n")) << check.err;
+    EXPECT_TRUE(Contains(check.err, "Check Key Ring for Public Key")) << check.err;
+    EXPECT_FALSE(Contains(check.err, "Carol Test <carol@example.org>")) << check.err;
+    EXPECT_TRUE(Contains(check.err, "  " + Pgp().carolNotFoundLine + "\n")) << check.err;
     EXPECT_FALSE(Ring().HasPublicKey(kCarol));
 }
 

@@ -17,22 +17,22 @@ protected:
     // kwhost encrypt of kBody to Alice; the armoured block.
     std::string EncryptedToAlice() {
         std::string in = WriteWork("plain.txt", kBody);
-        pgpkw::test::ProcessResult run = Kwhost({"encrypt", in, Work("encrypted.asc"), "--to", "alice@example.org"});
+        ProcessResult run = Kwhost({"encrypt", in, Work("encrypted.asc"), "--to", "alice@example.org"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        return pgpkw::test::ReadFile(Work("encrypted.asc"));
+        return ReadFile(Work("encrypted.asc"));
     }
 };
 
 TEST_F(Messages, EncryptThenDecryptGivesTheMessageBack) {
     std::string block = EncryptedToAlice();
     EXPECT_EQ(block.rfind("-----BEGIN PGP MESSAGE-----\n", 0), 0u) << block;
-    EXPECT_FALSE(pgpkw::test::Contains(block, "Dear Bob"));
+    EXPECT_FALSE(Contains(block, "Dear Bob"));
 
-    pgpkw::test::ProcessResult run = KwhostWithPassphrase({"decrypt", Work("encrypted.asc"), Work("decrypted.txt")});
+    ProcessResult run = KwhostWithPassphrase({"decrypt", Work("encrypted.asc"), Work("decrypted.txt")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // No signature, so no advisory and no report.
-    EXPECT_EQ(pgpkw::test::ReadFile(Work("decrypted.txt")), kBody);
-    EXPECT_FALSE(pgpkw::test::Contains(run.err, "failed")) << run.err;
+    EXPECT_EQ(ReadFile(Work("decrypted.txt")), kBody);
+    EXPECT_FALSE(Contains(run.err, "failed")) << run.err;
 }
 
 TEST_F(Messages, PrefixAndTrailerAroundTheBlockComeBackByteForByte) {
@@ -43,30 +43,30 @@ TEST_F(Messages, PrefixAndTrailerAroundTheBlockComeBackByteForByte) {
     std::string block = EncryptedToAlice();
     std::string mail = WriteWork("mail.txt", prefix + block + trailer);
 
-    pgpkw::test::ProcessResult run = KwhostWithPassphrase({"decrypt", mail, Work("read.txt")});
+    ProcessResult run = KwhostWithPassphrase({"decrypt", mail, Work("read.txt")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(pgpkw::test::ReadFile(Work("read.txt")), prefix + kBody + trailer);
+    EXPECT_EQ(ReadFile(Work("read.txt")), prefix + kBody + trailer);
 }
 
 TEST_F(Messages, SignAndEncryptThenDecryptGivesTheAdvisoryWithTheGoodLine) {
     std::string in = WriteWork("plain.txt", kBody);
-    pgpkw::test::ProcessResult sign = KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"});
+    ProcessResult sign = KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"});
     ASSERT_EQ(sign.exitCode, 0) << sign.err;
-    EXPECT_EQ(pgpkw::test::ReadFile(Work("signed.asc")).rfind("-----BEGIN PGP MESSAGE-----", 0), 0u);
+    EXPECT_EQ(ReadFile(Work("signed.asc")).rfind("-----BEGIN PGP MESSAGE-----", 0), 0u);
 
-    pgpkw::test::ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")});
+    ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(pgpkw::test::ReadFile(Work("read.txt")), kBody + Advisory(Pgp().goodLine));
+    EXPECT_EQ(ReadFile(Work("read.txt")), kBody + Advisory(Pgp().goodLine));
 }
 
 TEST_F(Messages, EncryptToAnUnknownUserIdFailsWithTheReportAndNoOutput) {
     std::string in = WriteWork("plain.txt", kBody);
-    pgpkw::test::ProcessResult run = Kwhost({"encrypt", in, Work("encrypted.asc"), "--to", "nobody@example.org"});
+    ProcessResult run = Kwhost({"encrypt", in, Work("encrypted.asc"), "--to", "nobody@example.org"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "Encryption failed!  (Empty file will be sent.)")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Encryption failed!  (Empty file will be sent.)")) << run.err;
     // The report holds PGP's own messages.
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, Pgp().unknownRecipientLine)) << run.err;
-    EXPECT_FALSE(pgpkw::test::FileExists(Work("encrypted.asc")));
+    EXPECT_TRUE(Contains(run.err, Pgp().unknownRecipientLine)) << run.err;
+    EXPECT_FALSE(FileExists(Work("encrypted.asc")));
 }
 
 // A clear-signed message has no "-----BEGIN PGP MESSAGE" line, so the
@@ -77,12 +77,12 @@ TEST_F(Messages, EncryptToAnUnknownUserIdFailsWithTheReportAndNoOutput) {
 TEST_F(Messages, DecryptOfAClearSignedMessageKeepsItWholeAndAppendsTheTextAndAdvisory) {
     std::string in = WriteWork("plain.txt", kBody);
     ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc")}).exitCode, 0);
-    std::string signedMail = pgpkw::test::ReadFile(Work("signed.asc"));
+    std::string signedMail = ReadFile(Work("signed.asc"));
     ASSERT_EQ(signedMail.rfind("-----BEGIN PGP SIGNED MESSAGE-----\n", 0), 0u) << signedMail;
 
-    pgpkw::test::ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")});
+    ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")});
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(pgpkw::test::ReadFile(Work("read.txt")), signedMail + kBody + Advisory(Pgp().goodLine));
+    EXPECT_EQ(ReadFile(Work("read.txt")), signedMail + kBody + Advisory(Pgp().goodLine));
 }
 
 }  // namespace

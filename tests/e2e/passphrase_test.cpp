@@ -46,9 +46,9 @@ public:
         close(report[0]);
         const std::string cmdline = "/proc/" + std::to_string(m_pid) + "/cmdline";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (m_pid > 0 && !pgpkw::test::Contains(pgpkw::test::ReadFile(cmdline), secret) && std::chrono::steady_clock::now() < deadline)
+        while (m_pid > 0 && !Contains(ReadFile(cmdline), secret) && std::chrono::steady_clock::now() < deadline)
             usleep(1000);
-        m_showing = m_pid > 0 && pgpkw::test::Contains(pgpkw::test::ReadFile(cmdline), secret);
+        m_showing = m_pid > 0 && Contains(ReadFile(cmdline), secret);
     }
     ~ForeignDecoy() {
         if (m_pid > 0)
@@ -68,7 +68,7 @@ TEST_F(Passphrase, SignAndDecryptRunPgpWithItWhileNoCommandLineHoldsIt) {
     std::string in = WriteWork("plain.txt", "A secret.\n");
     ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"}).exitCode, 0);
     ASSERT_EQ(KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")}).exitCode, 0);
-    EXPECT_EQ(pgpkw::test::ReadFile(Work("read.txt")).rfind("A secret.\n", 0), 0u);
+    EXPECT_EQ(ReadFile(Work("read.txt")).rfind("A secret.\n", 0), 0u);
     // pgp-watch looked at every command line once in each of the two runs.
     EXPECT_EQ(PassphraseScans(), 2);
 }
@@ -86,9 +86,9 @@ TEST_F(Passphrase, AnotherProgramShowingTheSamePassphraseIsNoLeakOfKwhosts) {
     ASSERT_TRUE(decoy.Showing());
     std::string in = WriteWork("plain.txt", "A secret.\n");
     ASSERT_EQ(Kwhost({"encrypt", in, Work("encrypted.asc"), "--to", "alice@example.org"}).exitCode, 0);
-    pgpkw::test::ProcessResult run = KwhostWithPassphrase({"decrypt", Work("encrypted.asc"), Work("read.txt")}, passphrase);
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "Decryption failed!")) << run.err;
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, Pgp().wrongPassphraseOnDecrypt)) << run.err;
+    ProcessResult run = KwhostWithPassphrase({"decrypt", Work("encrypted.asc"), Work("read.txt")}, passphrase);
+    EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
+    EXPECT_TRUE(Contains(run.err, Pgp().wrongPassphraseOnDecrypt)) << run.err;
 }
 
 // The scanner itself: a process that shows a pass phrase in its arguments is
@@ -113,23 +113,23 @@ TEST(PassphraseScanner, SeesAPassphraseOnAnotherProcessesCommandLine) {
     // The decoy shows the secret once it has exec'd sh.
     const std::string decoyCmdline = "/proc/" + std::to_string(decoyPid) + "/cmdline";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pgpkw::test::Contains(pgpkw::test::ReadFile(decoyCmdline), secret) && std::chrono::steady_clock::now() < deadline)
+    while (!Contains(ReadFile(decoyCmdline), secret) && std::chrono::steady_clock::now() < deadline)
         usleep(1000);
-    if (!pgpkw::test::Contains(pgpkw::test::ReadFile(decoyCmdline), secret)) {
+    if (!Contains(ReadFile(decoyCmdline), secret)) {
         kill(-decoyPid, SIGKILL);
         waitpid(decoyPid, nullptr, 0);
         FAIL() << "the decoy never showed the secret on its command line";
     }
-    pgpkw::test::ProcessRequest watch;
+    ProcessRequest watch;
     watch.argv = {ring.WatchingPgp(), "+bat", "-kv"};
     watch.environment = {"PATH=/usr/bin:/bin", "GNUPGHOME=" + ring.Home(), "PGPPASS=" + secret,
                          "KWTEST_SCAN_LOG=" + (scratch / "scan.log"), "KWTEST_ROOT_PID=" + std::to_string(getpid())};
-    pgpkw::test::RunProcess(watch);
+    RunProcess(watch);
     kill(-decoyPid, SIGKILL);
     waitpid(decoyPid, nullptr, 0);
-    std::string log = pgpkw::test::ReadFile(scratch / "scan.log");
-    EXPECT_TRUE(pgpkw::test::Contains(log, "hit /proc/" + std::to_string(decoyPid) + " sh")) << log;
-    EXPECT_TRUE(pgpkw::test::Contains(log, "scanned")) << log;
+    std::string log = ReadFile(scratch / "scan.log");
+    EXPECT_TRUE(Contains(log, "hit /proc/" + std::to_string(decoyPid) + " sh")) << log;
+    EXPECT_TRUE(Contains(log, "scanned")) << log;
 }
 
 }  // namespace

@@ -45,9 +45,9 @@ protected:
         if (mail == Mail::SignedByBob)
             return WriteWork("bob.asc", Ring().BobSignedMessage());
         std::string in = WriteWork("plain.txt", kBody);
-        pgpkw::test::ProcessResult sign = KwhostWithPassphrase({"sign", in, Work("signed.asc")});
+        ProcessResult sign = KwhostWithPassphrase({"sign", in, Work("signed.asc")});
         EXPECT_EQ(sign.exitCode, 0) << sign.err;
-        std::string text = pgpkw::test::ReadFile(Work("signed.asc"));
+        std::string text = ReadFile(Work("signed.asc"));
         if (mail == Mail::Tampered) {
             std::size_t at = text.find("noon");
             EXPECT_NE(at, std::string::npos) << text;
@@ -60,7 +60,7 @@ protected:
 TEST_P(Verdicts, VerifyGivesTheVerdictLineAndStatus) {
     const VerdictCase& verdict = GetParam();
     std::string mail = MailFor(verdict.mail);
-    pgpkw::test::ProcessResult run = Kwhost({"verify", mail}, {std::nullopt, verdict.environment});
+    ProcessResult run = Kwhost({"verify", mail}, {std::nullopt, verdict.environment});
     ExpectVerdict(run, verdict.exitCode, TextOf(verdict.line), TextOf(verdict.reportLine));
 }
 
@@ -93,14 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EndToEndTest, GnupgItselfSpeaksGermanToTheGermanUser) {
     std::string mail = WriteWork("bob.asc", Ring().BobSignedMessage());
     for (const std::vector<std::string>& german : {kGerman, kGermanByLanguage}) {
-        pgpkw::test::ProcessRequest request;
+        ProcessRequest request;
         request.argv = {pgpkw::test::FindOnPath("gpg"), "--batch", "--verify", mail};
         request.environment = {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin"};
         request.environment.insert(request.environment.end(), german.begin(), german.end());
-        pgpkw::test::ProcessResult run = pgpkw::test::RunProcess(request);
-        EXPECT_TRUE(pgpkw::test::Contains(run.err, "gpg: Signatur kann nicht gepr\xc3\xbc" "ft werden"))
+        ProcessResult run = RunProcess(request);
+        EXPECT_TRUE(Contains(run.err, "gpg: Signatur kann nicht gepr\xc3\xbc" "ft werden"))
             << ::testing::PrintToString(german) << ":\n" << run.err;
-        EXPECT_FALSE(pgpkw::test::Contains(run.err, "gpg: Can't check signature: No public key")) << run.err;
+        EXPECT_FALSE(Contains(run.err, "gpg: Can't check signature: No public key")) << run.err;
     }
 }
 
@@ -109,10 +109,10 @@ TEST_F(EndToEndTest, GnupgItselfSpeaksGermanToTheGermanUser) {
 // the missing-key line.
 TEST_F(EndToEndTest, DecryptOfMailFromAnUnknownSignerGivesTheMissingKeyAdvisory) {
     std::string mail = WriteWork("bob.asc", Ring().BobSignedEncryptedToAlice());
-    pgpkw::test::ProcessResult run = KwhostWithPassphrase({"decrypt", mail, Work("read.txt")});
+    ProcessResult run = KwhostWithPassphrase({"decrypt", mail, Work("read.txt")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_FALSE(pgpkw::test::Contains(run.err, "failed")) << run.err;
-    EXPECT_EQ(pgpkw::test::ReadFile(Work("read.txt")), std::string("A secret word from Bob.\n") +
+    EXPECT_FALSE(Contains(run.err, "failed")) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), std::string("A secret word from Bob.\n") +
                                               "-----BEGIN PGPKW SIGNATURE ADVISORY-----\r\n" + Pgp().noKeyLine +
                                               "\r\n-----END PGPKW SIGNATURE ADVISORY-----\r\n");
 }
@@ -121,11 +121,11 @@ class WrongPassphrase : public EndToEndTest {};
 
 TEST_F(WrongPassphrase, SignFailsWithTheReportAndNoOutput) {
     std::string in = WriteWork("plain.txt", kBody);
-    pgpkw::test::ProcessResult run = KwhostWithPassphrase({"sign", in, Work("signed.asc")}, "not alice's pass phrase");
+    ProcessResult run = KwhostWithPassphrase({"sign", in, Work("signed.asc")}, "not alice's pass phrase");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "Sign File failed!")) << run.err;
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, Pgp().wrongPassphraseOnSign)) << run.err;
-    EXPECT_FALSE(pgpkw::test::FileExists(Work("signed.asc")));
+    EXPECT_TRUE(Contains(run.err, "Sign File failed!")) << run.err;
+    EXPECT_TRUE(Contains(run.err, Pgp().wrongPassphraseOnSign)) << run.err;
+    EXPECT_FALSE(FileExists(Work("signed.asc")));
 }
 
 // DECRYPT_FILE reports the failure and writes the mail through unchanged,
@@ -134,11 +134,11 @@ TEST_F(WrongPassphrase, DecryptReportsTheFailureAndCopiesTheMessage) {
     std::string in = WriteWork("plain.txt", kBody);
     ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"}).exitCode, 0);
 
-    pgpkw::test::ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")}, "wrong");
+    ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")}, "wrong");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "Decryption failed!")) << run.err;
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, Pgp().wrongPassphraseOnDecrypt)) << run.err;
-    EXPECT_EQ(pgpkw::test::ReadFile(Work("read.txt")), pgpkw::test::ReadFile(Work("signed.asc")));
+    EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
+    EXPECT_TRUE(Contains(run.err, Pgp().wrongPassphraseOnDecrypt)) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), ReadFile(Work("signed.asc")));
 }
 
 }  // namespace

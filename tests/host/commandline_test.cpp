@@ -19,9 +19,9 @@ void PrintTo(const UsageCase& row, std::ostream* out) {
 class UsageErrors : public HostTest, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(UsageErrors, ExitTwoWithAMessageAndRunNothing) {
-    pgpkw::test::ProcessResult run = Kwhost(GetParam().arguments);
+    ProcessResult run = Kwhost(GetParam().arguments);
     EXPECT_EQ(run.exitCode, 2) << run.err;
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, GetParam().message)) << run.err;
+    EXPECT_TRUE(Contains(run.err, GetParam().message)) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_TRUE(PgpRuns().empty());
 }
@@ -50,12 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
 class Help : public HostTest {};
 
 TEST_F(Help, SaysHowTheUiIsChosenAndWhereThePassphraseComesFrom) {
-    pgpkw::test::ProcessResult run = Kwhost({"--help"});
+    ProcessResult run = Kwhost({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* part : {"encrypt", "sign", "decrypt", "verify", "keys", "destroy", "--ui", "--passphrase-fd",
                              "standard input and standard error", "never taken from the command", "wipes it",
                              "2 for a usage error or a library that does not load"})
-        EXPECT_TRUE(pgpkw::test::Contains(run.out, part)) << "missing \"" << part << "\" in:\n" << run.out;
+        EXPECT_TRUE(Contains(run.out, part)) << "missing \"" << part << "\" in:\n" << run.out;
 }
 
 TEST_F(Help, EachCommandSaysItsExitStatus) {
@@ -69,16 +69,16 @@ TEST_F(Help, EachCommandSaysItsExitStatus) {
                                     CommandHelp{"verify", "3 no verdict"},
                                     CommandHelp{"keys", "Without --add or --check the dialog is interactive"},
                                     CommandHelp{"destroy", "0 when DESTROY_FILE gives 1, else 1"}}) {
-        pgpkw::test::ProcessResult run = Kwhost({help.command, "--help"});
+        ProcessResult run = Kwhost({help.command, "--help"});
         EXPECT_EQ(run.exitCode, 0) << help.command;
-        EXPECT_TRUE(pgpkw::test::Contains(run.out, help.status)) << help.command << ":\n" << run.out;
+        EXPECT_TRUE(Contains(run.out, help.status)) << help.command << ":\n" << run.out;
     }
 }
 
 // The version of the build, before any library is looked for: it answers
 // even where the library's folder is missing.
 TEST_F(Help, VersionIsTheProjectsVersion) {
-    pgpkw::test::ProcessResult run = Kwhost({"--version"}, {.environment = {"TEMP="}});
+    ProcessResult run = Kwhost({"--version"}, {.environment = {"TEMP="}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "kwhost " PGPKW_VERSION "\n");
     EXPECT_TRUE(run.err.empty()) << run.err;

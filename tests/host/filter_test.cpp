@@ -41,7 +41,7 @@ protected:
 // went through the stand-in files unchanged, NUL and CR included.
 TEST_F(Filter, EncryptFromStandardInputToStandardOutput) {
     const std::string message("Hello,\r\nbinary \0 byte\nno line end", 31);
-    pgpkw::test::ProcessResult run = Kwhost({"encrypt", "-", "-", "--to", "alice"},
+    ProcessResult run = Kwhost({"encrypt", "-", "-", "--to", "alice"},
                                {.environment = {"FAKEPGP_COPY_STDIN=1"}, .input = message});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, message);
@@ -51,18 +51,18 @@ TEST_F(Filter, EncryptFromStandardInputToStandardOutput) {
 
 TEST_F(Filter, AFileAsInAndStandardOutputAsOut) {
     std::string in = WriteWork("message.txt", "Hello.\n");
-    pgpkw::test::ProcessResult run = Kwhost({"encrypt", in, "-", "--to", "alice"},
+    ProcessResult run = Kwhost({"encrypt", in, "-", "--to", "alice"},
                                {.environment = {"FAKEPGP_STDOUT=-----BEGIN PGP MESSAGE-----\\n"}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "-----BEGIN PGP MESSAGE-----\n");
 }
 
 TEST_F(Filter, StandardInputAsInAndAFileAsOut) {
-    pgpkw::test::ProcessResult run = Kwhost({"encrypt", "-", Work("out.asc"), "--to", "alice"},
+    ProcessResult run = Kwhost({"encrypt", "-", Work("out.asc"), "--to", "alice"},
                                {.environment = {"FAKEPGP_COPY_STDIN=1"}, .input = "Hello.\n"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
-    EXPECT_EQ(pgpkw::test::ReadFile(Work("out.asc")), "Hello.\n");
+    EXPECT_EQ(ReadFile(Work("out.asc")), "Hello.\n");
 }
 
 // A failed run writes nothing to standard output: a mail client that sends
@@ -71,11 +71,11 @@ TEST_F(Filter, AFailedEncryptionOrSignatureWritesNothing) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"encrypt", "-", "-", "--to", "alice"},
           std::vector<std::string>{"--passphrase-fd", "0", "sign", "-", "-"}}) {
-        pgpkw::test::ProcessResult run = Kwhost(arguments, {.environment = {"FAKEPGP_STDOUT=half a block", "FAKEPGP_EXIT=1"},
+        ProcessResult run = Kwhost(arguments, {.environment = {"FAKEPGP_STDOUT=half a block", "FAKEPGP_EXIT=1"},
                                                .input = "pass\nHello.\n"});
         EXPECT_EQ(run.exitCode, 1) << arguments[0];
         EXPECT_TRUE(run.out.empty()) << run.out;
-        EXPECT_TRUE(pgpkw::test::Contains(run.err, "failed!")) << run.err;
+        EXPECT_TRUE(Contains(run.err, "failed!")) << run.err;
     }
 }
 
@@ -83,7 +83,7 @@ TEST_F(Filter, AFailedEncryptionOrSignatureWritesNothing) {
 // PGP writes a line and then copies its input, which is the message alone.
 TEST_F(Filter, DecryptTakesThePassphraseAndThenTheMessageFromStandardInput) {
     const std::string message = std::string("Hi\n") + kEncrypted + "Bye\n";
-    pgpkw::test::ProcessResult run = Kwhost({"--passphrase-fd", "0", "decrypt", "-", "-"},
+    ProcessResult run = Kwhost({"--passphrase-fd", "0", "decrypt", "-", "-"},
                                {.environment = {"FAKEPGP_STDOUT=secret text\\n", "FAKEPGP_COPY_STDIN=1"},
                                 .input = "pass phrase\n" + message});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -106,30 +106,30 @@ TEST_F(Filter, ADecryptionThatGivesTheMessageBackWritesNothingAndExitsOne) {
              FailCase{"wrong pass phrase", std::string("Hi\n") + kEncrypted, {"FAKEPGP_EXIT=1"}},
              FailCase{"no PGP block", "Just text.\n", {"FAKEPGP_EXIT=1", "FAKEPGP_COPY_STDIN=1"}},
          }) {
-        pgpkw::test::ProcessResult run =
+        ProcessResult run =
             Kwhost({"--passphrase-fd", "0", "decrypt", "-", "-"}, {.environment = row.pgp, .input = "x\n" + row.message});
         EXPECT_EQ(run.exitCode, 1) << row.name << ": " << run.err;
         EXPECT_TRUE(run.out.empty()) << row.name << ": " << run.out;
-        EXPECT_TRUE(pgpkw::test::Contains(run.err, "Decryption failed!")) << row.name << ": " << run.err;
+        EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << row.name << ": " << run.err;
     }
     // A file as OUT keeps the operation's result: the copy, and 0.
     std::string mail = WriteWork("mail.txt", std::string("Hi\n") + kEncrypted);
-    pgpkw::test::ProcessResult file = Kwhost({"--passphrase-fd", "0", "decrypt", mail, Work("read.txt")},
+    ProcessResult file = Kwhost({"--passphrase-fd", "0", "decrypt", mail, Work("read.txt")},
                                 {.environment = {"FAKEPGP_EXIT=1"}, .input = "x\n"});
     EXPECT_EQ(file.exitCode, 0) << file.err;
-    EXPECT_EQ(pgpkw::test::ReadFile(Work("read.txt")), pgpkw::test::ReadFile(mail));
+    EXPECT_EQ(ReadFile(Work("read.txt")), ReadFile(mail));
 }
 
 TEST_F(Filter, VerifyReadsStandardInputAndPutsTheVerdictOnTheDescriptorAsked) {
     // The shipped settings' verdict text.
     const std::string good = "Good signature from user \"Alice <alice@example.org>\".";
-    pgpkw::test::ProcessResult toOut = Kwhost({"verify", "-"}, {.environment = {"FAKEPGP_STDERR=" + good + "\\n"},
+    ProcessResult toOut = Kwhost({"verify", "-"}, {.environment = {"FAKEPGP_STDERR=" + good + "\\n"},
                                                    .input = "-----BEGIN PGP SIGNED MESSAGE-----\n"});
     EXPECT_EQ(toOut.exitCode, 0) << toOut.err;
     EXPECT_EQ(toOut.out, good + "\n");
     EXPECT_TRUE(toOut.err.empty()) << toOut.err;
 
-    pgpkw::test::ProcessResult toErr = Kwhost({"verify", "--verdict-fd", "2", "-"},
+    ProcessResult toErr = Kwhost({"verify", "--verdict-fd", "2", "-"},
                                  {.environment = {"FAKEPGP_STDERR=" + good + "\\n"}, .input = "signed\n"});
     EXPECT_EQ(toErr.exitCode, 0) << toErr.err;
     EXPECT_TRUE(toErr.out.empty()) << toErr.out;
@@ -148,9 +148,9 @@ TEST_F(Filter, UsageErrors) {
              UsageCase{{"verify", "--verdict-fd", "9", "in"}, "descriptor 9"},
              UsageCase{{"verify", "--verdict-fd", "x", "in"}, "'x' is not the number of a descriptor"},
          }) {
-        pgpkw::test::ProcessResult run = Kwhost(row.arguments);
+        ProcessResult run = Kwhost(row.arguments);
         EXPECT_EQ(run.exitCode, 2) << run.err;
-        EXPECT_TRUE(pgpkw::test::Contains(run.err, row.message)) << run.err;
+        EXPECT_TRUE(Contains(run.err, row.message)) << run.err;
         EXPECT_TRUE(run.out.empty());
     }
     EXPECT_TRUE(PgpRuns().empty());
@@ -158,13 +158,13 @@ TEST_F(Filter, UsageErrors) {
 
 // A result that cannot be written is a failure, said on standard error.
 TEST_F(Filter, AStandardOutputThatCannotBeWrittenIsAFailure) {
-    pgpkw::test::ProcessRequest request;
+    ProcessRequest request;
     request.argv = {"/bin/sh", "-c", "exec \"$0\" encrypt - - --to alice >/dev/full", PGPKW_BIN_DIR "/kwhost"};
     request.environment = Environment({"FAKEPGP_COPY_STDIN=1"});
     request.input = "Hello.\n";
-    pgpkw::test::ProcessResult run = pgpkw::test::RunProcess(request);
+    ProcessResult run = RunProcess(request);
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "kwhost: cannot write the result to standard output: No space left on device"))
+    EXPECT_TRUE(Contains(run.err, "kwhost: cannot write the result to standard output: No space left on device"))
         << run.err;
 }
 
@@ -178,7 +178,7 @@ std::vector<pid_t> OurProcesses(const std::string& program, const std::string& t
             continue;
         std::error_code error;
         std::string exe = std::filesystem::read_symlink(entry.path() / "exe", error).string();
-        if (!error && exe == program && pgpkw::test::Contains(pgpkw::test::ReadFile(entry.path().string() + "/environ"), "TEMP=" + temp + '\0'))
+        if (!error && exe == program && Contains(ReadFile(entry.path().string() + "/environ"), "TEMP=" + temp + '\0'))
             found.push_back(std::stoi(name));
     }
     return found;
@@ -196,8 +196,8 @@ TEST_F(Filter, TheStandInFilesGoWhenKwhostIsKilled) {
         SCOPED_TRACE(signal);
         std::string started = Root() + "/pgp-started";
         std::remove(started.c_str());
-        pgpkw::test::WriteFile(Root() + "/script", "FAKEPGP_RECORD=" + started + "\nFAKEPGP_SLEEP_MS=60000\n");
-        pgpkw::test::ProcessRequest request;
+        WriteFile(Root() + "/script", "FAKEPGP_RECORD=" + started + "\nFAKEPGP_SLEEP_MS=60000\n");
+        ProcessRequest request;
         request.argv = {PGPKW_BIN_DIR "/kwhost", "encrypt", "-", "-", "--to", "alice"};
         request.environment = Environment({"FAKEPGP_SCRIPT=" + Root() + "/script"});
         request.input = "Hello.\n";
@@ -205,7 +205,7 @@ TEST_F(Filter, TheStandInFilesGoWhenKwhostIsKilled) {
         std::thread killer([&] {
             // fakepgp writes its record before it sleeps: PGP runs now.
             auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!pgpkw::test::Contains(pgpkw::test::ReadFile(started), "\nend\n") && std::chrono::steady_clock::now() < deadline)
+            while (!Contains(ReadFile(started), "\nend\n") && std::chrono::steady_clock::now() < deadline)
                 usleep(10000);
             EXPECT_EQ(standIns().size(), 2u) << ::testing::PrintToString(TempEntries());
             for (pid_t kwhost : OurProcesses(PGPKW_BIN_DIR "/kwhost", Temp()))
@@ -219,7 +219,7 @@ TEST_F(Filter, TheStandInFilesGoWhenKwhostIsKilled) {
             for (pid_t pgp : OurProcesses(FAKEPGP_PATH, Temp()))
                 kill(pgp, SIGKILL);
         });
-        pgpkw::test::ProcessResult run = pgpkw::test::RunProcess(request);
+        ProcessResult run = RunProcess(request);
         killer.join();
         EXPECT_EQ(run.signal, signal) << run.err;
         EXPECT_TRUE(run.out.empty());

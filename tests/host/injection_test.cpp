@@ -35,13 +35,13 @@ TEST_F(Injection, TextsThatWouldBeMoreThanOneArgumentNeverReachPgp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pgpkw::test::ProcessResult result = Kwhost(c.arguments);
+        ProcessResult result = Kwhost(c.arguments);
         // keys: the button was clicked, and KEY_MANAGEMENT has no failure
         // to return; the box is what the user learns.
         EXPECT_EQ(result.exitCode, c.exitCode);
-        EXPECT_TRUE(pgpkw::test::Contains(result.err, c.box)) << result.err;
+        EXPECT_TRUE(Contains(result.err, c.box)) << result.err;
         EXPECT_TRUE(PgpRuns().empty());
-        EXPECT_FALSE(pgpkw::test::FileExists(output));
+        EXPECT_FALSE(FileExists(output));
     }
 }
 

@@ -12,10 +12,10 @@ class Keys : public HostTest {};
 
 TEST_F(Keys, AddRunsPgpOnTheKeyBlockAndShowsItsAnswer) {
     std::string mail = WriteWork("mail.txt", std::string("Here is my key.\n") + kKeyBlock + "Bye\n");
-    pgpkw::test::ProcessResult run = Kwhost({"keys", mail, "--add"}, {std::nullopt, {"FAKEPGP_STDOUT=1 key added\\n"}, {}});
+    ProcessResult run = Kwhost({"keys", mail, "--add"}, {std::nullopt, {"FAKEPGP_STDOUT=1 key added\\n"}, {}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "Add Public Key to Key Ring")) << run.err;
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "1 key added")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Add Public Key to Key Ring")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "1 key added")) << run.err;
     std::vector<fakepgp::Record> runs = PgpRuns();
     ASSERT_EQ(runs.size(), 1u);
     ASSERT_EQ(runs[0].arguments.size(), 3u);
@@ -24,10 +24,10 @@ TEST_F(Keys, AddRunsPgpOnTheKeyBlockAndShowsItsAnswer) {
 
 TEST_F(Keys, CheckTypesTheUserIdAndRunsPgpForIt) {
     std::string mail = WriteWork("mail.txt", std::string("Here is my key.\n") + kKeyBlock);
-    pgpkw::test::ProcessResult run = Kwhost({"keys", mail, "--check", "Carol Test"}, {std::nullopt, {"FAKEPGP_STDOUT=pub carol\\n"}, {}});
+    ProcessResult run = Kwhost({"keys", mail, "--check", "Carol Test"}, {std::nullopt, {"FAKEPGP_STDOUT=pub carol\\n"}, {}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "Check Key Ring for Public Key")) << run.err;
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "pub carol")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Check Key Ring for Public Key")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "pub carol")) << run.err;
     std::vector<fakepgp::Record> runs = PgpRuns();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"+bat", "-kc", "Carol Test"}));
@@ -45,9 +45,9 @@ TEST_F(Keys, ADisabledButtonIsReportedAndNothingRuns) {
          }) {
         std::vector<std::string> arguments = {"keys", WriteWork("mail.txt", row.mail)};
         arguments.insert(arguments.end(), row.action.begin(), row.action.end());
-        pgpkw::test::ProcessResult run = Kwhost(arguments);
+        ProcessResult run = Kwhost(arguments);
         EXPECT_EQ(run.exitCode, 1) << row.message;
-        EXPECT_TRUE(pgpkw::test::Contains(run.err, row.message)) << run.err;
+        EXPECT_TRUE(Contains(run.err, row.message)) << run.err;
     }
     EXPECT_TRUE(PgpRuns().empty());
 }

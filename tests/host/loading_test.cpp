@@ -16,9 +16,9 @@ TEST_F(Loading, NoLibraryBesideKwhostOrInstalledExitsTwo) {
     std::filesystem::create_directory(folder);
     for (const char* file : {"kwhost", "libwin16.so"})
         std::filesystem::copy_file(std::string(PGPKW_BIN_DIR) + "/" + file, folder + "/" + file);
-    pgpkw::test::ProcessResult run = Kwhost({"destroy", Work("none")}, {}, folder + "/kwhost");
+    ProcessResult run = Kwhost({"destroy", Work("none")}, {}, folder + "/kwhost");
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "kwhost: cannot load " + Root() + "/lib/pgpkw/libpgpkw.so")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "kwhost: cannot load " + Root() + "/lib/pgpkw/libpgpkw.so")) << run.err;
 }
 
 TEST_F(Loading, AStartUpThatFindsNoPgpExitsTwoAfterItsBox) {
@@ -28,11 +28,11 @@ TEST_F(Loading, AStartUpThatFindsNoPgpExitsTwoAfterItsBox) {
     std::filesystem::create_directory(folder);
     for (const char* file : {"kwhost", "libwin16.so", "libpgpkw.so"})
         std::filesystem::copy_file(std::string(PGPKW_BIN_DIR) + "/" + file, folder + "/" + file);
-    pgpkw::test::ProcessResult run =
+    ProcessResult run =
         Kwhost({"destroy", Work("none")}, {std::nullopt, {"PGPPATH=", "PATH=/nonexistent"}, {}}, folder + "/kwhost");
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "PGP executable not found!")) << run.err;
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "kwhost: cannot load")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "PGP executable not found!")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "kwhost: cannot load")) << run.err;
 }
 
 }  // namespace

@@ -19,18 +19,18 @@ protected:
 };
 
 TEST_F(Operations, EncryptExitsZeroWhenPgpSucceedsAndOneWhenItFails) {
-    pgpkw::test::ProcessResult good = Kwhost({"encrypt", Message(), Work("out.asc"), "--to", "alice"},
+    ProcessResult good = Kwhost({"encrypt", Message(), Work("out.asc"), "--to", "alice"},
                                 {std::nullopt, {"FAKEPGP_STDOUT=-----BEGIN PGP MESSAGE-----\\n"}, {}});
     EXPECT_EQ(good.exitCode, 0) << good.err;
-    EXPECT_EQ(pgpkw::test::ReadFile(Work("out.asc")), "-----BEGIN PGP MESSAGE-----\n");
+    EXPECT_EQ(ReadFile(Work("out.asc")), "-----BEGIN PGP MESSAGE-----\n");
     EXPECT_EQ(PgpArguments(), (std::vector<std::string>{"+bat", "-fea", "alice"}));
 
-    pgpkw::test::ProcessResult bad = Kwhost({"encrypt", Message(), Work("bad.asc"), "--to", "alice"},
+    ProcessResult bad = Kwhost({"encrypt", Message(), Work("bad.asc"), "--to", "alice"},
                                {std::nullopt, {"FAKEPGP_EXIT=1", "FAKEPGP_STDERR=no such key\\n"}, {}});
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_TRUE(pgpkw::test::Contains(bad.err, "Encryption failed!  (Empty file will be sent.)")) << bad.err;
-    EXPECT_TRUE(pgpkw::test::Contains(bad.err, "no such key")) << bad.err;
-    EXPECT_FALSE(pgpkw::test::FileExists(Work("bad.asc")));
+    EXPECT_TRUE(Contains(bad.err, "Encryption failed!  (Empty file will be sent.)")) << bad.err;
+    EXPECT_TRUE(Contains(bad.err, "no such key")) << bad.err;
+    EXPECT_FALSE(FileExists(Work("bad.asc")));
 }
 
 // --prefer is the preferred recipient text: used when not empty; an empty
@@ -46,7 +46,7 @@ TEST_F(Operations, EncryptPassesThePreferredRecipientsWhenGiven) {
         std::remove(PgpRunsPath().c_str());
         std::vector<std::string> arguments = {"encrypt", Message(), Work("out.asc")};
         arguments.insert(arguments.end(), row.options.begin(), row.options.end());
-        pgpkw::test::ProcessResult run = Kwhost(arguments);
+        ProcessResult run = Kwhost(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(PgpArguments(), row.pgpArguments) << ::testing::PrintToString(row.options);
         std::remove(Work("out.asc").c_str());
@@ -54,9 +54,9 @@ TEST_F(Operations, EncryptPassesThePreferredRecipientsWhenGiven) {
 }
 
 TEST_F(Operations, SignChoosesSignOnlyOrSignAndEncrypt) {
-    pgpkw::test::ProcessResult sign = Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("signed.asc")}, {"pass\n", {}, {}});
+    ProcessResult sign = Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("signed.asc")}, {"pass\n", {}, {}});
     EXPECT_EQ(sign.exitCode, 0) << sign.err;
-    pgpkw::test::ProcessResult both = Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("both.asc"), "--to", "bob", "--encrypt"},
+    ProcessResult both = Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("both.asc"), "--to", "bob", "--encrypt"},
                                 {"pass\n", {}, {}});
     EXPECT_EQ(both.exitCode, 0) << both.err;
     std::vector<fakepgp::Record> runs = PgpRuns();
@@ -64,21 +64,21 @@ TEST_F(Operations, SignChoosesSignOnlyOrSignAndEncrypt) {
     EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"+bat", "-fsta"}));
     EXPECT_EQ(runs[1].arguments, (std::vector<std::string>{"+bat", "-feas", "bob"}));
 
-    pgpkw::test::ProcessResult failed = Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("failed.asc")},
+    ProcessResult failed = Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("failed.asc")},
                                   {"pass\n", {"FAKEPGP_EXIT=11"}, {}});
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_TRUE(pgpkw::test::Contains(failed.err, "Sign File failed!")) << failed.err;
+    EXPECT_TRUE(Contains(failed.err, "Sign File failed!")) << failed.err;
 }
 
 TEST_F(Operations, DecryptExitsByTheOperationsResult) {
     std::string mail = WriteWork("mail.txt", "Hi\n-----BEGIN PGP MESSAGE-----\nxyz\n-----END PGP MESSAGE-----\nBye\n");
-    pgpkw::test::ProcessResult good = Kwhost({"--passphrase-fd", "3", "decrypt", mail, Work("read.txt")},
+    ProcessResult good = Kwhost({"--passphrase-fd", "3", "decrypt", mail, Work("read.txt")},
                                 {"pass\n", {"FAKEPGP_STDOUT=secret text\\n"}, {}});
     EXPECT_EQ(good.exitCode, 0) << good.err;
-    EXPECT_EQ(pgpkw::test::ReadFile(Work("read.txt")), "Hi\nsecret text\nBye\n");
+    EXPECT_EQ(ReadFile(Work("read.txt")), "Hi\nsecret text\nBye\n");
 
     // An output that cannot be opened: the operation stops early with 0.
-    pgpkw::test::ProcessResult early = Kwhost({"--passphrase-fd", "3", "decrypt", mail, Work("missing/read.txt")}, {"pass\n", {}, {}});
+    ProcessResult early = Kwhost({"--passphrase-fd", "3", "decrypt", mail, Work("missing/read.txt")}, {"pass\n", {}, {}});
     EXPECT_EQ(early.exitCode, 1);
 }
 
@@ -98,11 +98,11 @@ class Verify : public HostTest, public ::testing::WithParamInterface<VerifyCase>
 
 TEST_P(Verify, PrintsTheVerdictLineAndExitsByTheVerdict) {
     std::string mail = WriteWork("signed.asc", "-----BEGIN PGP SIGNED MESSAGE-----\n");
-    pgpkw::test::ProcessResult run = Kwhost({"verify", mail}, {std::nullopt, GetParam().pgp, {}});
+    ProcessResult run = Kwhost({"verify", mail}, {std::nullopt, GetParam().pgp, {}});
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
     EXPECT_EQ(run.out, GetParam().line);
     std::string report = GetParam().report;
-    EXPECT_EQ(pgpkw::test::Contains(run.err, "Verify Signature failed!"), !report.empty()) << run.err;
+    EXPECT_EQ(Contains(run.err, "Verify Signature failed!"), !report.empty()) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,13 +123,13 @@ class Destroy : public HostTest {};
 
 TEST_F(Destroy, ExitsZeroWhenTheFileIsGoneAndOneWhenItCannotBe) {
     std::string file = WriteWork("secret.txt", "top secret\n");
-    pgpkw::test::ProcessResult run = Kwhost({"destroy", file});
+    ProcessResult run = Kwhost({"destroy", file});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_FALSE(pgpkw::test::FileExists(file));
+    EXPECT_FALSE(FileExists(file));
 
-    pgpkw::test::ProcessResult missing = Kwhost({"destroy", file});
+    ProcessResult missing = Kwhost({"destroy", file});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(pgpkw::test::Contains(missing.err, file)) << missing.err;
+    EXPECT_TRUE(Contains(missing.err, file)) << missing.err;
     EXPECT_TRUE(PgpRuns().empty());
 }
 

@@ -11,7 +11,7 @@ protected:
     // Signs with this text on descriptor 3; the pass phrase as PGP read it.
     std::optional<std::string> PgpPassFor(const std::string& fd3, int expectedExit = 0) {
         std::string in = WriteWork("message.txt", "Hello.\n");
-        pgpkw::test::ProcessResult run = Kwhost({"--passphrase-fd", "3", "sign", in, Work("signed.asc")}, {fd3, {}, {}});
+        ProcessResult run = Kwhost({"--passphrase-fd", "3", "sign", in, Work("signed.asc")}, {fd3, {}, {}});
         EXPECT_EQ(run.exitCode, expectedExit) << run.err;
         std::remove(Work("signed.asc").c_str());
         std::vector<fakepgp::Record> runs = PgpRuns();
@@ -43,7 +43,7 @@ TEST_F(Passphrase, IsOnNoProcesssCommandLine) {
     const std::string secret = "kwhost test secret 4d1e";
     std::string in = WriteWork("message.txt", "Hello.\n");
     // fakepgp exits 99 when a command line holds the text.
-    pgpkw::test::ProcessResult run = Kwhost({"--passphrase-fd", "3", "sign", in, Work("signed.asc")},
+    ProcessResult run = Kwhost({"--passphrase-fd", "3", "sign", in, Work("signed.asc")},
                                {secret + "\n", {"FAKEPGP_SCAN_CMDLINES=" + secret}, {}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(PgpRuns().size(), 1u);
@@ -52,10 +52,10 @@ TEST_F(Passphrase, IsOnNoProcesssCommandLine) {
 
 TEST_F(Passphrase, ALongerOneThanKwhostTakesIsRefusedNotCut) {
     std::string in = WriteWork("message.txt", "Hello.\n");
-    pgpkw::test::ProcessResult run = Kwhost({"--passphrase-fd", "3", "decrypt", in, Work("out.txt")},
+    ProcessResult run = Kwhost({"--passphrase-fd", "3", "decrypt", in, Work("out.txt")},
                                {std::string(1024, 'p') + "\n", {}, {}});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "longer than 1023 characters")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "longer than 1023 characters")) << run.err;
     EXPECT_TRUE(PgpRuns().empty());
 }
 
@@ -63,12 +63,12 @@ TEST_F(Passphrase, WithoutDescriptorOrTerminalSignAndDecryptAreRefused) {
     std::string in = WriteWork("message.txt", "Hello.\n");
     // setsid: no controlling terminal, so /dev/tty cannot be opened.
     for (const char* command : {"sign", "decrypt"}) {
-        pgpkw::test::ProcessRequest request;
+        ProcessRequest request;
         request.argv = {"/usr/bin/setsid", "--wait", PGPKW_BIN_DIR "/kwhost", command, in, Work("out.txt")};
         request.environment = Environment();
-        pgpkw::test::ProcessResult run = pgpkw::test::RunProcess(request);
+        ProcessResult run = RunProcess(request);
         EXPECT_EQ(run.exitCode, 2) << command;
-        EXPECT_TRUE(pgpkw::test::Contains(run.err, "no terminal to ask for the pass phrase on; give it with --passphrase-fd N"))
+        EXPECT_TRUE(Contains(run.err, "no terminal to ask for the pass phrase on; give it with --passphrase-fd N"))
             << run.err;
     }
     EXPECT_TRUE(PgpRuns().empty());
@@ -77,7 +77,7 @@ TEST_F(Passphrase, WithoutDescriptorOrTerminalSignAndDecryptAreRefused) {
 TEST_F(Passphrase, IsNotReadForCommandsThatNeedNone) {
     std::string in = WriteWork("message.txt", "Hello.\n");
     // Descriptor 3 is not open: reading it would fail the run.
-    pgpkw::test::ProcessResult run = Kwhost({"--passphrase-fd", "3", "encrypt", in, Work("out.asc"), "--to", "alice"});
+    ProcessResult run = Kwhost({"--passphrase-fd", "3", "encrypt", in, Work("out.asc"), "--to", "alice"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(PgpRuns().size(), 1u);
     EXPECT_EQ(PgpRuns().front().passFd, std::nullopt);

@@ -171,9 +171,9 @@ TEST_P(Stop, EndsTheRunLeavingNothingBehind) {
     std::optional<int> status = kwhost.WaitForEnd(std::chrono::seconds(10));
     ASSERT_TRUE(status.has_value()) << "kwhost did not end";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << "wait status " << *status;
-    EXPECT_TRUE(pgpkw::test::Contains(pgpkw::test::ReadFile(errors), std::string("kwhost: the run was stopped by SIG") + sigabbrev_np(signal)))
-        << pgpkw::test::ReadFile(errors);
-    EXPECT_FALSE(pgpkw::test::FileExists(output)) << "an output was claimed";
+    EXPECT_TRUE(Contains(ReadFile(errors), std::string("kwhost: the run was stopped by SIG") + sigabbrev_np(signal)))
+        << ReadFile(errors);
+    EXPECT_FALSE(FileExists(output)) << "an output was claimed";
     EXPECT_EQ(MembersLeft(launcher), std::vector<pid_t>{}) << "the launcher's group lives on";
 }
 

@@ -307,7 +307,7 @@ TEST_F(Tty, TheReportOpensOnTheLastLinesWithAllOfItSelected) {
         EXPECT_TRUE(ShownSelected(attributes, text)) << text << " is not shown selected";
     Screen().Press("Escape");
     ExpectExit(1);
-    EXPECT_FALSE(pgpkw::test::FileExists(Work("out.asc")));
+    EXPECT_FALSE(FileExists(Work("out.asc")));
 }
 
 // The message is wider than its static on the terminal's grid: it wraps onto
@@ -377,7 +377,7 @@ TEST_F(Tty, CtrlCStopsPgpAsTheBusySignSays) {
     Screen().Press("C-c");
     ExpectExit(130);
     EXPECT_TRUE(ScreenHolds(Screen().Lines(), "kwhost: the run was stopped by SIGINT"));
-    EXPECT_FALSE(pgpkw::test::FileExists(Work("out.asc")));
+    EXPECT_FALSE(FileExists(Work("out.asc")));
 }
 
 TEST_F(Tty, ThePassphraseIsAskedForWithoutEcho) {
@@ -404,7 +404,7 @@ TEST_F(Tty, ThePassphrasePromptAsksAnewAfterAStop) {
     Screen().ContinueJob();
     std::vector<std::string> lines = Screen().WaitFor([](const std::vector<std::string>& screen) {
         return std::count_if(screen.begin(), screen.end(),
-                             [](const std::string& line) { return pgpkw::test::Contains(line, "Pass phrase:"); }) == 2;
+                             [](const std::string& line) { return Contains(line, "Pass phrase:"); }) == 2;
     });
     Screen().Type("typed after");
     Screen().Press("Enter");
@@ -451,17 +451,17 @@ TEST_F(Tty, WithoutTheTerminalUisSharedObjectTheHeadlessFormServesAndSaysWhy) {
     std::string joined;
     for (const std::string& line : lines)
         joined += line;
-    EXPECT_TRUE(pgpkw::test::Contains(joined, bare + "/libwin16tty.so")) << joined;
+    EXPECT_TRUE(Contains(joined, bare + "/libwin16tty.so")) << joined;
     EXPECT_EQ(Find(lines, "PGP Interface: ").second, 0);
 }
 
 class TtyWithoutTerminal : public HostTest {};
 
 TEST_F(TtyWithoutTerminal, AskedForItFallsBackToHeadlessAndSaysSo) {
-    pgpkw::test::ProcessResult run = Kwhost({"--ui", "tty", "destroy", Work("none.txt")});
+    ProcessResult run = Kwhost({"--ui", "tty", "destroy", Work("none.txt")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "the terminal UI needs a terminal on standard input and standard error")) << run.err;
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "PGP Interface: " + Work("none.txt") + ": No such file or directory")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "the terminal UI needs a terminal on standard input and standard error")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "PGP Interface: " + Work("none.txt") + ": No such file or directory")) << run.err;
 }
 
 }  // namespace

@@ -13,6 +13,10 @@
 
 namespace {
 
+using pgpkw::test::ProcessRequest;
+using pgpkw::test::ReadFile;
+using pgpkw::test::RunProcess;
+
 using Options = std::set<std::string>;
 // The global options under "", each command's under its name.
 using Surface = std::map<std::string, Options>;
@@ -109,11 +113,11 @@ Surface FromManPage(const std::string& text) {
 }
 
 std::string Help(const std::vector<std::string>& arguments) {
-    pgpkw::test::ProcessRequest request;
+    ProcessRequest request;
     request.argv = {PGPKW_BIN_DIR "/kwhost"};
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
     request.environment = {"PATH=/usr/bin:/bin"};
-    return pgpkw::test::RunProcess(request).out;
+    return RunProcess(request).out;
 }
 
 // The options of a help text: the first word of each line under "Options:".
@@ -152,8 +156,8 @@ TEST(Documentation, ReadmeManPageAndHelpNameTheSameCommandsAndOptions) {
             options.erase("--help");
     ASSERT_EQ(help.size(), 7u) << ::testing::PrintToString(help);
 
-    Surface readme = FromReadme(pgpkw::test::ReadFile(PGPKW_SOURCE_DIR "/README.md"));
-    Surface manPage = FromManPage(pgpkw::test::ReadFile(PGPKW_SOURCE_DIR "/man/kwhost.1.scd"));
+    Surface readme = FromReadme(ReadFile(PGPKW_SOURCE_DIR "/README.md"));
+    Surface manPage = FromManPage(ReadFile(PGPKW_SOURCE_DIR "/man/kwhost.1.scd"));
     EXPECT_EQ(readme, help) << "README.md's kwhost section";
     EXPECT_EQ(manPage, help) << "man/kwhost.1.scd";
 }

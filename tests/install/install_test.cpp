@@ -16,16 +16,24 @@
 
 namespace {
 
+using pgpkw::test::Contains;
+using pgpkw::test::FileExists;
+using pgpkw::test::ProcessRequest;
+using pgpkw::test::ProcessResult;
+using pgpkw::test::ReadFile;
+using pgpkw::test::RunProcess;
+using pgpkw::test::ScratchDir;
+using pgpkw::test::WriteFile;
 
 class Installed : public ::testing::Test {
 protected:
     // One installation for the whole program.
     static void SetUpTestSuite() {
         s_prefix.emplace("kwinstall");
-        pgpkw::test::ProcessRequest request;
+        ProcessRequest request;
         request.argv = {PGPKW_CMAKE, "--install", PGPKW_BUILD_DIR, "--prefix", s_prefix->Path()};
         request.environment = {"PATH=/usr/bin:/bin"};
-        pgpkw::test::ProcessResult install = pgpkw::test::RunProcess(request);
+        ProcessResult install = RunProcess(request);
         s_installOutput = install.out + install.err;
         s_installed = install.exitCode == 0;
     }
@@ -44,9 +52,9 @@ protected:
     std::string Work(const std::string& name) const { return *m_work / name; }
 
     // The installed kwhost, with nothing of the build on its way.
-    pgpkw::test::ProcessResult Kwhost(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {},
+    ProcessResult Kwhost(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {},
                               const std::optional<std::string>& fd3 = std::nullopt) {
-        pgpkw::test::ProcessRequest request;
+        ProcessRequest request;
         request.argv = {Prefix("bin/kwhost")};
         request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
         request.environment = {"PATH=/usr/bin:/bin",
@@ -59,14 +67,14 @@ protected:
                 request.environment.push_back(std::string(name) + "=" + value);
         request.environment.insert(request.environment.end(), extra.begin(), extra.end());
         request.fd3 = fd3;
-        return pgpkw::test::RunProcess(request);
+        return RunProcess(request);
     }
 
 private:
-    static inline std::optional<pgpkw::test::ScratchDir> s_prefix;
+    static inline std::optional<ScratchDir> s_prefix;
     static inline std::string s_installOutput;
     static inline bool s_installed = false;
-    std::optional<pgpkw::test::ScratchDir> m_work;
+    std::optional<ScratchDir> m_work;
 };
 
 bool Executable(const std::string& path) {
@@ -79,44 +87,44 @@ TEST_F(Installed, TheLayoutHasKwhostTheLibrarysFolderAndTheManPage) {
     for (const char* program : {"pgpkwdos", "kwpgp"})
         EXPECT_TRUE(Executable(LibraryFolder() + "/" + program)) << program;
     for (const char* file : {"libpgpkw.so", "libwin16.so", "libwin16tty.so", "PGPKW.INI", "PGPKW-pgpgpg.INI"})
-        EXPECT_TRUE(pgpkw::test::FileExists(LibraryFolder() + "/" + file)) << file;
+        EXPECT_TRUE(FileExists(LibraryFolder() + "/" + file)) << file;
     // The installed settings name the installed kwpgp, not the build's.
-    EXPECT_TRUE(pgpkw::test::Contains(pgpkw::test::ReadFile(LibraryFolder() + "/PGPKW.INI"), "\nPGPEXE=" + LibraryFolder() + "/kwpgp\n"))
-        << pgpkw::test::ReadFile(LibraryFolder() + "/PGPKW.INI");
-    EXPECT_TRUE(pgpkw::test::FileExists(Prefix("share/man/man1/kwhost.1")));
+    EXPECT_TRUE(Contains(ReadFile(LibraryFolder() + "/PGPKW.INI"), "\nPGPEXE=" + LibraryFolder() + "/kwpgp\n"))
+        << ReadFile(LibraryFolder() + "/PGPKW.INI");
+    EXPECT_TRUE(FileExists(Prefix("share/man/man1/kwhost.1")));
 }
 
 // The dynamic loader's answer for the installed kwhost: the Windows layer of
 // the installed library folder.
 TEST_F(Installed, KwhostTakesTheWindowsLayerOfTheInstalledLibraryFolder) {
-    pgpkw::test::ProcessResult trace = Kwhost({"--version"}, {"LD_TRACE_LOADED_OBJECTS=1"});
+    ProcessResult trace = Kwhost({"--version"}, {"LD_TRACE_LOADED_OBJECTS=1"});
     EXPECT_EQ(trace.exitCode, 0) << trace.err;
     std::string expected = "libwin16.so => " + Prefix("bin/../") + PGPKW_INSTALL_LIBRARY_FOLDER + "/libwin16.so";
-    EXPECT_TRUE(pgpkw::test::Contains(trace.out, expected)) << trace.out;
+    EXPECT_TRUE(Contains(trace.out, expected)) << trace.out;
 }
 
 // The launcher of the installed folder runs PGP there, with the installed
 // PGPKW.INI: the stand-in PGP says where it ran.
 TEST_F(Installed, TheLauncherRunsPgpInTheInstalledLibraryFolder) {
-    pgpkw::test::WriteFile(Work("message.txt"), "Hello.\n");
+    WriteFile(Work("message.txt"), "Hello.\n");
     std::string record = Work("pgp-runs");
-    pgpkw::test::ProcessResult run = Kwhost({"encrypt", Work("message.txt"), Work("out.asc"), "--to", "alice"},
+    ProcessResult run = Kwhost({"encrypt", Work("message.txt"), Work("out.asc"), "--to", "alice"},
                                     {"PGPPATH=" FAKEPGP_PATH, "FAKEPGP_RECORD=" + record});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(pgpkw::test::Contains(pgpkw::test::ReadFile(record), "\ncwd " + LibraryFolder() + "\n")) << pgpkw::test::ReadFile(record);
+    EXPECT_TRUE(Contains(ReadFile(record), "\ncwd " + LibraryFolder() + "\n")) << ReadFile(record);
 }
 
 // A message encrypted to Alice and decrypted again by the installed copy,
 // with the real pgp, as a filter.
 TEST_F(Installed, EncryptsAndDecryptsWithTheRealPgp) {
     const std::string text = "A word for the installed copy.\n";
-    pgpkw::test::WriteFile(Work("message.txt"), text);
-    pgpkw::test::ProcessResult encrypted = Kwhost({"encrypt", Work("message.txt"), "-", "--to", "alice@example.org"});
+    WriteFile(Work("message.txt"), text);
+    ProcessResult encrypted = Kwhost({"encrypt", Work("message.txt"), "-", "--to", "alice@example.org"});
     ASSERT_EQ(encrypted.exitCode, 0) << encrypted.err;
-    ASSERT_TRUE(pgpkw::test::Contains(encrypted.out, "-----BEGIN PGP MESSAGE-----")) << encrypted.out;
-    pgpkw::test::WriteFile(Work("message.asc"), encrypted.out);
+    ASSERT_TRUE(Contains(encrypted.out, "-----BEGIN PGP MESSAGE-----")) << encrypted.out;
+    WriteFile(Work("message.asc"), encrypted.out);
 
-    pgpkw::test::ProcessResult decrypted = Kwhost({"--passphrase-fd", "3", "decrypt", Work("message.asc"), "-"}, {},
+    ProcessResult decrypted = Kwhost({"--passphrase-fd", "3", "decrypt", Work("message.asc"), "-"}, {},
                                           std::string(e2e::kAlicePassphrase) + "\n");
     EXPECT_EQ(decrypted.exitCode, 0) << decrypted.err;
     EXPECT_EQ(decrypted.out.substr(0, text.size()), text) << decrypted.out;

@@ -18,13 +18,13 @@ constexpr char kAliceGood[] = "Good signature from user \"Alice Test <alice@exam
 
 TEST(Encrypt, ArmouredForTheUserIdsAndReadBackWithThePassPhrase)
 {
-    pgpkw::test::ProcessResult encrypted = RunKwpgp({{"+bat", "-fea", "alice@example.org"}, kText});
+    ProcessResult encrypted = RunKwpgp({{"+bat", "-fea", "alice@example.org"}, kText});
     ASSERT_EQ(encrypted.exitCode, 0) << encrypted.err;
     EXPECT_EQ(encrypted.out.rfind("-----BEGIN PGP MESSAGE-----\n", 0), 0u) << encrypted.out;
-    EXPECT_FALSE(pgpkw::test::Contains(encrypted.out, "noon"));
+    EXPECT_FALSE(Contains(encrypted.out, "noon"));
     EXPECT_EQ(encrypted.err, "");
 
-    pgpkw::test::ProcessResult decrypted = RunKwpgp({{"+bat", "-f"}, encrypted.out, kAlicePassphrase});
+    ProcessResult decrypted = RunKwpgp({{"+bat", "-f"}, encrypted.out, kAlicePassphrase});
     EXPECT_EQ(decrypted.exitCode, 0) << decrypted.err;
     EXPECT_EQ(decrypted.out, kText);
     ExpectOrderlyMessages(decrypted.err, {});
@@ -32,10 +32,10 @@ TEST(Encrypt, ArmouredForTheUserIdsAndReadBackWithThePassPhrase)
 
 TEST(Encrypt, AUserIdWithoutAKeyFailsWithNothingWritten)
 {
-    pgpkw::test::ProcessResult run = RunKwpgp({{"+bat", "-fea", "alice@example.org", "nobody@example.org"}, kText});
+    ProcessResult run = RunKwpgp({{"+bat", "-fea", "alice@example.org", "nobody@example.org"}, kText});
     EXPECT_EQ(run.exitCode, 11);
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "kwpgp: no usable public key for \"nobody@example.org\"")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "kwpgp: no usable public key for \"nobody@example.org\"")) << run.err;
     ExpectOrderlyMessages(run.err, {});
 }
 
@@ -43,13 +43,13 @@ TEST(Encrypt, AUserIdWithoutAKeyFailsWithNothingWritten)
 // has no recipients, and it is signed with the default key.
 TEST(ClearSign, SignsWithTheDefaultKeyWhateverUserIdsFollow)
 {
-    pgpkw::test::ProcessResult run =
+    ProcessResult run =
         RunKwpgp({{"+bat", "-fsta", "bob@example.org", "alice@example.org"}, kText, kAlicePassphrase});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.rfind("-----BEGIN PGP SIGNED MESSAGE-----\n", 0), 0u) << run.out;
-    EXPECT_TRUE(pgpkw::test::Contains(run.out, "\n" + std::string(kText))) << run.out;
+    EXPECT_TRUE(Contains(run.out, "\n" + std::string(kText))) << run.out;
 
-    pgpkw::test::ProcessResult verified = RunKwpgp({{"+bat", "-f"}, run.out});
+    ProcessResult verified = RunKwpgp({{"+bat", "-f"}, run.out});
     EXPECT_EQ(verified.exitCode, 0) << verified.err;
     EXPECT_EQ(verified.out, kText);
     ExpectOrderlyMessages(verified.err, {kAliceGood});
@@ -57,11 +57,11 @@ TEST(ClearSign, SignsWithTheDefaultKeyWhateverUserIdsFollow)
 
 TEST(SignEncrypt, SignsWithTheDefaultKeyAndEncryptsToTheUserIds)
 {
-    pgpkw::test::ProcessResult run = RunKwpgp({{"+bat", "-feas", "alice@example.org"}, kText, kAlicePassphrase});
+    ProcessResult run = RunKwpgp({{"+bat", "-feas", "alice@example.org"}, kText, kAlicePassphrase});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.rfind("-----BEGIN PGP MESSAGE-----\n", 0), 0u) << run.out;
 
-    pgpkw::test::ProcessResult decrypted = RunKwpgp({{"+bat", "-f"}, run.out, kAlicePassphrase});
+    ProcessResult decrypted = RunKwpgp({{"+bat", "-f"}, run.out, kAlicePassphrase});
     EXPECT_EQ(decrypted.exitCode, 0) << decrypted.err;
     EXPECT_EQ(decrypted.out, kText);
     ExpectOrderlyMessages(decrypted.err, {kAliceGood});
@@ -90,14 +90,14 @@ TEST_P(Passphrases, ReachGnupgOrFailWithNothingWritten)
 {
     const PassphraseCase& row = GetParam();
     std::string input = row.arguments.back() == "-f" ? SharedRing().Mail().encryptedToAlice : kText;
-    pgpkw::test::ProcessResult run = RunKwpgp({row.arguments, input, row.variable, row.descriptor});
+    ProcessResult run = RunKwpgp({row.arguments, input, row.variable, row.descriptor});
     EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
     if (row.exitCode == 0) {
         EXPECT_FALSE(run.out.empty());
         EXPECT_EQ(run.err, "");
     } else {
         EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(pgpkw::test::Contains(run.err, row.message)) << run.err;
+        EXPECT_TRUE(Contains(run.err, row.message)) << run.err;
         ExpectOrderlyMessages(run.err, {});
     }
 }
@@ -122,11 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Passphrases, ADescriptorThatIsNotANumberIsRefused)
 {
     for (const char* value : {"abc", "3x", "-3", " 3", ""}) {
-        pgpkw::test::ProcessResult run = RunKwpgp(
+        ProcessResult run = RunKwpgp(
             {{"+bat", "-f"}, SharedRing().Mail().encryptedToAlice, std::nullopt, std::nullopt, {std::string("PGPPASSFD=") + value}});
         EXPECT_EQ(run.exitCode, 11) << value;
         EXPECT_EQ(run.out, "") << value;
-        EXPECT_TRUE(pgpkw::test::Contains(run.err, "kwpgp: PGPPASSFD is not a descriptor number")) << value << ": " << run.err;
+        EXPECT_TRUE(Contains(run.err, "kwpgp: PGPPASSFD is not a descriptor number")) << value << ": " << run.err;
     }
 }
 
@@ -136,42 +136,42 @@ TEST(Passphrases, NoGnupgProcessInheritsPgppass)
 {
     e2e::GnupgHome scratch("kwpgp-env", "");
     std::string log = scratch.Root() + "/gpg-env.log";
-    pgpkw::test::WriteFile(scratch.Root() + "/gpg",
+    WriteFile(scratch.Root() + "/gpg",
                    "#!/bin/sh\nenv >> \"" + log + "\"\necho --- >> \"" + log + "\"\nexec /usr/bin/gpg \"$@\"\n", 0755);
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"+bat", "-f"}, std::vector<std::string>{"+bat", "-fea", "alice@example.org"}}) {
-        pgpkw::test::ProcessResult run = RunKwpgp({arguments, SharedRing().Mail().encryptedToAlice, kAlicePassphrase,
+        ProcessResult run = RunKwpgp({arguments, SharedRing().Mail().encryptedToAlice, kAlicePassphrase,
                                            std::nullopt, {"PATH=" + scratch.Root() + ":/usr/bin:/bin"}});
         EXPECT_EQ(run.exitCode, 0) << run.err;
     }
-    std::string seen = pgpkw::test::ReadFile(log);
-    EXPECT_TRUE(pgpkw::test::Contains(seen, "GNUPGHOME=")) << "the stand-in gpg did not run";
-    EXPECT_FALSE(pgpkw::test::Contains(seen, "PGPPASS")) << seen;
-    EXPECT_FALSE(pgpkw::test::Contains(seen, kAlicePassphrase));
+    std::string seen = ReadFile(log);
+    EXPECT_TRUE(Contains(seen, "GNUPGHOME=")) << "the stand-in gpg did not run";
+    EXPECT_FALSE(Contains(seen, "PGPPASS")) << seen;
+    EXPECT_FALSE(Contains(seen, kAlicePassphrase));
 }
 
 // GnuPG reports altered ciphertext only at the end of the data; by then none
 // of it may have reached standard output.
 TEST(Filter, TamperedCiphertextDeliversNothingAndNoVerdict)
 {
-    pgpkw::test::ProcessResult run =
+    ProcessResult run =
         RunKwpgp({{"+bat", "-f"}, SharedRing().Mail().tamperedEncryptedToAlice, kAlicePassphrase});
     EXPECT_EQ(run.exitCode, 11) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(pgpkw::test::Contains(run.err, "kwpgp: decryption failed: damaged or altered message (")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "kwpgp: decryption failed: damaged or altered message (")) << run.err;
     ExpectOrderlyMessages(run.err, {});
 }
 
 TEST(Filter, NoCiphertextDeliversNothingAndSaysSo)
 {
     for (const std::string& input : {std::string(kText), std::string(), std::string("-----BEGIN PGP MESSAGE-----\n\nnot armour\n-----END PGP MESSAGE-----\n")}) {
-        pgpkw::test::ProcessResult run = RunKwpgp({{"+bat", "-f"}, input, kAlicePassphrase});
+        ProcessResult run = RunKwpgp({{"+bat", "-f"}, input, kAlicePassphrase});
         EXPECT_EQ(run.exitCode, 11) << input;
         EXPECT_EQ(run.out, "") << input;
         EXPECT_FALSE(run.err.empty()) << input;
         ExpectOrderlyMessages(run.err, {});
     }
-    pgpkw::test::ProcessResult plain = RunKwpgp({{"+bat", "-f"}, kText, kAlicePassphrase});
+    ProcessResult plain = RunKwpgp({{"+bat", "-f"}, kText, kAlicePassphrase});
     EXPECT_EQ(plain.err, "kwpgp: no encrypted or signed PGP message found in the input\n");
 }
 
@@ -179,30 +179,30 @@ TEST(Filter, NoCiphertextDeliversNothingAndSaysSo)
 TEST(Filter, TextAroundTheBlockIsPassedOver)
 {
     std::string mail = "From: Bob\n\nSee below.\n" + SharedRing().Mail().encryptedToAlice + "\n-- \nBob\n";
-    pgpkw::test::ProcessResult run = RunKwpgp({{"+bat", "-f"}, mail, kAlicePassphrase});
+    ProcessResult run = RunKwpgp({{"+bat", "-f"}, mail, kAlicePassphrase});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, kText);
 }
 
 TEST(KeyCheck, ListsTheMatchingKeysWithTheirUserIdsAndValidity)
 {
-    pgpkw::test::ProcessResult run = RunKwpgp({{"+bat", "-kc", "carol@example.org"}});
+    ProcessResult run = RunKwpgp({{"+bat", "-kc", "carol@example.org"}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::string fingerprint = SharedRing().Home().Fingerprint(kCarol);
-    EXPECT_TRUE(pgpkw::test::Contains(run.out, "Key 0x" + fingerprint + ", EdDSA, created ")) << run.out;
-    EXPECT_TRUE(pgpkw::test::Contains(run.out, "\n  user ID [unknown] \"Carol Test <carol@example.org>\"\n")) << run.out;
-    EXPECT_TRUE(pgpkw::test::Contains(run.out, "\n1 key matches.\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Key 0x" + fingerprint + ", EdDSA, created ")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "\n  user ID [unknown] \"Carol Test <carol@example.org>\"\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "\n1 key matches.\n")) << run.out;
     EXPECT_EQ(run.err, "");
 
-    pgpkw::test::ProcessResult own = RunKwpgp({{"+bat", "-kc", "alice@example.org"}});
-    EXPECT_TRUE(pgpkw::test::Contains(own.out, "  user ID [ultimate] \"Alice Test <alice@example.org>\"")) << own.out;
-    pgpkw::test::ProcessResult revoked = RunKwpgp({{"+bat", "-kc", "mallory@example.org"}});
-    EXPECT_TRUE(pgpkw::test::Contains(revoked.out, ", revoked\n")) << revoked.out;
+    ProcessResult own = RunKwpgp({{"+bat", "-kc", "alice@example.org"}});
+    EXPECT_TRUE(Contains(own.out, "  user ID [ultimate] \"Alice Test <alice@example.org>\"")) << own.out;
+    ProcessResult revoked = RunKwpgp({{"+bat", "-kc", "mallory@example.org"}});
+    EXPECT_TRUE(Contains(revoked.out, ", revoked\n")) << revoked.out;
 }
 
 TEST(KeyCheck, NoMatchSaysSoAndFails)
 {
-    pgpkw::test::ProcessResult run = RunKwpgp({{"+bat", "-kc", "nobody@example.org"}});
+    ProcessResult run = RunKwpgp({{"+bat", "-kc", "nobody@example.org"}});
     EXPECT_EQ(run.exitCode, 11);
     EXPECT_EQ(run.out, "No key on the key ring matches \"nobody@example.org\".\n");
 }
@@ -211,9 +211,9 @@ TEST(KeyCheck, NoMatchSaysSoAndFails)
 // listing too.
 TEST(KeyCheck, ControlCharactersInAUserIdAreEscaped)
 {
-    pgpkw::test::ProcessResult run = RunKwpgp({{"+bat", "-kc", SharedRing().Home().Fingerprint(kNewlineImitator)}});
+    ProcessResult run = RunKwpgp({{"+bat", "-kc", SharedRing().Home().Fingerprint(kNewlineImitator)}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(pgpkw::test::Contains(run.out, "  user ID [ultimate] \"x\\x0aGood signature from user \\x22Alice Test")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  user ID [ultimate] \"x\\x0aGood signature from user \\x22Alice Test")) << run.out;
     for (const std::string& line : Lines(run.out))
         EXPECT_NE(line.rfind("Good signature from", 0), 0u) << run.out;
 }
@@ -225,7 +225,7 @@ protected:
     std::string KeyFile(const std::string& contents)
     {
         std::string path = home.Root() + "/keys.asc";
-        pgpkw::test::WriteFile(path, contents);
+        WriteFile(path, contents);
         return path;
     }
 };
@@ -233,27 +233,27 @@ protected:
 TEST_F(KeyAdd, SaysWhichKeysWereAddedOrAlreadyThere)
 {
     std::string file = KeyFile("Here is my key.\n\n" + SharedRing().Mail().gregKeyBlock);
-    pgpkw::test::ProcessResult added = RunKwpgp({{"+bat", "-ka", file}, {}, {}, {}, {}, home.Home()});
+    ProcessResult added = RunKwpgp({{"+bat", "-ka", file}, {}, {}, {}, {}, home.Home()});
     EXPECT_EQ(added.exitCode, 0) << added.err;
-    EXPECT_TRUE(pgpkw::test::Contains(added.out, " added: \"Greg Test <greg@example.org>\"\n")) << added.out;
-    EXPECT_TRUE(pgpkw::test::Contains(added.out, "1 key in the file: 1 added, 0 changed, 0 already there, 0 not added.\n"))
+    EXPECT_TRUE(Contains(added.out, " added: \"Greg Test <greg@example.org>\"\n")) << added.out;
+    EXPECT_TRUE(Contains(added.out, "1 key in the file: 1 added, 0 changed, 0 already there, 0 not added.\n"))
         << added.out;
     EXPECT_TRUE(home.HasPublicKey("greg@example.org"));
 
-    pgpkw::test::ProcessResult again = RunKwpgp({{"+bat", "-ka", file}, {}, {}, {}, {}, home.Home()});
+    ProcessResult again = RunKwpgp({{"+bat", "-ka", file}, {}, {}, {}, {}, home.Home()});
     EXPECT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_TRUE(pgpkw::test::Contains(again.out, " already on the key ring: \"Greg Test <greg@example.org>\"\n")) << again.out;
+    EXPECT_TRUE(Contains(again.out, " already on the key ring: \"Greg Test <greg@example.org>\"\n")) << again.out;
 }
 
 TEST_F(KeyAdd, AFileWithoutKeysOrNoFileFails)
 {
-    pgpkw::test::ProcessResult empty = RunKwpgp({{"+bat", "-ka", KeyFile("no key here\n")}, {}, {}, {}, {}, home.Home()});
+    ProcessResult empty = RunKwpgp({{"+bat", "-ka", KeyFile("no key here\n")}, {}, {}, {}, {}, home.Home()});
     EXPECT_EQ(empty.exitCode, 11);
     EXPECT_EQ(empty.out, "No keys found in the file.\n");
 
-    pgpkw::test::ProcessResult missing = RunKwpgp({{"+bat", "-ka", home.Root() + "/none.asc"}, {}, {}, {}, {}, home.Home()});
+    ProcessResult missing = RunKwpgp({{"+bat", "-ka", home.Root() + "/none.asc"}, {}, {}, {}, {}, home.Home()});
     EXPECT_EQ(missing.exitCode, 11);
-    EXPECT_TRUE(pgpkw::test::Contains(missing.err, "none.asc\": No such file or directory")) << missing.err;
+    EXPECT_TRUE(Contains(missing.err, "none.asc\": No such file or directory")) << missing.err;
 }
 
 // A refused command line runs nothing: no output, the input not read.
@@ -263,11 +263,11 @@ TEST(CommandLine, AMalformedOneIsRefusedWithTheUsage)
              {}, {"+bat"}, {"+bat", "-x"}, {"+bat", "-fe", "alice"}, {"+bat", "-fea"}, {"+bat", "-f", "alice"},
              {"+bat", "-fea", "alice", "-f"}, {"+bat", "-kc"}, {"+bat", "-kc", "a", "b"}, {"+bat", "-f", "-fea", "a"},
              {"+bat", "-ka"}, {"+bat", "+bat", "-f"}, {"+bat", "-fea", "a\nb"}}) {
-        pgpkw::test::ProcessResult run = RunKwpgp({arguments, SharedRing().Mail().encryptedToAlice, kAlicePassphrase});
+        ProcessResult run = RunKwpgp({arguments, SharedRing().Mail().encryptedToAlice, kAlicePassphrase});
         EXPECT_EQ(run.exitCode, 11) << ::testing::PrintToString(arguments);
         EXPECT_EQ(run.out, "") << ::testing::PrintToString(arguments);
         EXPECT_EQ(run.err.rfind("kwpgp: ", 0), 0u) << run.err;
-        EXPECT_TRUE(pgpkw::test::Contains(run.err, "\nusage: kwpgp [+bat] -f |")) << run.err;
+        EXPECT_TRUE(Contains(run.err, "\nusage: kwpgp [+bat] -f |")) << run.err;
         ExpectOrderlyMessages(run.err, {});
     }
 }

@@ -21,6 +21,16 @@
 
 namespace {
 
+using pgpkw::test::Contains;
+using pgpkw::test::FileExists;
+using pgpkw::test::FindOnPath;
+using pgpkw::test::ProcessRequest;
+using pgpkw::test::ProcessResult;
+using pgpkw::test::ReadFile;
+using pgpkw::test::RunProcess;
+using pgpkw::test::ScratchDir;
+using pgpkw::test::WriteFile;
+
 constexpr char kSignedText[] = "A signed word from Alice.";
 constexpr char kReplyText[] = "My encrypted answer.";
 
@@ -41,7 +51,7 @@ std::string Tampered(std::string signedMail) {
 class Neomutt : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_neomutt = pgpkw::test::FindOnPath("neomutt");
+        m_neomutt = FindOnPath("neomutt");
         ASSERT_FALSE(m_neomutt.empty()) << "these tests need neomutt (scripts/setup installs it)";
         m_scratch.emplace("kwneomutt");
         m_root = m_scratch->Path();
@@ -51,17 +61,17 @@ protected:
         std::string aliceSigned = ring.Gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--local-user",
                                             e2e::kAlice, "--clearsign"},
                                            std::string(e2e::kAlicePassphrase) + "\n" + kSignedText + "\n");
-        pgpkw::test::WriteFile(m_root + "/mail/inbox",
+        WriteFile(m_root + "/mail/inbox",
                        Mail("bob@example.org", "Bob Test <bob@example.org>", "secret", "00", ring.BobSignedEncryptedToAlice()) +
                            Mail("alice@example.org", e2e::kAlice, "signed", "01", aliceSigned) +
                            Mail("alice@example.org", e2e::kAlice, "tampered", "02", Tampered(aliceSigned)));
         // The stand-in for sendmail keeps the mail; it appears whole.
-        pgpkw::test::WriteFile(m_root + "/sendmail", "#!/bin/sh\ncat >\"" + Sent() + ".part\" && mv \"" + Sent() + ".part\" \"" +
+        WriteFile(m_root + "/sendmail", "#!/bin/sh\ncat >\"" + Sent() + ".part\" && mv \"" + Sent() + ".part\" \"" +
                                                  Sent() + "\"\n",
                        0755);
-        pgpkw::test::WriteFile(m_root + "/editor", std::string("#!/bin/sh\nprintf '%s\\n' '") + kReplyText + "' >\"$1\"\n",
+        WriteFile(m_root + "/editor", std::string("#!/bin/sh\nprintf '%s\\n' '") + kReplyText + "' >\"$1\"\n",
                        0755);
-        pgpkw::test::WriteFile(m_root + "/neomuttrc",
+        WriteFile(m_root + "/neomuttrc",
                        "set folder=" + m_root + "/mail\n"
                        "set spoolfile=" + m_root + "/mail/inbox\n"
                        "set mbox_type=mbox\n"
@@ -121,9 +131,9 @@ protected:
     // The mail that the stand-in sendmail got, once it is there.
     std::string WaitForSentMail() {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!pgpkw::test::FileExists(Sent()) && std::chrono::steady_clock::now() < deadline)
+        while (!FileExists(Sent()) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return pgpkw::test::ReadFile(Sent());
+        return ReadFile(Sent());
     }
 
     void OpenSignedMail() {
@@ -134,7 +144,7 @@ protected:
 
 private:
     std::string m_neomutt;
-    std::optional<pgpkw::test::ScratchDir> m_scratch;
+    std::optional<ScratchDir> m_scratch;
     std::string m_root;
     std::unique_ptr<host::Terminal> m_terminal;
 };
@@ -198,30 +208,30 @@ TEST_F(Neomutt, SendsAnEncryptedReplyThatPgpDecrypts) {
     ExpectOnScreen("Do you really want to use the key?");
     Screen().Press("y");
     std::string mail = WaitForSentMail();
-    ASSERT_TRUE(pgpkw::test::Contains(mail, "-----BEGIN PGP MESSAGE-----")) << mail;
-    EXPECT_FALSE(pgpkw::test::Contains(mail, kReplyText)) << mail;
+    ASSERT_TRUE(Contains(mail, "-----BEGIN PGP MESSAGE-----")) << mail;
+    EXPECT_FALSE(Contains(mail, kReplyText)) << mail;
     ExpectOnScreen("Mail sent");
 
-    pgpkw::test::ProcessRequest pgp;
+    ProcessRequest pgp;
     pgp.argv = {e2e::SharedKeyRing().Pgp(), "+bat", "-f"};
     pgp.environment = {"GNUPGHOME=" + e2e::SharedKeyRing().Home(), "PATH=/usr/bin:/bin", "PGPPASSFD=3"};
     pgp.input = mail.substr(mail.find("-----BEGIN PGP MESSAGE-----"));
     pgp.fd3 = std::string(e2e::kAlicePassphrase) + "\n";
-    pgpkw::test::ProcessResult decrypted = pgpkw::test::RunProcess(pgp);
+    ProcessResult decrypted = RunProcess(pgp);
     EXPECT_EQ(decrypted.exitCode, 0) << decrypted.err;
     EXPECT_EQ(decrypted.out, std::string(kReplyText) + "\n") << decrypted.err;
 }
 
 // The README shows the file as it stands in contrib/.
 TEST(NeomuttrcInTheReadme, IsTheFileInContrib) {
-    std::string readme = pgpkw::test::ReadFile(PGPKW_SOURCE_DIR "/README.md");
+    std::string readme = ReadFile(PGPKW_SOURCE_DIR "/README.md");
     const std::string opening = "```\n# PGPKW from neomutt:";
     std::size_t begin = readme.find(opening);
     ASSERT_NE(begin, std::string::npos) << "the README holds no neomuttrc";
     begin += 4;
     std::size_t end = readme.find("```\n", begin);
     ASSERT_NE(end, std::string::npos);
-    EXPECT_EQ(readme.substr(begin, end - begin), pgpkw::test::ReadFile(PGPKW_SOURCE_DIR "/contrib/neomuttrc"));
+    EXPECT_EQ(readme.substr(begin, end - begin), ReadFile(PGPKW_SOURCE_DIR "/contrib/neomuttrc"));
 }
 
 }  // namespace

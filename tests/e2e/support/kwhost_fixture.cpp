@@ -61,8 +61,8 @@ private:
             // it inherited for as long as it lives. Other test runs on the
             // machine may use the same pass phrase; their environments are
             // not this run's.
-            std::string cmdline = pgpkw::test::ReadFile(folder + "/cmdline");
-            std::string environ = pgpkw::test::ReadFile(folder + "/environ");
+            std::string cmdline = ReadFile(folder + "/cmdline");
+            std::string environ = ReadFile(folder + "/environ");
             const bool ours = ('\0' + environ).find('\0' + m_ours + '\0') != std::string::npos;
             if (!ours)
                 environ.clear();
@@ -106,19 +106,19 @@ void EndToEndTest::SetUp() {
 void EndToEndTest::TearDown() {
     std::vector<std::string> leftovers = pgpkw::test::LibraryTempFiles(m_temp);
     EXPECT_TRUE(leftovers.empty()) << "files of the library left in TEMP: " << ::testing::PrintToString(leftovers);
-    std::string log = pgpkw::test::ReadFile(m_scanLog);
-    EXPECT_FALSE(pgpkw::test::Contains(log, "hit ")) << "the pass phrase was on a command line (seen by pgp-watch):\n" << log;
+    std::string log = ReadFile(m_scanLog);
+    EXPECT_FALSE(Contains(log, "hit ")) << "the pass phrase was on a command line (seen by pgp-watch):\n" << log;
     EXPECT_TRUE(m_leaks.empty()) << "the pass phrase was on a command line or in an environment: " << ::testing::PrintToString(m_leaks);
     m_scratch.reset();
 }
 
 std::string EndToEndTest::WriteWork(const std::string& name, const std::string& contents) const {
-    pgpkw::test::WriteFile(Work(name), contents);
+    WriteFile(Work(name), contents);
     return Work(name);
 }
 
-pgpkw::test::ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options) {
-    pgpkw::test::ProcessRequest request;
+ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options) {
+    ProcessRequest request;
     request.argv = {LibraryFolder() + "/kwhost"};
     if (options.passphrase) {
         request.argv.insert(request.argv.end(), {"--passphrase-fd", "3"});
@@ -143,28 +143,28 @@ pgpkw::test::ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& 
     std::optional<CommandLineWatch> watch;
     if (options.passphrase && !options.passphrase->empty())
         watch.emplace(*options.passphrase, "KWTEST_SCAN_LOG=" + m_scanLog, m_leaks);
-    return pgpkw::test::RunProcess(request);
+    return RunProcess(request);
 }
 
-pgpkw::test::ProcessResult EndToEndTest::KwhostWithPassphrase(const std::vector<std::string>& arguments,
+ProcessResult EndToEndTest::KwhostWithPassphrase(const std::vector<std::string>& arguments,
                                                  const std::string& passphrase) {
     return Kwhost(arguments, {passphrase, {}});
 }
 
 int EndToEndTest::PassphraseScans() const {
-    std::istringstream log(pgpkw::test::ReadFile(m_scanLog));
+    std::istringstream log(ReadFile(m_scanLog));
     int scans = 0;
     for (std::string line; std::getline(log, line);)
         scans += line == "scanned";
     return scans;
 }
 
-void ExpectVerdict(const pgpkw::test::ProcessResult& run, int exitCode, const std::string& line, const std::string& reportLine) {
+void ExpectVerdict(const ProcessResult& run, int exitCode, const std::string& line, const std::string& reportLine) {
     EXPECT_EQ(run.exitCode, exitCode) << "standard error:\n" << run.err;
     EXPECT_EQ(run.out, line.empty() ? std::string() : line + "\n");
-    EXPECT_EQ(pgpkw::test::Contains(run.err, "Verify Signature failed!"), !reportLine.empty()) << run.err;
+    EXPECT_EQ(Contains(run.err, "Verify Signature failed!"), !reportLine.empty()) << run.err;
     if (!reportLine.empty()) {
-        EXPECT_TRUE(pgpkw::test::Contains(run.err, "  " + reportLine + "\n")) << run.err;
+        EXPECT_TRUE(Contains(run.err, "  " + reportLine + "\n")) << run.err;
     }
 }
 

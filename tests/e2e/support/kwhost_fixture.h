@@ -21,6 +21,15 @@
 
 namespace e2e {
 
+// The shared test support, as the end-to-end tests name it.
+using pgpkw::test::Contains;
+using pgpkw::test::FileExists;
+using pgpkw::test::ProcessRequest;
+using pgpkw::test::ProcessResult;
+using pgpkw::test::ReadFile;
+using pgpkw::test::RunProcess;
+using pgpkw::test::WriteFile;
+
 struct KwhostOptions {
     std::optional<std::string> passphrase;  // given on descriptor 3 with --passphrase-fd 3
     std::vector<std::string> environment;   // NAME=value added to kwhost's environment
@@ -37,8 +46,8 @@ protected:
     std::string WriteWork(const std::string& name, const std::string& contents) const;
     const std::string& TempDirectory() const { return m_temp; }
 
-    pgpkw::test::ProcessResult Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options = {});
-    pgpkw::test::ProcessResult KwhostWithPassphrase(const std::vector<std::string>& arguments,
+    ProcessResult Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options = {});
+    ProcessResult KwhostWithPassphrase(const std::vector<std::string>& arguments,
                                        const std::string& passphrase = kAlicePassphrase);
 
     // How often pgp-watch scanned the process list with a pass phrase in hand.
@@ -56,7 +65,7 @@ private:
 // The verdict a user gets from `kwhost verify`: its exit status, the line it
 // prints (none when empty), and a line of the report "Verify Signature
 // failed!" (none when empty).
-void ExpectVerdict(const pgpkw::test::ProcessResult& run, int exitCode, const std::string& line, const std::string& reportLine);
+void ExpectVerdict(const ProcessResult& run, int exitCode, const std::string& line, const std::string& reportLine);
 
 
 }  // namespace e2e

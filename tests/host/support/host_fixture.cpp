@@ -30,7 +30,7 @@ void HostTest::TearDown() {
 }
 
 std::string HostTest::WriteWork(const std::string& name, const std::string& contents) const {
-    pgpkw::test::WriteFile(Work(name), contents);
+    WriteFile(Work(name), contents);
     return Work(name);
 }
 
@@ -54,15 +54,15 @@ std::vector<std::string> HostTest::Environment(const std::vector<std::string>& e
     return environment;
 }
 
-pgpkw::test::ProcessResult HostTest::Kwhost(const std::vector<std::string>& arguments, const RunOptions& options,
+ProcessResult HostTest::Kwhost(const std::vector<std::string>& arguments, const RunOptions& options,
                                const std::string& program) {
-    pgpkw::test::ProcessRequest request;
+    ProcessRequest request;
     request.argv = {program};
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
     request.environment = Environment(options.environment);
     request.input = options.input;
     request.fd3 = options.fd3;
-    return pgpkw::test::RunProcess(request);
+    return RunProcess(request);
 }
 
 std::vector<fakepgp::Record> HostTest::PgpRuns() const {

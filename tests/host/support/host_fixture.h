@@ -18,7 +18,14 @@
 
 namespace host {
 
+// The shared test support, as kwhost's tests name it.
+using pgpkw::test::Contains;
+using pgpkw::test::FileExists;
+using pgpkw::test::ProcessRequest;
 using pgpkw::test::ProcessResult;
+using pgpkw::test::ReadFile;
+using pgpkw::test::RunProcess;
+using pgpkw::test::WriteFile;
 
 struct RunOptions {
     std::optional<std::string> fd3;        // text readable on descriptor 3
@@ -36,7 +43,7 @@ protected:
     const std::string& Root() const { return m_root; }
 
     // kwhost with these arguments; `program` replaces the build's kwhost.
-    pgpkw::test::ProcessResult Kwhost(const std::vector<std::string>& arguments, const RunOptions& options = {},
+    ProcessResult Kwhost(const std::vector<std::string>& arguments, const RunOptions& options = {},
                          const std::string& program = PGPKW_BIN_DIR "/kwhost");
     // The environment that Kwhost gives, for runs of kwhost by other means.
     std::vector<std::string> Environment(const std::vector<std::string>& extra = {}) const;

@@ -159,18 +159,19 @@ TEST_F(Profiles, BareFileNameAndWinIniAreInTheWindowsDirectory)
 TEST_F(Profiles, WindowsDirectoryDefaultsToTheUserConfigurationFolder)
 {
     ScratchDir config;
+    const std::filesystem::path root = config.Path();
     ScopedEnvironment noWindir("WINDIR", std::nullopt);
-    ScopedEnvironment xdg("XDG_CONFIG_HOME", config.Path());
-    std::filesystem::create_directories(std::filesystem::path(config.Path()) / "pgpkw" / "windows");
-    WriteFile(std::filesystem::path(config.Path()) / "pgpkw" / "windows" / "WIN.INI", "[programs]\npgp=/from/xdg\n");
+    ScopedEnvironment xdg("XDG_CONFIG_HOME", root);
+    std::filesystem::create_directories(root / "pgpkw" / "windows");
+    WriteFile(root / "pgpkw" / "windows" / "WIN.INI", "[programs]\npgp=/from/xdg\n");
     char buffer[32];
     GetProfileString("programs", "pgp", "", buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "/from/xdg");
 
     ScopedEnvironment noXdg("XDG_CONFIG_HOME", std::nullopt);
-    ScopedEnvironment home("HOME", config.Path());
-    std::filesystem::create_directories(std::filesystem::path(config.Path()) / ".config" / "pgpkw" / "windows");
-    WriteFile(std::filesystem::path(config.Path()) / ".config" / "pgpkw" / "windows" / "WIN.INI", "[programs]\npgp=/from/home\n");
+    ScopedEnvironment home("HOME", root);
+    std::filesystem::create_directories(root / ".config" / "pgpkw" / "windows");
+    WriteFile(root / ".config" / "pgpkw" / "windows" / "WIN.INI", "[programs]\npgp=/from/home\n");
     GetProfileString("programs", "pgp", "", buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "/from/home");
 }
