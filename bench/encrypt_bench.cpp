@@ -18,7 +18,8 @@
 // of the medians.
 #include "e2e/support/keyring.h"
 #include "e2e/support/pgpprograms.h"
-#include "e2e/support/process.h"
+#include "support/files.h"
+#include "support/scratch_dir.h"
 #include "pgpkw/exports.h"
 #include "win16/profile.h"
 #include "win16/ui.h"
@@ -53,7 +54,6 @@ class Bench {
 public:
     Bench()
     {
-        m_folder = e2e::MakeScratchDirectory("pgpkw-encrypt-bench");
         std::string temp = m_folder + "/temp";
         std::string windows = m_folder + "/windows";
         if (::mkdir(temp.c_str(), 0700) != 0 || ::mkdir(windows.c_str(), 0700) != 0)
@@ -73,11 +73,10 @@ public:
         }
         message.resize(kMessageSize);
         m_input = m_folder + "/message.txt";
-        e2e::WriteFile(m_input, message, 0600);
+        pgpkw::test::WriteFile(m_input, message, 0600);
         m_output = m_folder + "/message.asc";
         m_capture = m_folder + "/capture.txt";
     }
-    ~Bench() { e2e::RemoveTree(m_folder); }
 
     const e2e::KeyRing& Ring() const { return m_ring; }
     const std::string& Input() const { return m_input; }
@@ -86,7 +85,8 @@ public:
 
 private:
     e2e::KeyRing m_ring;
-    std::string m_folder;
+    pgpkw::test::ScratchDir m_scratch{"pgpkw-encrypt-bench"};
+    std::string m_folder = m_scratch.Path();
     std::string m_input;
     std::string m_output;
     std::string m_capture;
@@ -248,7 +248,7 @@ void BM_LauncherAlone(benchmark::State& state)
     const std::vector<std::string> command = {PGPKW_BIN_DIR "/pgpkwdos", "KWBENCH1"};
     for (auto _ : state) {
         state.PauseTiming();
-        e2e::WriteFile(job, lines, 0600);
+        pgpkw::test::WriteFile(job, lines, 0600);
         state.ResumeTiming();
         if (Spawn(command, nullptr, nullptr, nullptr) != 0) {
             state.SkipWithError("pgpkwdos failed");

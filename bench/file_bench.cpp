@@ -14,6 +14,7 @@
 #include "globals.h"
 #include "settings.h"
 #include "win16/ui.h"
+#include "support/scratch_dir.h"
 #include "win16/windows.h"
 
 #include <benchmark/benchmark.h>
@@ -44,31 +45,10 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 // The folder that holds the benchmark's files: TEMP for the library and the
 // launcher alike. PGPKW_BENCH_DIR chooses where it is made (default /tmp).
-class BenchDirectory {
-public:
-    BenchDirectory()
-    {
-        const char* parent = std::getenv("PGPKW_BENCH_DIR");
-        std::string pattern = std::string(parent ? parent : "/tmp") + "/pgpkw-bench-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make the benchmark folder under " + pattern);
-        m_path = pattern;
-    }
-    ~BenchDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::string& Path() const { return m_path; }
-    std::string File(const char* name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-BenchDirectory& Directory()
+const pgpkw::test::ScratchDir& Directory()
 {
-    static BenchDirectory directory;
+    const char* parent = std::getenv("PGPKW_BENCH_DIR");
+    static const pgpkw::test::ScratchDir directory("pgpkw-bench", parent ? parent : "/tmp");
     return directory;
 }
 
@@ -193,8 +173,8 @@ void BM_DecryptFile(benchmark::State& state)
 {
     PrepareLibrary();
     std::size_t size = static_cast<std::size_t>(state.range(0)) * kMiB;
-    std::string input = Directory().File("decrypt-in.txt");
-    std::string output = Directory().File("decrypt-out.txt");
+    std::string input = Directory() / "decrypt-in.txt";
+    std::string output = Directory() / "decrypt-out.txt";
     WriteMessageFile(input, size, kArmouredBlock);
     // The stand-in PGP answers at once with a short text and a good signature.
     ::setenv("FAKEPGP_STDOUT", kPlainText, 1);
@@ -220,8 +200,8 @@ void BM_DecryptFile(benchmark::State& state)
 void BM_CatCopy(benchmark::State& state)
 {
     std::size_t size = static_cast<std::size_t>(state.range(0)) * kMiB;
-    std::string input = Directory().File("cat-in.txt");
-    std::string output = Directory().File("cat-out.txt");
+    std::string input = Directory() / "cat-in.txt";
+    std::string output = Directory() / "cat-out.txt";
     WriteMessageFile(input, size);
     for (auto _ : state)
         RunChild({"cat", input}, output.c_str());
@@ -236,7 +216,7 @@ void BM_DestroyFile(benchmark::State& state)
 {
     PrepareLibrary();
     std::size_t size = static_cast<std::size_t>(state.range(0)) * kMiB;
-    std::string path = Directory().File("destroy.txt");
+    std::string path = Directory() / "destroy.txt";
     for (auto _ : state) {
         state.PauseTiming();
         WriteMessageFile(path, size);
@@ -251,7 +231,7 @@ void BM_DestroyFile(benchmark::State& state)
 void BM_DdOverwrite(benchmark::State& state)
 {
     std::size_t size = static_cast<std::size_t>(state.range(0)) * kMiB;
-    std::string path = Directory().File("dd.txt");
+    std::string path = Directory() / "dd.txt";
     std::string count = "count=" + std::to_string(size / 4096);
     for (auto _ : state) {
         state.PauseTiming();

@@ -13,7 +13,8 @@
 //
 // Every input starts the launcher and PGP, so this target runs tens of inputs
 // a second, not the thousands of the others.
-#include "scratch.h"
+#include "support/files.h"
+#include "support/scratch_dir.h"
 #include "verdict_model.h"
 #include "win16/ui.h"
 #include "win16/windows.h"
@@ -41,7 +42,7 @@ constexpr pgpkw::fuzz::VerdictTexts kVerdictTexts = {
 // The longest piece the passes compare and copy.
 constexpr std::size_t kPieceLength = 255;
 
-const pgpkw::fuzz::ScratchFolder* g_scratch = nullptr;
+const pgpkw::test::ScratchDir* g_scratch = nullptr;
 DecryptFile g_decryptFile = nullptr;
 
 // Where the piece that begins at `at` ends: behind its line feed, at most
@@ -112,28 +113,28 @@ bool NoTempFileLeft(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static const pgpkw::fuzz::ScratchFolder scratch("decrypt");
+    static const pgpkw::test::ScratchDir scratch("pgpkw-fuzz-decrypt");
     g_scratch = &scratch;
-    std::filesystem::create_directory(scratch.Path("temp"));
-    std::filesystem::create_directory(scratch.Path("windows"));
-    std::filesystem::create_directory(scratch.Path("library"));
-    ::setenv("TEMP", scratch.Path("temp").c_str(), 1);
+    std::filesystem::create_directory(scratch / "temp");
+    std::filesystem::create_directory(scratch / "windows");
+    std::filesystem::create_directory(scratch / "library");
+    ::setenv("TEMP", (scratch / "temp").c_str(), 1);
     ::unsetenv("TMP");
-    ::setenv("WINDIR", scratch.Path("windows").c_str(), 1);
+    ::setenv("WINDIR", (scratch / "windows").c_str(), 1);
     ::setenv("PGPPATH", FAKEPGP_PATH, 1);
     for (const char* name : {"PGPKWKEY", "PGPPASS", "FAKEPGP_SCRIPT", "FAKEPGP_RECORD", "FAKEPGP_STDOUT",
                              "FAKEPGP_STDERR", "FAKEPGP_SLEEP_MS", "FAKEPGP_SIGNAL"})
         ::unsetenv(name);
 
     // A copy of the library in a folder of its own, with the settings above.
-    std::filesystem::copy_file(PGPKW_BIN_DIR "/libpgpkw.so", scratch.Path("library/libpgpkw.so"));
-    pgpkw::fuzz::WriteBytes(scratch.Path("library/PGPKW.INI"),
-                            std::string("[General]\nPGPKWDOS=") + PGPKW_BIN_DIR + "/pgpkwdos\nBeginPGP=" + kBeginPgp +
-                                "\nEndPGP=" + kEndPgp + "\nBeginPGPAdvise=" + kBeginAdvise +
-                                "\nEndPGPAdvise=" + kEndAdvise + "\nGoodSig=" + kVerdictTexts.good +
-                                "\nBadSig=" + kVerdictTexts.bad + "\nNoKeySig=" + kVerdictTexts.noKey + "\n");
+    std::filesystem::copy_file(PGPKW_BIN_DIR "/libpgpkw.so", scratch / "library/libpgpkw.so");
+    pgpkw::test::WriteFile(scratch / "library/PGPKW.INI",
+                           std::string("[General]\nPGPKWDOS=") + PGPKW_BIN_DIR + "/pgpkwdos\nBeginPGP=" + kBeginPgp +
+                               "\nEndPGP=" + kEndPgp + "\nBeginPGPAdvise=" + kBeginAdvise +
+                               "\nEndPGPAdvise=" + kEndAdvise + "\nGoodSig=" + kVerdictTexts.good +
+                               "\nBadSig=" + kVerdictTexts.bad + "\nNoKeySig=" + kVerdictTexts.noKey + "\n");
     win16::SelectUi(win16::UiKind::Script);
-    const HINSTANCE library = LoadLibrary(scratch.Path("library/libpgpkw.so").c_str());
+    const HINSTANCE library = LoadLibrary((scratch / "library/libpgpkw.so").c_str());
     if (library <= 32)
         std::abort();
     g_decryptFile = reinterpret_cast<DecryptFile>(GetProcAddress(library, "DECRYPT_FILE"));
@@ -155,14 +156,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string capture = input.ConsumeRandomLengthString(4096);
     const std::string message = input.ConsumeRemainingBytesAsString();
 
-    const std::string inputPath = g_scratch->Path("message");
-    const std::string outputPath = g_scratch->Path("decrypted");
-    pgpkw::fuzz::WriteBytes(inputPath, message);
-    pgpkw::fuzz::WriteBytes(g_scratch->Path("pgp-out"), pgpOutput);
-    pgpkw::fuzz::WriteBytes(g_scratch->Path("pgp-err"), capture);
+    const std::string inputPath = *g_scratch / "message";
+    const std::string outputPath = *g_scratch / "decrypted";
+    pgpkw::test::WriteFile(inputPath, message);
+    pgpkw::test::WriteFile(*g_scratch / "pgp-out", pgpOutput);
+    pgpkw::test::WriteFile(*g_scratch / "pgp-err", capture);
     std::filesystem::remove(outputPath);
-    ::setenv("FAKEPGP_STDOUT_FILE", g_scratch->Path("pgp-out").c_str(), 1);
-    ::setenv("FAKEPGP_STDERR_FILE", g_scratch->Path("pgp-err").c_str(), 1);
+    ::setenv("FAKEPGP_STDOUT_FILE", (*g_scratch / "pgp-out").c_str(), 1);
+    ::setenv("FAKEPGP_STDERR_FILE", (*g_scratch / "pgp-err").c_str(), 1);
     ::setenv("FAKEPGP_COPY_STDIN", passesThrough ? "1" : "0", 1);
     ::setenv("FAKEPGP_EXIT", std::to_string(ending < 0 ? 0 : ending).c_str(), 1);
     if (ending == kKilled)
@@ -173,18 +174,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (ending == kOutputOnInput) {
         const std::int16_t refused = g_decryptFile(inputPath.c_str(), inputPath.c_str(), "pass phrase");
-        if (refused != 0 || pgpkw::fuzz::ReadBytes(inputPath) != message || !NoTempFileLeft(g_scratch->Path("temp")))
+        if (refused != 0 || pgpkw::test::ReadFile(inputPath) != message || !NoTempFileLeft(*g_scratch / "temp"))
             std::abort();
         return 0;
     }
     const std::int16_t result = g_decryptFile(inputPath.c_str(), outputPath.c_str(), "pass phrase");
-    if (!NoTempFileLeft(g_scratch->Path("temp")))
+    if (!NoTempFileLeft(*g_scratch / "temp"))
         std::abort();
 
     const auto [blockStart, blockEnd] = FindPiece(message, 0, kBeginPgp);
     const std::string prefix = message.substr(0, blockStart);
     const std::string added = passesThrough ? message : pgpOutput;
-    const std::string output = pgpkw::fuzz::ReadBytes(outputPath);
+    const std::string output = pgpkw::test::ReadFile(outputPath);
     const bool verdict = pgpkw::fuzz::ExpectedVerdict(capture, kVerdictTexts).first != pgpkw::fuzz::kNoVerdict;
     const bool accepted =
         ending == 0 || (ending != kKilled && verdict && !added.empty() && added.size() != message.size());

@@ -1,7 +1,8 @@
 // GetPrivateProfileString over a profile file of any bytes, with buffers of
 // every size: each answer ends inside its buffer, a cut answer is the start of
 // the whole one, and every section and key that the lists name is found again.
-#include "scratch.h"
+#include "support/files.h"
+#include "support/scratch_dir.h"
 #include "win16/windows.h"
 
 #include <cstdint>
@@ -64,8 +65,8 @@ void CheckCut(const std::string& whole, const char* section, const char* key, in
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static const pgpkw::fuzz::ScratchFolder scratch("profile");
-    g_profilePath = scratch.Path("FUZZ.INI");
+    static const pgpkw::test::ScratchDir scratch("pgpkw-fuzz-profile");
+    g_profilePath = scratch / "FUZZ.INI";
     return 0;
 }
 
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte chooses the small buffer's size; the rest is the file.
     const int small = 1 + data[0];
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    pgpkw::fuzz::WriteBytes(g_profilePath, text);
+    pgpkw::test::WriteFile(g_profilePath, text);
 
     const std::string sections = Lookup(nullptr, nullptr, "", kWholeSize, true);
     CheckCut(sections, nullptr, nullptr, small, true);

@@ -5,7 +5,8 @@
 #include "globals.h"
 #include "settings.h"
 #include "verdict.h"
-#include "scratch.h"
+#include "support/files.h"
+#include "support/scratch_dir.h"
 #include "verdict_model.h"
 #include "win16/ui.h"
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-const pgpkw::fuzz::ScratchFolder* g_scratch = nullptr;
+const pgpkw::test::ScratchDir* g_scratch = nullptr;
 pgpkw::Settings g_pgp2Texts;
 pgpkw::Settings g_gnupgTexts;
 
@@ -26,7 +27,7 @@ pgpkw::Settings g_gnupgTexts;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     win16::SelectUi(win16::UiKind::Script);
-    static const pgpkw::fuzz::ScratchFolder scratch("verdict");
+    static const pgpkw::test::ScratchDir scratch("pgpkw-fuzz-verdict");
     g_scratch = &scratch;
     pgpkw::ApplyDefaultSettings(g_pgp2Texts);
     pgpkw::ReadSettings(g_gnupgTexts, PGPKW_BIN_DIR "/PGPKW-pgpgpg.INI");
@@ -40,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte chooses the verdict texts; the rest is the capture.
     const pgpkw::Settings& texts = data[0] & 1 ? g_gnupgTexts : g_pgp2Texts;
     const std::string capture(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const std::string capturePath = g_scratch->Path("capture");
-    pgpkw::fuzz::WriteBytes(capturePath, capture);
+    const std::string capturePath = *g_scratch / "capture";
+    pgpkw::test::WriteFile(capturePath, capture);
     pgpkw::g_state.settings = texts;
     win16::ClearUiRecords();
 

@@ -1,7 +1,8 @@
 // Handle calls, attributes and the null device.
 #include "dos/files.h"
 #include "dos/handles.h"
-#include "fakepgp/scratch_dir.h"
+#include "support/files.h"
+#include "support/scratch_dir.h"
 
 #include <cstring>
 #include <filesystem>
@@ -32,7 +33,7 @@ protected:
     }
     void TearDown() override { std::filesystem::current_path(m_previous); }
 
-    fakepgp::ScratchDir scratch;
+    pgpkw::test::ScratchDir scratch;
 
 private:
     std::filesystem::path m_previous;
@@ -93,7 +94,7 @@ TEST_F(NullDeviceTest, NullDeviceIsNeverDeleted)
 
 TEST(AttributesTest, ReadOnlyMeansTheOwnerMayNotWrite)
 {
-    fakepgp::ScratchDir scratch;
+    pgpkw::test::ScratchDir scratch;
     struct Case {
         mode_t mode;
         int error;
@@ -115,7 +116,7 @@ TEST(AttributesTest, ReadOnlyMeansTheOwnerMayNotWrite)
 // link, never reached through a symbolic link, never created.
 TEST(AttributesTest, OwnFilesAreOpenedOnlyAsThemselves)
 {
-    fakepgp::ScratchDir scratch;
+    pgpkw::test::ScratchDir scratch;
     std::string own = scratch.Write("own", "x", 0600);
     std::string link = scratch / "link";
     std::filesystem::create_symlink(own, link);
@@ -141,25 +142,25 @@ TEST(AttributesTest, OwnFilesAreOpenedOnlyAsThemselves)
 
 TEST(HandlesTest, DirectoryCannotBeOpenedAsAFile)
 {
-    fakepgp::ScratchDir scratch;
+    pgpkw::test::ScratchDir scratch;
     EXPECT_EQ(dos::OpenForReading(scratch.Path().c_str()).ErrorNumber(), EISDIR);
     EXPECT_EQ(dos::OpenForAppending(scratch.Path().c_str()).ErrorNumber(), EISDIR);
 }
 
 TEST(HandlesTest, AppendingKeepsTheContent)
 {
-    fakepgp::ScratchDir scratch;
+    pgpkw::test::ScratchDir scratch;
     std::string path = scratch.Write("file", "old ");
     dos::Result<int> appending = dos::OpenForAppending(path.c_str());
     ASSERT_TRUE(appending.Ok());
     ASSERT_TRUE(dos::Write(appending.Value(), "new", 3).Ok());
     ASSERT_TRUE(dos::Close(appending.Value()).Ok());
-    EXPECT_EQ(fakepgp::ReadFile(path), "old new");
+    EXPECT_EQ(pgpkw::test::ReadFileIfPresent(path), "old new");
 }
 
 TEST(HandlesTest, ForcedStandardOutputCanBeRestoredFromItsDuplicate)
 {
-    fakepgp::ScratchDir scratch;
+    pgpkw::test::ScratchDir scratch;
     struct stat before {};
     ASSERT_EQ(::fstat(dos::kStandardOutput, &before), 0);
 
@@ -177,7 +178,7 @@ TEST(HandlesTest, ForcedStandardOutputCanBeRestoredFromItsDuplicate)
     ASSERT_EQ(::fstat(dos::kStandardOutput, &after), 0);
     EXPECT_EQ(after.st_dev, before.st_dev);
     EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(fakepgp::ReadFile(scratch / "out"), "redirected");
+    EXPECT_EQ(pgpkw::test::ReadFileIfPresent(scratch / "out"), "redirected");
 }
 
 TEST(HandlesTest, ClosedStandardHandleIsOpenedOnTheNullDevice)

@@ -4,8 +4,8 @@
 #include "dos/errors.h"
 #include "dos/spawn.h"
 #include "fakepgp/fakepgp_record.h"
-#include "fakepgp/scratch_dir.h"
-#include "support/scoped_environment.h"
+#include "support/scratch_dir.h"
+#include "support/environment.h"
 
 #include <csignal>
 #include <cstring>
@@ -37,8 +37,8 @@ protected:
         return scratch.Write(name, "exec '" FAKEPGP_PATH "' \"$@\"\n");
     }
 
-    fakepgp::ScratchDir scratch;
-    ScopedEnvironment env;
+    pgpkw::test::ScratchDir scratch;
+    pgpkw::test::ScopedEnvironment env;
 
 private:
     std::string m_recordPath = scratch / "record";
@@ -110,7 +110,7 @@ TEST_F(SpawnTest, StatusHasTheExitCodeInTheLowByteAndTheTerminationTypeInTheHigh
         {"FAKEPGP_SIGNAL", "11", 0x200},
     };
     for (const StatusCase& c : cases) {
-        ScopedEnvironment outcome;
+        pgpkw::test::ScopedEnvironment outcome;
         outcome.Set(c.variable, c.value);
         pgpkw::dos::Result<int> status = SpawnAndWait(FAKEPGP_PATH, "PGP", "");
         ASSERT_TRUE(status.Ok()) << c.variable << "=" << c.value;

@@ -206,7 +206,7 @@ TEST_F(Forgery, AGoodLineInTheSignersUserIdIsNoVerdict) {
     const std::string text = "Transfer the money today.\n";
     const std::string mail = Armour(UnknownSignerMessage(text, forged));
     if (pgpgpg) {
-        ProcessRequest gpg{{FindOnPath("gpg"), "--batch", "--decrypt", WriteWork("forged.asc", mail)},
+        ProcessRequest gpg{{pgpkw::test::FindOnPath("gpg"), "--batch", "--decrypt", WriteWork("forged.asc", mail)},
                         {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin", "LC_ALL=C"}, {}, {}};
         ProcessResult said = RunProcess(gpg);
         ASSERT_TRUE(Contains(said.err, "gpg:                issuer \"" + forged + "\"\n"))

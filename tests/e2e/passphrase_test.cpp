@@ -95,7 +95,7 @@ TEST_F(Passphrase, AnotherProgramShowingTheSamePassphraseIsNoLeakOfKwhosts) {
 // caught.
 TEST(PassphraseScanner, SeesAPassphraseOnAnotherProcessesCommandLine) {
     const KeyRing& ring = SharedKeyRing();
-    std::string scratch = MakeScratchDirectory("kwe2e-scan");
+    const pgpkw::test::ScratchDir scratch("kwe2e-scan");
     const std::string secret = "shown-on-purpose-91c2";
     // The decoy shows the secret among its arguments until it is killed.
     pid_t decoyPid = fork();
@@ -118,20 +118,18 @@ TEST(PassphraseScanner, SeesAPassphraseOnAnotherProcessesCommandLine) {
     if (!Contains(ReadFile(decoyCmdline), secret)) {
         kill(-decoyPid, SIGKILL);
         waitpid(decoyPid, nullptr, 0);
-        RemoveTree(scratch);
         FAIL() << "the decoy never showed the secret on its command line";
     }
     ProcessRequest watch;
     watch.argv = {ring.WatchingPgp(), "+bat", "-kv"};
     watch.environment = {"PATH=/usr/bin:/bin", "GNUPGHOME=" + ring.Home(), "PGPPASS=" + secret,
-                         "KWTEST_SCAN_LOG=" + scratch + "/scan.log", "KWTEST_ROOT_PID=" + std::to_string(getpid())};
+                         "KWTEST_SCAN_LOG=" + (scratch / "scan.log"), "KWTEST_ROOT_PID=" + std::to_string(getpid())};
     RunProcess(watch);
     kill(-decoyPid, SIGKILL);
     waitpid(decoyPid, nullptr, 0);
-    std::string log = ReadFile(scratch + "/scan.log");
+    std::string log = ReadFile(scratch / "scan.log");
     EXPECT_TRUE(Contains(log, "hit /proc/" + std::to_string(decoyPid) + " sh")) << log;
     EXPECT_TRUE(Contains(log, "scanned")) << log;
-    RemoveTree(scratch);
 }
 
 }  // namespace

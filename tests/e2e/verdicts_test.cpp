@@ -94,7 +94,7 @@ TEST_F(EndToEndTest, GnupgItselfSpeaksGermanToTheGermanUser) {
     std::string mail = WriteWork("bob.asc", Ring().BobSignedMessage());
     for (const std::vector<std::string>& german : {kGerman, kGermanByLanguage}) {
         ProcessRequest request;
-        request.argv = {FindOnPath("gpg"), "--batch", "--verify", mail};
+        request.argv = {pgpkw::test::FindOnPath("gpg"), "--batch", "--verify", mail};
         request.environment = {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin"};
         request.environment.insert(request.environment.end(), german.begin(), german.end());
         ProcessResult run = RunProcess(request);

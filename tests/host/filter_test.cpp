@@ -62,7 +62,7 @@ TEST_F(Filter, StandardInputAsInAndAFileAsOut) {
                                {.environment = {"FAKEPGP_COPY_STDIN=1"}, .input = "Hello.\n"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
-    EXPECT_EQ(e2e::ReadFile(Work("out.asc")), "Hello.\n");
+    EXPECT_EQ(ReadFile(Work("out.asc")), "Hello.\n");
 }
 
 // A failed run writes nothing to standard output: a mail client that sends
@@ -123,7 +123,7 @@ TEST_F(Filter, ADecryptionThatGivesTheMessageBackWritesNothingAndExitsOne) {
     ProcessResult file = Kwhost({"--passphrase-fd", "0", "decrypt", mail, Work("read.txt")},
                                 {.environment = {"FAKEPGP_EXIT=1"}, .input = "x\n"});
     EXPECT_EQ(file.exitCode, 1) << file.err;
-    EXPECT_EQ(e2e::ReadFile(Work("read.txt")), e2e::ReadFile(mail));
+    EXPECT_EQ(ReadFile(Work("read.txt")), ReadFile(mail));
 }
 
 TEST_F(Filter, VerifyReadsStandardInputAndPutsTheVerdictOnTheDescriptorAsked) {
@@ -164,11 +164,11 @@ TEST_F(Filter, UsageErrors) {
 
 // A result that cannot be written is a failure, said on standard error.
 TEST_F(Filter, AStandardOutputThatCannotBeWrittenIsAFailure) {
-    e2e::ProcessRequest request;
+    ProcessRequest request;
     request.argv = {"/bin/sh", "-c", "exec \"$0\" encrypt - - --to alice >/dev/full", PGPKW_BIN_DIR "/kwhost"};
     request.environment = Environment({"FAKEPGP_COPY_STDIN=1"});
     request.input = "Hello.\n";
-    ProcessResult run = e2e::RunProcess(request);
+    ProcessResult run = RunProcess(request);
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_TRUE(Contains(run.err, "kwhost: cannot write the result to standard output: No space left on device"))
         << run.err;
@@ -184,7 +184,7 @@ std::vector<pid_t> OurProcesses(const std::string& program, const std::string& t
             continue;
         std::error_code error;
         std::string exe = std::filesystem::read_symlink(entry.path() / "exe", error).string();
-        if (!error && exe == program && Contains(e2e::ReadFile(entry.path().string() + "/environ"), "TEMP=" + temp + '\0'))
+        if (!error && exe == program && Contains(ReadFile(entry.path().string() + "/environ"), "TEMP=" + temp + '\0'))
             found.push_back(std::stoi(name));
     }
     return found;
@@ -202,8 +202,8 @@ TEST_F(Filter, TheStandInFilesGoWhenKwhostIsKilled) {
         SCOPED_TRACE(signal);
         std::string started = Root() + "/pgp-started";
         std::remove(started.c_str());
-        e2e::WriteFile(Root() + "/script", "FAKEPGP_RECORD=" + started + "\nFAKEPGP_SLEEP_MS=60000\n");
-        e2e::ProcessRequest request;
+        WriteFile(Root() + "/script", "FAKEPGP_RECORD=" + started + "\nFAKEPGP_SLEEP_MS=60000\n");
+        ProcessRequest request;
         request.argv = {PGPKW_BIN_DIR "/kwhost", "encrypt", "-", "-", "--to", "alice"};
         request.environment = Environment({"FAKEPGP_SCRIPT=" + Root() + "/script"});
         request.input = "Hello.\n";
@@ -211,7 +211,7 @@ TEST_F(Filter, TheStandInFilesGoWhenKwhostIsKilled) {
         std::thread killer([&] {
             // fakepgp writes its record before it sleeps: PGP runs now.
             auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!Contains(e2e::ReadFile(started), "\nend\n") && std::chrono::steady_clock::now() < deadline)
+            while (!Contains(ReadFile(started), "\nend\n") && std::chrono::steady_clock::now() < deadline)
                 usleep(10000);
             EXPECT_EQ(standIns().size(), 2u) << ::testing::PrintToString(TempEntries());
             for (pid_t kwhost : OurProcesses(PGPKW_BIN_DIR "/kwhost", Temp()))
@@ -225,9 +225,9 @@ TEST_F(Filter, TheStandInFilesGoWhenKwhostIsKilled) {
             for (pid_t pgp : OurProcesses(FAKEPGP_PATH, Temp()))
                 kill(pgp, SIGKILL);
         });
-        ProcessResult run = e2e::RunProcess(request);
+        ProcessResult run = RunProcess(request);
         killer.join();
-        EXPECT_EQ(run.exitCode, 128 + signal) << run.err;
+        EXPECT_EQ(run.signal, signal) << run.err;
         EXPECT_TRUE(run.out.empty());
         EXPECT_TRUE(leftAfterKill.empty()) << "kwhost's stand-in files left: " << ::testing::PrintToString(leftAfterKill);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -39,7 +39,7 @@ TEST_F(Injection, TextsThatWouldBeMoreThanOneArgumentNeverReachPgp) {
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_TRUE(Contains(result.err, c.box)) << result.err;
         EXPECT_TRUE(PgpRuns().empty());
-        EXPECT_FALSE(e2e::FileExists(output));
+        EXPECT_FALSE(FileExists(output));
     }
 }
 

@@ -22,7 +22,7 @@ TEST_F(Operations, EncryptExitsZeroWhenPgpSucceedsAndOneWhenItFails) {
     ProcessResult good = Kwhost({"encrypt", Message(), Work("out.asc"), "--to", "alice"},
                                 {std::nullopt, {"FAKEPGP_STDOUT=-----BEGIN PGP MESSAGE-----\\n"}, {}});
     EXPECT_EQ(good.exitCode, 0) << good.err;
-    EXPECT_EQ(e2e::ReadFile(Work("out.asc")), "-----BEGIN PGP MESSAGE-----\n");
+    EXPECT_EQ(ReadFile(Work("out.asc")), "-----BEGIN PGP MESSAGE-----\n");
     EXPECT_EQ(PgpArguments(), (std::vector<std::string>{"+bat", "-fea", "alice"}));
 
     ProcessResult bad = Kwhost({"encrypt", Message(), Work("bad.asc"), "--to", "alice"},
@@ -30,7 +30,7 @@ TEST_F(Operations, EncryptExitsZeroWhenPgpSucceedsAndOneWhenItFails) {
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(Contains(bad.err, "Encryption failed!  (Empty file will be sent.)")) << bad.err;
     EXPECT_TRUE(Contains(bad.err, "no such key")) << bad.err;
-    EXPECT_FALSE(e2e::FileExists(Work("bad.asc")));
+    EXPECT_FALSE(FileExists(Work("bad.asc")));
 }
 
 // --prefer is the preferred recipient text: used when not empty; an empty
@@ -75,7 +75,7 @@ TEST_F(Operations, DecryptExitsByTheOperationsResult) {
     ProcessResult good = Kwhost({"--passphrase-fd", "3", "decrypt", mail, Work("read.txt")},
                                 {"pass\n", {"FAKEPGP_STDOUT=secret text\\n"}, {}});
     EXPECT_EQ(good.exitCode, 0) << good.err;
-    EXPECT_EQ(e2e::ReadFile(Work("read.txt")), "Hi\nsecret text\nBye\n");
+    EXPECT_EQ(ReadFile(Work("read.txt")), "Hi\nsecret text\nBye\n");
 
     // An output that cannot be opened: the operation stops early with 0.
     ProcessResult early = Kwhost({"--passphrase-fd", "3", "decrypt", mail, Work("missing/read.txt")}, {"pass\n", {}, {}});
@@ -125,7 +125,7 @@ TEST_F(Destroy, ExitsZeroWhenTheFileIsGoneAndOneWhenItCannotBe) {
     std::string file = WriteWork("secret.txt", "top secret\n");
     ProcessResult run = Kwhost({"destroy", file});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_FALSE(e2e::FileExists(file));
+    EXPECT_FALSE(FileExists(file));
 
     ProcessResult missing = Kwhost({"destroy", file});
     EXPECT_EQ(missing.exitCode, 1);

@@ -63,10 +63,10 @@ TEST_F(Passphrase, WithoutDescriptorOrTerminalSignAndDecryptAreRefused) {
     std::string in = WriteWork("message.txt", "Hello.\n");
     // setsid: no controlling terminal, so /dev/tty cannot be opened.
     for (const char* command : {"sign", "decrypt"}) {
-        e2e::ProcessRequest request;
+        ProcessRequest request;
         request.argv = {"/usr/bin/setsid", "--wait", PGPKW_BIN_DIR "/kwhost", command, in, Work("out.txt")};
         request.environment = Environment();
-        ProcessResult run = e2e::RunProcess(request);
+        ProcessResult run = RunProcess(request);
         EXPECT_EQ(run.exitCode, 2) << command;
         EXPECT_TRUE(Contains(run.err, "no terminal to ask for the pass phrase on; give it with --passphrase-fd N"))
             << run.err;

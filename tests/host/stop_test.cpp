@@ -2,12 +2,12 @@
 // the library takes its failure path, nothing is left in TEMP, no output is
 // claimed, and kwhost ends by the signal.
 #include "host/support/host_fixture.h"
+#include "support/proc.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <dirent.h>
 #include <filesystem>
 #include <optional>
 #include <sys/resource.h>
@@ -101,26 +101,11 @@ private:
 // not its parent (init, once its own parent has gone) has collected it yet.
 std::vector<pid_t> LiveMembers(pid_t wanted) {
     std::vector<pid_t> members;
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr)
-        return members;
-    while (dirent* entry = ::readdir(proc)) {
-        pid_t pid = std::atoi(entry->d_name);
-        if (pid <= 0)
-            continue;
-        std::string stat = e2e::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-        std::size_t close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream fields(stat.substr(close + 2));
-        std::string state;
-        pid_t parent = 0;
-        pid_t group = 0;
-        fields >> state >> parent >> group;
-        if (group == wanted && state != "Z" && state != "X")
+    for (pid_t pid : pgpkw::test::ListedProcesses()) {
+        std::optional<pgpkw::test::ProcessStatus> status = pgpkw::test::ReadProcessStatus(pid);
+        if (status && status->group == wanted && status->state != "Z" && status->state != "X")
             members.push_back(pid);
     }
-    ::closedir(proc);
     return members;
 }
 
@@ -145,12 +130,10 @@ struct LauncherStat {
 LauncherStat ParseLauncherStat(const std::string& stat) {
     LauncherStat launcher;
     std::istringstream(stat) >> launcher.pid;
-    std::size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 > stat.size())
-        return launcher;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string state;
-    fields >> state >> launcher.parent >> launcher.group;
+    if (std::optional<pgpkw::test::ProcessStatus> status = pgpkw::test::ParseProcessStatus(stat)) {
+        launcher.parent = status->parent;
+        launcher.group = status->group;
+    }
     return launcher;
 }
 
@@ -188,9 +171,9 @@ TEST_P(Stop, EndsTheRunLeavingNothingBehind) {
     std::optional<int> status = kwhost.WaitForEnd(std::chrono::seconds(10));
     ASSERT_TRUE(status.has_value()) << "kwhost did not end";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << "wait status " << *status;
-    EXPECT_TRUE(Contains(e2e::ReadFile(errors), std::string("kwhost: the run was stopped by SIG") + sigabbrev_np(signal)))
-        << e2e::ReadFile(errors);
-    EXPECT_FALSE(e2e::FileExists(output)) << "an output was claimed";
+    EXPECT_TRUE(Contains(ReadFile(errors), std::string("kwhost: the run was stopped by SIG") + sigabbrev_np(signal)))
+        << ReadFile(errors);
+    EXPECT_FALSE(FileExists(output)) << "an output was claimed";
     EXPECT_EQ(MembersLeft(launcher), std::vector<pid_t>{}) << "the launcher's group lives on";
 }
 
@@ -260,7 +243,7 @@ TEST_F(Undumpable, NoCoreFileWhileThePassPhraseIsHeld) {
         cores.push_back(entry.path().filename().string());
     EXPECT_EQ(cores, std::vector<std::string>{}) << "a core file holds the pass phrase";
     // Nor is what it left in TEMP this test's question.
-    for (const std::string& name : e2e::LibraryTempFiles(Root() + "/temp"))
+    for (const std::string& name : pgpkw::test::LibraryTempFiles(Root() + "/temp"))
         std::filesystem::remove(Root() + "/temp/" + name);
 }
 

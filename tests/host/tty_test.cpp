@@ -307,7 +307,7 @@ TEST_F(Tty, TheReportOpensOnTheLastLinesWithAllOfItSelected) {
         EXPECT_TRUE(ShownSelected(attributes, text)) << text << " is not shown selected";
     Screen().Press("Escape");
     ExpectExit(1);
-    EXPECT_FALSE(e2e::FileExists(Work("out.asc")));
+    EXPECT_FALSE(FileExists(Work("out.asc")));
 }
 
 // The message is wider than its static on the terminal's grid: it wraps onto
@@ -377,7 +377,7 @@ TEST_F(Tty, CtrlCStopsPgpAsTheBusySignSays) {
     Screen().Press("C-c");
     ExpectExit(130);
     EXPECT_TRUE(ScreenHolds(Screen().Lines(), "kwhost: the run was stopped by SIGINT"));
-    EXPECT_FALSE(e2e::FileExists(Work("out.asc")));
+    EXPECT_FALSE(FileExists(Work("out.asc")));
 }
 
 TEST_F(Tty, ThePassphraseIsAskedForWithoutEcho) {

@@ -1,7 +1,9 @@
 // The README's kwhost section, the man page's source and kwhost's own help
 // name the same commands, each with the same options, and the same global
 // options: none of the three may drift from the others.
-#include "e2e/support/process.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,10 @@
 #include <sstream>
 
 namespace {
+
+using pgpkw::test::ProcessRequest;
+using pgpkw::test::ReadFile;
+using pgpkw::test::RunProcess;
 
 using Options = std::set<std::string>;
 // The global options under "", each command's under its name.
@@ -107,11 +113,11 @@ Surface FromManPage(const std::string& text) {
 }
 
 std::string Help(const std::vector<std::string>& arguments) {
-    e2e::ProcessRequest request;
+    ProcessRequest request;
     request.argv = {PGPKW_BIN_DIR "/kwhost"};
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
     request.environment = {"PATH=/usr/bin:/bin"};
-    return e2e::RunProcess(request).out;
+    return RunProcess(request).out;
 }
 
 // The options of a help text: the first word of each line under "Options:".
@@ -150,8 +156,8 @@ TEST(Documentation, ReadmeManPageAndHelpNameTheSameCommandsAndOptions) {
             options.erase("--help");
     ASSERT_EQ(help.size(), 7u) << ::testing::PrintToString(help);
 
-    Surface readme = FromReadme(e2e::ReadFile(PGPKW_SOURCE_DIR "/README.md"));
-    Surface manPage = FromManPage(e2e::ReadFile(PGPKW_SOURCE_DIR "/man/kwhost.1.scd"));
+    Surface readme = FromReadme(ReadFile(PGPKW_SOURCE_DIR "/README.md"));
+    Surface manPage = FromManPage(ReadFile(PGPKW_SOURCE_DIR "/man/kwhost.1.scd"));
     EXPECT_EQ(readme, help) << "README.md's kwhost section";
     EXPECT_EQ(manPage, help) << "man/kwhost.1.scd";
 }

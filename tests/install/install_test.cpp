@@ -3,51 +3,62 @@
 // places relative to it, not by the build folder, and the launcher runs PGP
 // there.
 #include "e2e/support/keyring.h"
-#include "e2e/support/process.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using pgpkw::test::Contains;
+using pgpkw::test::FileExists;
+using pgpkw::test::ProcessRequest;
+using pgpkw::test::ProcessResult;
+using pgpkw::test::ReadFile;
+using pgpkw::test::RunProcess;
+using pgpkw::test::ScratchDir;
+using pgpkw::test::WriteFile;
 
 class Installed : public ::testing::Test {
 protected:
     // One installation for the whole program.
     static void SetUpTestSuite() {
-        s_prefix = e2e::MakeScratchDirectory("kwinstall");
-        e2e::ProcessResult install = e2e::RunProcess(
-            {{PGPKW_CMAKE, "--install", PGPKW_BUILD_DIR, "--prefix", s_prefix}, {"PATH=/usr/bin:/bin"}, {}, {}});
+        s_prefix.emplace("kwinstall");
+        ProcessRequest request;
+        request.argv = {PGPKW_CMAKE, "--install", PGPKW_BUILD_DIR, "--prefix", s_prefix->Path()};
+        request.environment = {"PATH=/usr/bin:/bin"};
+        ProcessResult install = RunProcess(request);
         s_installOutput = install.out + install.err;
         s_installed = install.exitCode == 0;
     }
-    static void TearDownTestSuite() { e2e::RemoveTree(s_prefix); }
+    static void TearDownTestSuite() { s_prefix.reset(); }
 
     void SetUp() override {
         ASSERT_TRUE(s_installed) << s_installOutput;
-        m_work = e2e::MakeScratchDirectory("kwinstall-work");
-        for (const char* folder : {"/temp", "/windows"})
-            std::filesystem::create_directory(m_work + folder);
+        m_work.emplace("kwinstall-work");
+        for (const char* folder : {"temp", "windows"})
+            m_work->MakeDirectory(folder);
     }
-    void TearDown() override { e2e::RemoveTree(m_work); }
+    void TearDown() override { m_work.reset(); }
 
-    static std::string Prefix(const std::string& path) { return s_prefix + "/" + path; }
+    static std::string Prefix(const std::string& path) { return *s_prefix / path; }
     static std::string LibraryFolder() { return Prefix(PGPKW_INSTALL_LIBRARY_FOLDER); }
-    std::string Work(const std::string& name) const { return m_work + "/" + name; }
+    std::string Work(const std::string& name) const { return *m_work / name; }
 
     // The installed kwhost, with nothing of the build on its way.
-    e2e::ProcessResult Kwhost(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {},
+    ProcessResult Kwhost(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {},
                               const std::optional<std::string>& fd3 = std::nullopt) {
-        e2e::ProcessRequest request;
+        ProcessRequest request;
         request.argv = {Prefix("bin/kwhost")};
         request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
         request.environment = {"PATH=/usr/bin:/bin",
-                               "HOME=" + m_work,
+                               "HOME=" + m_work->Path(),
                                "GNUPGHOME=" + e2e::SharedKeyRing().Home(),
                                "TEMP=" + Work("temp"),
                                "WINDIR=" + Work("windows")};
@@ -56,14 +67,14 @@ protected:
                 request.environment.push_back(std::string(name) + "=" + value);
         request.environment.insert(request.environment.end(), extra.begin(), extra.end());
         request.fd3 = fd3;
-        return e2e::RunProcess(request);
+        return RunProcess(request);
     }
 
 private:
-    static inline std::string s_prefix;
+    static inline std::optional<ScratchDir> s_prefix;
     static inline std::string s_installOutput;
     static inline bool s_installed = false;
-    std::string m_work;
+    std::optional<ScratchDir> m_work;
 };
 
 bool Executable(const std::string& path) {
@@ -76,17 +87,17 @@ TEST_F(Installed, TheLayoutHasKwhostTheLibrarysFolderAndTheManPage) {
     for (const char* program : {"pgpkwdos", "kwpgp"})
         EXPECT_TRUE(Executable(LibraryFolder() + "/" + program)) << program;
     for (const char* file : {"libpgpkw.so", "libwin16.so", "libwin16tty.so", "PGPKW.INI", "PGPKW-pgpgpg.INI"})
-        EXPECT_TRUE(e2e::FileExists(LibraryFolder() + "/" + file)) << file;
+        EXPECT_TRUE(FileExists(LibraryFolder() + "/" + file)) << file;
     // The installed settings name the installed kwpgp, not the build's.
-    EXPECT_TRUE(Contains(e2e::ReadFile(LibraryFolder() + "/PGPKW.INI"), "\nPGPEXE=" + LibraryFolder() + "/kwpgp\n"))
-        << e2e::ReadFile(LibraryFolder() + "/PGPKW.INI");
-    EXPECT_TRUE(e2e::FileExists(Prefix("share/man/man1/kwhost.1")));
+    EXPECT_TRUE(Contains(ReadFile(LibraryFolder() + "/PGPKW.INI"), "\nPGPEXE=" + LibraryFolder() + "/kwpgp\n"))
+        << ReadFile(LibraryFolder() + "/PGPKW.INI");
+    EXPECT_TRUE(FileExists(Prefix("share/man/man1/kwhost.1")));
 }
 
 // The dynamic loader's answer for the installed kwhost: the Windows layer of
 // the installed library folder.
 TEST_F(Installed, KwhostTakesTheWindowsLayerOfTheInstalledLibraryFolder) {
-    e2e::ProcessResult trace = Kwhost({"--version"}, {"LD_TRACE_LOADED_OBJECTS=1"});
+    ProcessResult trace = Kwhost({"--version"}, {"LD_TRACE_LOADED_OBJECTS=1"});
     EXPECT_EQ(trace.exitCode, 0) << trace.err;
     std::string expected = "libwin16.so => " + Prefix("bin/../") + PGPKW_INSTALL_LIBRARY_FOLDER + "/libwin16.so";
     EXPECT_TRUE(Contains(trace.out, expected)) << trace.out;
@@ -95,25 +106,25 @@ TEST_F(Installed, KwhostTakesTheWindowsLayerOfTheInstalledLibraryFolder) {
 // The launcher of the installed folder runs PGP there, with the installed
 // PGPKW.INI: the stand-in PGP says where it ran.
 TEST_F(Installed, TheLauncherRunsPgpInTheInstalledLibraryFolder) {
-    e2e::WriteFile(Work("message.txt"), "Hello.\n");
+    WriteFile(Work("message.txt"), "Hello.\n");
     std::string record = Work("pgp-runs");
-    e2e::ProcessResult run = Kwhost({"encrypt", Work("message.txt"), Work("out.asc"), "--to", "alice"},
+    ProcessResult run = Kwhost({"encrypt", Work("message.txt"), Work("out.asc"), "--to", "alice"},
                                     {"PGPPATH=" FAKEPGP_PATH, "FAKEPGP_RECORD=" + record});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(Contains(e2e::ReadFile(record), "\ncwd " + LibraryFolder() + "\n")) << e2e::ReadFile(record);
+    EXPECT_TRUE(Contains(ReadFile(record), "\ncwd " + LibraryFolder() + "\n")) << ReadFile(record);
 }
 
 // A message encrypted to Alice and decrypted again by the installed copy,
 // with the real pgp, as a filter.
 TEST_F(Installed, EncryptsAndDecryptsWithTheRealPgp) {
     const std::string text = "A word for the installed copy.\n";
-    e2e::WriteFile(Work("message.txt"), text);
-    e2e::ProcessResult encrypted = Kwhost({"encrypt", Work("message.txt"), "-", "--to", "alice@example.org"});
+    WriteFile(Work("message.txt"), text);
+    ProcessResult encrypted = Kwhost({"encrypt", Work("message.txt"), "-", "--to", "alice@example.org"});
     ASSERT_EQ(encrypted.exitCode, 0) << encrypted.err;
     ASSERT_TRUE(Contains(encrypted.out, "-----BEGIN PGP MESSAGE-----")) << encrypted.out;
-    e2e::WriteFile(Work("message.asc"), encrypted.out);
+    WriteFile(Work("message.asc"), encrypted.out);
 
-    e2e::ProcessResult decrypted = Kwhost({"--passphrase-fd", "3", "decrypt", Work("message.asc"), "-"}, {},
+    ProcessResult decrypted = Kwhost({"--passphrase-fd", "3", "decrypt", Work("message.asc"), "-"}, {},
                                           std::string(e2e::kAlicePassphrase) + "\n");
     EXPECT_EQ(decrypted.exitCode, 0) << decrypted.err;
     EXPECT_EQ(decrypted.out.substr(0, text.size()), text) << decrypted.out;

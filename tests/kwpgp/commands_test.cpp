@@ -2,6 +2,9 @@
 // the failures that must deliver nothing: a wrong pass phrase, tampered
 // ciphertext, no ciphertext, and a refused command line.
 #include "support/kwpgp_ring.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +13,18 @@
 namespace kwpgp_test {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 constexpr char kAliceGood[] = "Good signature from user \"Alice Test <alice@example.org>\".";
 
 TEST(Encrypt, ArmouredForTheUserIdsAndReadBackWithThePassPhrase)
 {
-    e2e::ProcessResult encrypted = RunKwpgp({{"+bat", "-fea", "alice@example.org"}, kText});
+    ProcessResult encrypted = RunKwpgp({{"+bat", "-fea", "alice@example.org"}, kText});
     ASSERT_EQ(encrypted.exitCode, 0) << encrypted.err;
     EXPECT_EQ(encrypted.out.rfind("-----BEGIN PGP MESSAGE-----\n", 0), 0u) << encrypted.out;
     EXPECT_FALSE(Contains(encrypted.out, "noon"));
     EXPECT_EQ(encrypted.err, "");
 
-    e2e::ProcessResult decrypted = RunKwpgp({{"+bat", "-f"}, encrypted.out, kAlicePassphrase});
+    ProcessResult decrypted = RunKwpgp({{"+bat", "-f"}, encrypted.out, kAlicePassphrase});
     EXPECT_EQ(decrypted.exitCode, 0) << decrypted.err;
     EXPECT_EQ(decrypted.out, kText);
     ExpectOrderlyMessages(decrypted.err, {});
@@ -33,7 +32,7 @@ TEST(Encrypt, ArmouredForTheUserIdsAndReadBackWithThePassPhrase)
 
 TEST(Encrypt, AUserIdWithoutAKeyFailsWithNothingWritten)
 {
-    e2e::ProcessResult run = RunKwpgp({{"+bat", "-fea", "alice@example.org", "nobody@example.org"}, kText});
+    ProcessResult run = RunKwpgp({{"+bat", "-fea", "alice@example.org", "nobody@example.org"}, kText});
     EXPECT_EQ(run.exitCode, 11);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(Contains(run.err, "kwpgp: no usable public key for \"nobody@example.org\"")) << run.err;
@@ -44,13 +43,13 @@ TEST(Encrypt, AUserIdWithoutAKeyFailsWithNothingWritten)
 // has no recipients, and it is signed with the default key.
 TEST(ClearSign, SignsWithTheDefaultKeyWhateverUserIdsFollow)
 {
-    e2e::ProcessResult run =
+    ProcessResult run =
         RunKwpgp({{"+bat", "-fsta", "bob@example.org", "alice@example.org"}, kText, kAlicePassphrase});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.rfind("-----BEGIN PGP SIGNED MESSAGE-----\n", 0), 0u) << run.out;
     EXPECT_TRUE(Contains(run.out, "\n" + std::string(kText))) << run.out;
 
-    e2e::ProcessResult verified = RunKwpgp({{"+bat", "-f"}, run.out});
+    ProcessResult verified = RunKwpgp({{"+bat", "-f"}, run.out});
     EXPECT_EQ(verified.exitCode, 0) << verified.err;
     EXPECT_EQ(verified.out, kText);
     ExpectOrderlyMessages(verified.err, {kAliceGood});
@@ -58,11 +57,11 @@ TEST(ClearSign, SignsWithTheDefaultKeyWhateverUserIdsFollow)
 
 TEST(SignEncrypt, SignsWithTheDefaultKeyAndEncryptsToTheUserIds)
 {
-    e2e::ProcessResult run = RunKwpgp({{"+bat", "-feas", "alice@example.org"}, kText, kAlicePassphrase});
+    ProcessResult run = RunKwpgp({{"+bat", "-feas", "alice@example.org"}, kText, kAlicePassphrase});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.rfind("-----BEGIN PGP MESSAGE-----\n", 0), 0u) << run.out;
 
-    e2e::ProcessResult decrypted = RunKwpgp({{"+bat", "-f"}, run.out, kAlicePassphrase});
+    ProcessResult decrypted = RunKwpgp({{"+bat", "-f"}, run.out, kAlicePassphrase});
     EXPECT_EQ(decrypted.exitCode, 0) << decrypted.err;
     EXPECT_EQ(decrypted.out, kText);
     ExpectOrderlyMessages(decrypted.err, {kAliceGood});
@@ -91,7 +90,7 @@ TEST_P(Passphrases, ReachGnupgOrFailWithNothingWritten)
 {
     const PassphraseCase& row = GetParam();
     std::string input = row.arguments.back() == "-f" ? SharedRing().Mail().encryptedToAlice : kText;
-    e2e::ProcessResult run = RunKwpgp({row.arguments, input, row.variable, row.descriptor});
+    ProcessResult run = RunKwpgp({row.arguments, input, row.variable, row.descriptor});
     EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
     if (row.exitCode == 0) {
         EXPECT_FALSE(run.out.empty());
@@ -123,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Passphrases, ADescriptorThatIsNotANumberIsRefused)
 {
     for (const char* value : {"abc", "3x", "-3", " 3", ""}) {
-        e2e::ProcessResult run = RunKwpgp(
+        ProcessResult run = RunKwpgp(
             {{"+bat", "-f"}, SharedRing().Mail().encryptedToAlice, std::nullopt, std::nullopt, {std::string("PGPPASSFD=") + value}});
         EXPECT_EQ(run.exitCode, 11) << value;
         EXPECT_EQ(run.out, "") << value;
@@ -137,15 +136,15 @@ TEST(Passphrases, NoGnupgProcessInheritsPgppass)
 {
     e2e::GnupgHome scratch("kwpgp-env", "");
     std::string log = scratch.Root() + "/gpg-env.log";
-    e2e::WriteFile(scratch.Root() + "/gpg",
+    WriteFile(scratch.Root() + "/gpg",
                    "#!/bin/sh\nenv >> \"" + log + "\"\necho --- >> \"" + log + "\"\nexec /usr/bin/gpg \"$@\"\n", 0755);
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"+bat", "-f"}, std::vector<std::string>{"+bat", "-fea", "alice@example.org"}}) {
-        e2e::ProcessResult run = RunKwpgp({arguments, SharedRing().Mail().encryptedToAlice, kAlicePassphrase,
+        ProcessResult run = RunKwpgp({arguments, SharedRing().Mail().encryptedToAlice, kAlicePassphrase,
                                            std::nullopt, {"PATH=" + scratch.Root() + ":/usr/bin:/bin"}});
         EXPECT_EQ(run.exitCode, 0) << run.err;
     }
-    std::string seen = e2e::ReadFile(log);
+    std::string seen = ReadFile(log);
     EXPECT_TRUE(Contains(seen, "GNUPGHOME=")) << "the stand-in gpg did not run";
     EXPECT_FALSE(Contains(seen, "PGPPASS")) << seen;
     EXPECT_FALSE(Contains(seen, kAlicePassphrase));
@@ -155,7 +154,7 @@ TEST(Passphrases, NoGnupgProcessInheritsPgppass)
 // of it may have reached standard output.
 TEST(Filter, TamperedCiphertextDeliversNothingAndNoVerdict)
 {
-    e2e::ProcessResult run =
+    ProcessResult run =
         RunKwpgp({{"+bat", "-f"}, SharedRing().Mail().tamperedEncryptedToAlice, kAlicePassphrase});
     EXPECT_EQ(run.exitCode, 11) << run.err;
     EXPECT_EQ(run.out, "");
@@ -166,13 +165,13 @@ TEST(Filter, TamperedCiphertextDeliversNothingAndNoVerdict)
 TEST(Filter, NoCiphertextDeliversNothingAndSaysSo)
 {
     for (const std::string& input : {std::string(kText), std::string(), std::string("-----BEGIN PGP MESSAGE-----\n\nnot armour\n-----END PGP MESSAGE-----\n")}) {
-        e2e::ProcessResult run = RunKwpgp({{"+bat", "-f"}, input, kAlicePassphrase});
+        ProcessResult run = RunKwpgp({{"+bat", "-f"}, input, kAlicePassphrase});
         EXPECT_EQ(run.exitCode, 11) << input;
         EXPECT_EQ(run.out, "") << input;
         EXPECT_FALSE(run.err.empty()) << input;
         ExpectOrderlyMessages(run.err, {});
     }
-    e2e::ProcessResult plain = RunKwpgp({{"+bat", "-f"}, kText, kAlicePassphrase});
+    ProcessResult plain = RunKwpgp({{"+bat", "-f"}, kText, kAlicePassphrase});
     EXPECT_EQ(plain.err, "kwpgp: no encrypted or signed PGP message found in the input\n");
 }
 
@@ -180,14 +179,14 @@ TEST(Filter, NoCiphertextDeliversNothingAndSaysSo)
 TEST(Filter, TextAroundTheBlockIsPassedOver)
 {
     std::string mail = "From: Bob\n\nSee below.\n" + SharedRing().Mail().encryptedToAlice + "\n-- \nBob\n";
-    e2e::ProcessResult run = RunKwpgp({{"+bat", "-f"}, mail, kAlicePassphrase});
+    ProcessResult run = RunKwpgp({{"+bat", "-f"}, mail, kAlicePassphrase});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, kText);
 }
 
 TEST(KeyCheck, ListsTheMatchingKeysWithTheirUserIdsAndValidity)
 {
-    e2e::ProcessResult run = RunKwpgp({{"+bat", "-kc", "carol@example.org"}});
+    ProcessResult run = RunKwpgp({{"+bat", "-kc", "carol@example.org"}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::string fingerprint = SharedRing().Home().Fingerprint(kCarol);
     EXPECT_TRUE(Contains(run.out, "Key 0x" + fingerprint + ", EdDSA, created ")) << run.out;
@@ -195,15 +194,15 @@ TEST(KeyCheck, ListsTheMatchingKeysWithTheirUserIdsAndValidity)
     EXPECT_TRUE(Contains(run.out, "\n1 key matches.\n")) << run.out;
     EXPECT_EQ(run.err, "");
 
-    e2e::ProcessResult own = RunKwpgp({{"+bat", "-kc", "alice@example.org"}});
+    ProcessResult own = RunKwpgp({{"+bat", "-kc", "alice@example.org"}});
     EXPECT_TRUE(Contains(own.out, "  user ID [ultimate] \"Alice Test <alice@example.org>\"")) << own.out;
-    e2e::ProcessResult revoked = RunKwpgp({{"+bat", "-kc", "mallory@example.org"}});
+    ProcessResult revoked = RunKwpgp({{"+bat", "-kc", "mallory@example.org"}});
     EXPECT_TRUE(Contains(revoked.out, ", revoked\n")) << revoked.out;
 }
 
 TEST(KeyCheck, NoMatchSaysSoAndFails)
 {
-    e2e::ProcessResult run = RunKwpgp({{"+bat", "-kc", "nobody@example.org"}});
+    ProcessResult run = RunKwpgp({{"+bat", "-kc", "nobody@example.org"}});
     EXPECT_EQ(run.exitCode, 11);
     EXPECT_EQ(run.out, "No key on the key ring matches \"nobody@example.org\".\n");
 }
@@ -212,7 +211,7 @@ TEST(KeyCheck, NoMatchSaysSoAndFails)
 // listing too.
 TEST(KeyCheck, ControlCharactersInAUserIdAreEscaped)
 {
-    e2e::ProcessResult run = RunKwpgp({{"+bat", "-kc", SharedRing().Home().Fingerprint(kNewlineImitator)}});
+    ProcessResult run = RunKwpgp({{"+bat", "-kc", SharedRing().Home().Fingerprint(kNewlineImitator)}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(Contains(run.out, "  user ID [ultimate] \"x\\x0aGood signature from user \\x22Alice Test")) << run.out;
     for (const std::string& line : Lines(run.out))
@@ -226,7 +225,7 @@ protected:
     std::string KeyFile(const std::string& contents)
     {
         std::string path = home.Root() + "/keys.asc";
-        e2e::WriteFile(path, contents);
+        WriteFile(path, contents);
         return path;
     }
 };
@@ -234,25 +233,25 @@ protected:
 TEST_F(KeyAdd, SaysWhichKeysWereAddedOrAlreadyThere)
 {
     std::string file = KeyFile("Here is my key.\n\n" + SharedRing().Mail().gregKeyBlock);
-    e2e::ProcessResult added = RunKwpgp({{"+bat", "-ka", file}, {}, {}, {}, {}, home.Home()});
+    ProcessResult added = RunKwpgp({{"+bat", "-ka", file}, {}, {}, {}, {}, home.Home()});
     EXPECT_EQ(added.exitCode, 0) << added.err;
     EXPECT_TRUE(Contains(added.out, " added: \"Greg Test <greg@example.org>\"\n")) << added.out;
     EXPECT_TRUE(Contains(added.out, "1 key in the file: 1 added, 0 changed, 0 already there, 0 not added.\n"))
         << added.out;
     EXPECT_TRUE(home.HasPublicKey("greg@example.org"));
 
-    e2e::ProcessResult again = RunKwpgp({{"+bat", "-ka", file}, {}, {}, {}, {}, home.Home()});
+    ProcessResult again = RunKwpgp({{"+bat", "-ka", file}, {}, {}, {}, {}, home.Home()});
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_TRUE(Contains(again.out, " already on the key ring: \"Greg Test <greg@example.org>\"\n")) << again.out;
 }
 
 TEST_F(KeyAdd, AFileWithoutKeysOrNoFileFails)
 {
-    e2e::ProcessResult empty = RunKwpgp({{"+bat", "-ka", KeyFile("no key here\n")}, {}, {}, {}, {}, home.Home()});
+    ProcessResult empty = RunKwpgp({{"+bat", "-ka", KeyFile("no key here\n")}, {}, {}, {}, {}, home.Home()});
     EXPECT_EQ(empty.exitCode, 11);
     EXPECT_EQ(empty.out, "No keys found in the file.\n");
 
-    e2e::ProcessResult missing = RunKwpgp({{"+bat", "-ka", home.Root() + "/none.asc"}, {}, {}, {}, {}, home.Home()});
+    ProcessResult missing = RunKwpgp({{"+bat", "-ka", home.Root() + "/none.asc"}, {}, {}, {}, {}, home.Home()});
     EXPECT_EQ(missing.exitCode, 11);
     EXPECT_TRUE(Contains(missing.err, "none.asc\": No such file or directory")) << missing.err;
 }
@@ -264,7 +263,7 @@ TEST(CommandLine, AMalformedOneIsRefusedWithTheUsage)
              {}, {"+bat"}, {"+bat", "-x"}, {"+bat", "-fe", "alice"}, {"+bat", "-fea"}, {"+bat", "-f", "alice"},
              {"+bat", "-fea", "alice", "-f"}, {"+bat", "-kc"}, {"+bat", "-kc", "a", "b"}, {"+bat", "-f", "-fea", "a"},
              {"+bat", "-ka"}, {"+bat", "+bat", "-f"}, {"+bat", "-fea", "a\nb"}}) {
-        e2e::ProcessResult run = RunKwpgp({arguments, SharedRing().Mail().encryptedToAlice, kAlicePassphrase});
+        ProcessResult run = RunKwpgp({arguments, SharedRing().Mail().encryptedToAlice, kAlicePassphrase});
         EXPECT_EQ(run.exitCode, 11) << ::testing::PrintToString(arguments);
         EXPECT_EQ(run.out, "") << ::testing::PrintToString(arguments);
         EXPECT_EQ(run.err.rfind("kwpgp: ", 0), 0u) << run.err;

@@ -2,6 +2,7 @@
 // and encrypted messages, each with the exit status, the text on standard
 // output, the verdict lines in order, and a line that must say why.
 #include "support/kwpgp_ring.h"
+#include "support/process.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ class Verdicts : public ::testing::TestWithParam<VerdictCase> {};
 TEST_P(Verdicts, FilterSaysEachVerdictAndExitsByTheWorst)
 {
     const VerdictCase& row = GetParam();
-    e2e::ProcessResult run = RunKwpgp({{"+bat", "-f"}, SharedRing().Mail().*row.message, kAlicePassphrase});
+    ProcessResult run = RunKwpgp({{"+bat", "-f"}, SharedRing().Mail().*row.message, kAlicePassphrase});
     EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
     EXPECT_EQ(run.out, row.text);
     ExpectOrderlyMessages(run.err, row.verdictLines);
@@ -92,7 +93,7 @@ TEST(VerdictReasons, ExpiryLinesNameTheDates)
     for (const ReasonCase& row : {ReasonCase{&Messages::edSigned, "Note: the signer's key has expired since, on "},
                                   ReasonCase{&Messages::faySigned, "The signer's key had expired when it signed, on "},
                                   ReasonCase{&Messages::daveSigned, "The signature expired on "}}) {
-        e2e::ProcessResult run = RunKwpgp({{"+bat", "-f"}, SharedRing().Mail().*row.message});
+        ProcessResult run = RunKwpgp({{"+bat", "-f"}, SharedRing().Mail().*row.message});
         bool found = false;
         for (const std::string& line : Lines(run.err))
             found = found || (line.rfind(row.start, 0) == 0 && line.ends_with(" UTC."));

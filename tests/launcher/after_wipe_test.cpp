@@ -24,9 +24,9 @@ protected:
     {
         std::string text = JobText(lines);
         WriteJob(text);
-        LaunchResult result = Run();
+        ProcessResult result = Run();
         EXPECT_EQ(result.exitCode, exitCode);
-        EXPECT_EQ(result.standardError, message);
+        EXPECT_EQ(result.err, message);
         EXPECT_TRUE(Records().empty()) << "the program ran";
         EXPECT_EQ(JobFile(), std::string(text.size(), '\0')) << "the job file was not wiped";
     }
@@ -90,7 +90,7 @@ TEST_F(AfterWipeTest, LaterRedirectionFailsAfterEarlierOnesWereMade)
     lines[static_cast<int>(JobLine::Error)] = unreachable;
     // The message still reaches the launcher's own standard error.
     ExpectStop(lines, 73, Message(unreachable, "No such file or directory"));
-    EXPECT_EQ(fakepgp::ReadFile(output), "") << "the output file was created by its redirection";
+    EXPECT_EQ(pgpkw::test::ReadFileIfPresent(output), "") << "the output file was created by its redirection";
 }
 
 }  // namespace

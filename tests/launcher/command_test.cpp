@@ -37,8 +37,8 @@ TEST_F(CommandTest, OptionsAndExtraArgumentsAreSplitIntoTheProgramsArguments)
         SCOPED_TRACE(std::string(c.options) + " | " + c.extra);
         std::filesystem::remove(scratch / "record");
         WriteJob(Job(c.options, c.extra));
-        LaunchResult result = Run();
-        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        ProcessResult result = Run();
+        EXPECT_EQ(result.exitCode, 0) << result.err;
         fakepgp::Record record = OnlyRecord();
         EXPECT_EQ(record.argumentZero, "PGP");
         EXPECT_EQ(record.arguments, c.arguments);
@@ -65,14 +65,14 @@ TEST_F(CommandTest, ArgumentOf124CharactersRunsAnd125AreRefused)
         SCOPED_TRACE(std::to_string(c.options.size()) + " + " + std::to_string(c.extra.size()));
         std::filesystem::remove(scratch / "record");
         WriteJob(Job(c.options, c.extra));
-        LaunchResult result = Run();
+        ProcessResult result = Run();
         if (c.runs) {
-            EXPECT_EQ(result.exitCode, 0) << result.standardError;
+            EXPECT_EQ(result.exitCode, 0) << result.err;
             EXPECT_EQ(Records().size(), 1u);
             EXPECT_FALSE(JobFile());
         } else {
             EXPECT_EQ(result.exitCode, 255);
-            EXPECT_EQ(result.standardError, Message("spawn", "Arg list too long"));
+            EXPECT_EQ(result.err, Message("spawn", "Arg list too long"));
             EXPECT_TRUE(Records().empty()) << "the program ran";
             EXPECT_EQ(JobFile(), "-1");
         }

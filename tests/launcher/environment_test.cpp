@@ -2,6 +2,7 @@
 // PGPPASSFD's pipe or in PGPPASS, the default time zone, and PGP's message
 // language.
 #include "support/launcher_fixture.h"
+#include "support/text.h"
 
 #include <unistd.h>
 
@@ -14,8 +15,8 @@ protected:
 
     fakepgp::Record RunOnce(const std::vector<std::string>& arguments = {kJobName})
     {
-        LaunchResult result = Run(arguments);
-        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        ProcessResult result = Run(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
         return OnlyRecord();
     }
 };
@@ -39,10 +40,10 @@ protected:
         env.Unset("PGPPASS");
         env.Unset("PGPKWPASSFD");
         env.Unset("PGPKWPASSTO");
-        options.handOver.reset();
+        options.fd3.reset();
         if (channel) {
             env.Set("PGPKWPASSFD", "3");
-            options.handOver = *channel;
+            options.fd3 = *channel;
         }
         if (inherited)
             env.Set("PGPPASS", *inherited);
@@ -121,22 +122,11 @@ TEST_F(EnvironmentTest, ArgumentsAfterTheJobFileAreIgnored)
     EXPECT_EQ(record.Env("PGPPASS"), std::nullopt);
 }
 
-std::string Hex(const std::string& text)
-{
-    std::string hex;
-    char digits[3];
-    for (unsigned char c : text) {
-        std::snprintf(digits, sizeof digits, "%02x", c);
-        hex += digits;
-    }
-    return hex;
-}
-
 TEST_F(PassPhraseTest, PassPhraseIsInNoProcesssEnvironmentOrCommandLineWhileTheProgramRuns)
 {
     // Unique to this process, so that no test running beside it has it.
     std::string secret = "Secret Of Run " + std::to_string(::getpid());
-    env.Set("FAKEPGP_SCAN_PROC_HEX", Hex(secret));
+    env.Set("FAKEPGP_SCAN_PROC_HEX", pgpkw::test::Hex(secret));
     fakepgp::Record record = RunWith("\"" + secret + "\"", std::nullopt, "PGPPASSFD");
     EXPECT_EQ(record.passFd, secret);
 }
@@ -147,14 +137,14 @@ TEST_F(EnvironmentTest, ProcessScanFindsASecretOnACommandLineAndInAnEnvironment)
     // or in its environment is found.
     std::string secret = "Scan Check " + std::to_string(::getpid());
     ChildEnvironment scanning;
-    scanning.Set("FAKEPGP_SCAN_PROC_HEX", Hex(secret));
-    LaunchResult onCommandLine = Launch({FAKEPGP_PATH, secret}, scanning, LaunchOptions{});
+    scanning.Set("FAKEPGP_SCAN_PROC_HEX", pgpkw::test::Hex(secret));
+    ProcessResult onCommandLine = Launch({FAKEPGP_PATH, secret}, scanning, DefaultOptions());
     EXPECT_EQ(onCommandLine.exitCode, 99);
-    EXPECT_NE(onCommandLine.standardError.find("/cmdline"), std::string::npos);
+    EXPECT_NE(onCommandLine.err.find("/cmdline"), std::string::npos);
     scanning.Set("PGPPASS", secret);
-    LaunchResult inEnvironment = Launch({FAKEPGP_PATH}, scanning, LaunchOptions{});
+    ProcessResult inEnvironment = Launch({FAKEPGP_PATH}, scanning, DefaultOptions());
     EXPECT_EQ(inEnvironment.exitCode, 99);
-    EXPECT_NE(inEnvironment.standardError.find("/environ"), std::string::npos);
+    EXPECT_NE(inEnvironment.err.find("/environ"), std::string::npos);
 }
 
 TEST_F(EnvironmentTest, TimeZoneDefaultsToPst8pdtAndIsKeptWhenSet)

@@ -1,8 +1,8 @@
 // The stand-in PGP itself, on which the tests of every folder rely: its
 // settings, its script file and its record.
 #include "fakepgp/fakepgp_record.h"
-#include "fakepgp/scratch_dir.h"
-#include "support/launcher_process.h"
+#include "support/scratch_dir.h"
+#include "support/child_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,16 @@ namespace {
 
 class FakePgpTest : public ::testing::Test {
 protected:
-    LaunchResult Run(const std::vector<std::string>& arguments = {})
+    ProcessResult Run(const std::vector<std::string>& arguments = {})
     {
         std::vector<std::string> argv{FAKEPGP_PATH};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return Launch(argv, env, options);
     }
 
-    fakepgp::ScratchDir scratch;
+    pgpkw::test::ScratchDir scratch;
     ChildEnvironment env;
-    LaunchOptions options;
+    ProcessRequest options = DefaultOptions();
 };
 
 TEST_F(FakePgpTest, WritesItsTextsAndFilesInOrderAndExitsAsTold)
@@ -33,11 +33,11 @@ TEST_F(FakePgpTest, WritesItsTextsAndFilesInOrderAndExitsAsTold)
     env.Set("FAKEPGP_COPY_STDIN", "1");
     env.Set("FAKEPGP_SLEEP_MS", "1");
     env.Set("FAKEPGP_EXIT", "7");
-    options.standardInput = scratch.Write("in.txt", " and input");
-    LaunchResult result = Run();
+    options.inputFile = scratch.Write("in.txt", " and input");
+    ProcessResult result = Run();
     EXPECT_EQ(result.exitCode, 7);
-    EXPECT_EQ(result.standardOutput, "line one\nAB\tC\\" + binary + " and input");
-    EXPECT_EQ(result.standardError, "warning\r\nfile text");
+    EXPECT_EQ(result.out, "line one\nAB\tC\\" + binary + " and input");
+    EXPECT_EQ(result.err, "warning\r\nfile text");
 }
 
 TEST_F(FakePgpTest, ScriptFileSettingsWinOverTheEnvironment)
@@ -45,10 +45,10 @@ TEST_F(FakePgpTest, ScriptFileSettingsWinOverTheEnvironment)
     env.Set("FAKEPGP_EXIT", "1");
     env.Set("FAKEPGP_STDERR", "from the environment");
     env.Set("FAKEPGP_SCRIPT", scratch.Write("script", "FAKEPGP_EXIT=5\r\nFAKEPGP_STDOUT=from the script\\n\n"));
-    LaunchResult result = Run();
+    ProcessResult result = Run();
     EXPECT_EQ(result.exitCode, 5);
-    EXPECT_EQ(result.standardOutput, "from the script\n");
-    EXPECT_EQ(result.standardError, "from the environment");
+    EXPECT_EQ(result.out, "from the script\n");
+    EXPECT_EQ(result.err, "from the environment");
 }
 
 TEST_F(FakePgpTest, RaisesTheSignalItIsGiven)
@@ -57,7 +57,7 @@ TEST_F(FakePgpTest, RaisesTheSignalItIsGiven)
     // turn into an exit code or SIGABRT of its own.
     for (int signal : {15, 11}) {
         env.Set("FAKEPGP_SIGNAL", std::to_string(signal));
-        LaunchResult result = Run();
+        ProcessResult result = Run();
         EXPECT_EQ(result.signal, signal) << "exit code " << result.exitCode;
     }
 }
@@ -65,9 +65,9 @@ TEST_F(FakePgpTest, RaisesTheSignalItIsGiven)
 TEST_F(FakePgpTest, SettingThatCannotBeCarriedOutEndsTheRun)
 {
     env.Set("FAKEPGP_STDOUT_FILE", scratch / "missing");
-    LaunchResult result = Run();
+    ProcessResult result = Run();
     EXPECT_EQ(result.exitCode, 98);
-    EXPECT_NE(result.standardError.find(scratch / "missing"), std::string::npos);
+    EXPECT_NE(result.err.find(scratch / "missing"), std::string::npos);
 }
 
 TEST_F(FakePgpTest, RecordKeepsEveryByteOfArgumentsEnvironmentAndFile)

@@ -41,8 +41,8 @@ TEST_F(JobFileTest, WhileTheProgramRunsTheJobFileHoldsZeroBytesOfItsLength)
         std::string text = JobText(DefaultJob());
         text.resize(size, 'x');
         WriteJob(text);
-        LaunchResult result = Run();
-        EXPECT_EQ(result.exitCode, 1) << result.standardError;
+        ProcessResult result = Run();
+        EXPECT_EQ(result.exitCode, 1) << result.err;
         EXPECT_EQ(OnlyRecord().catFile, std::string(size, '\0'));
         EXPECT_EQ(JobFile(), "1");
     }
@@ -51,9 +51,9 @@ TEST_F(JobFileTest, WhileTheProgramRunsTheJobFileHoldsZeroBytesOfItsLength)
 TEST_F(JobFileTest, EmptyJobFileStaysEmptyAndHasNoProgram)
 {
     WriteJob(std::string());
-    LaunchResult result = Run();
+    ProcessResult result = Run();
     EXPECT_EQ(result.exitCode, 68);
-    EXPECT_EQ(result.standardError, Message("", "No such file or directory"));
+    EXPECT_EQ(result.err, Message("", "No such file or directory"));
     EXPECT_EQ(JobFile(), "");
 }
 
@@ -67,10 +67,10 @@ TEST_F(JobFileTest, LinesEndedByLineFeedAloneReadTheSame)
         lines[static_cast<int>(JobLine::Extra)] = "\"first id\"";
         WriteJob(JobText(lines, lineEnd));
         env.Set("FAKEPGP_STDOUT", "result");
-        LaunchResult result = Run();
-        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        ProcessResult result = Run();
+        EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(OnlyRecord().arguments, (std::vector<std::string>{"+bat", "-f", "first id"}));
-        EXPECT_EQ(fakepgp::ReadFile(workDir + "/out.txt"), "result");
+        EXPECT_EQ(pgpkw::test::ReadFileIfPresent(workDir + "/out.txt"), "result");
     }
 }
 
@@ -80,11 +80,11 @@ TEST_F(JobFileTest, JobOfThreeLinesRunsWithoutTheMissingOnes)
     WriteJob(std::string(FAKEPGP_PATH) + "\r\n+bat -f\r\n" + input + "\r\n");
     env.Set("FAKEPGP_COPY_STDIN", "1");
     env.Set("FAKEPGP_STDERR", "note");
-    LaunchResult result = Run();
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    ProcessResult result = Run();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(OnlyRecord().arguments, (std::vector<std::string>{"+bat", "-f"}));
-    EXPECT_EQ(result.standardOutput, "message");
-    EXPECT_EQ(result.standardError, "note");
+    EXPECT_EQ(result.out, "message");
+    EXPECT_EQ(result.err, "note");
 }
 
 TEST_F(JobFileTest, PathOf259CharactersIsReadWholeDespiteItsCrLf)
@@ -96,8 +96,8 @@ TEST_F(JobFileTest, PathOf259CharactersIsReadWholeDespiteItsCrLf)
     program += "pgp";
     ASSERT_EQ(program.size(), 259u);
     WriteJob(JobWith(JobLine::Program, program));
-    LaunchResult result = Run();
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    ProcessResult result = Run();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(Records().size(), 1u);
 }
 
@@ -107,9 +107,9 @@ TEST_F(JobFileTest, OverlongExtraLineKeepsTheLinesAfterItInPlace)
     JobLines lines = JobWith(JobLine::Extra, std::string(200, 'r'));
     lines[static_cast<int>(JobLine::Error)] = workDir + "/capture.txt";
     WriteJob(lines);
-    LaunchResult result = Run();
+    ProcessResult result = Run();
     EXPECT_EQ(result.exitCode, 255);
-    EXPECT_EQ(result.standardError, Message("spawn", "Arg list too long"));
+    EXPECT_EQ(result.err, Message("spawn", "Arg list too long"));
     EXPECT_EQ(WorkFiles(), std::vector<std::string>{"capture.txt"});
     EXPECT_EQ(JobFile(), "-1");
 }
@@ -131,10 +131,10 @@ TEST_F(JobFileTest, OverlongPathIsNeverOpenedCut)
         SCOPED_TRACE(c.exitCode);
         std::filesystem::copy_file(FAKEPGP_PATH, workDir + "/outf", std::filesystem::copy_options::overwrite_existing);
         WriteJob(JobWith(c.line, path));
-        LaunchResult result = Run();
+        ProcessResult result = Run();
         EXPECT_EQ(result.exitCode, c.exitCode);
         // The message is cut to its 256-byte buffer.
-        EXPECT_EQ(result.standardError, Message(cut, "File name too long").substr(0, 255));
+        EXPECT_EQ(result.err, Message(cut, "File name too long").substr(0, 255));
         EXPECT_TRUE(Records().empty());
         EXPECT_EQ(WorkFiles(), std::vector<std::string>{"outf"});
         EXPECT_EQ(std::filesystem::file_size(workDir + "/outf"), std::filesystem::file_size(FAKEPGP_PATH));
@@ -148,7 +148,7 @@ TEST_F(JobFileTest, BinaryGarbageIsRefusedWithoutHarm)
     for (char& byte : garbage)
         byte = static_cast<char>(random());
     WriteJob(garbage);
-    LaunchResult result = Run();
+    ProcessResult result = Run();
     EXPECT_EQ(result.exitCode, 68);
     EXPECT_TRUE(Records().empty());
     EXPECT_EQ(JobFile(), std::string(garbage.size(), '\0'));

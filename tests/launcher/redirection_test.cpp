@@ -14,7 +14,7 @@ class RedirectionTest : public LauncherTest {
 protected:
     RedirectionTest()
     {
-        options.standardInput = scratch.Write("launcher-input", "the launcher's own input\n");
+        options.inputFile = scratch.Write("launcher-input", "the launcher's own input\n");
         env.Set("FAKEPGP_COPY_STDIN", "1");
         env.Set("FAKEPGP_STDOUT", "output of PGP\\n");
         env.Set("FAKEPGP_STDERR", "messages of PGP\\n");
@@ -36,13 +36,13 @@ TEST_F(RedirectionTest, ExistingFilesAreReadAndAppendedTo)
     std::string output = scratch.Write("work/out.txt", "old output\n");
     std::string capture = scratch.Write("work/capture.txt", "old messages\n");
     WriteJob(Job(input, output, capture));
-    LaunchResult result = Run();
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(fakepgp::ReadFile(output), "old output\noutput of PGP\nthe message\n");
-    EXPECT_EQ(fakepgp::ReadFile(capture), "old messages\nmessages of PGP\n");
-    EXPECT_EQ(fakepgp::ReadFile(input), "the message\n");
-    EXPECT_EQ(result.standardOutput, "");
-    EXPECT_EQ(result.standardError, "");
+    ProcessResult result = Run();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(pgpkw::test::ReadFileIfPresent(output), "old output\noutput of PGP\nthe message\n");
+    EXPECT_EQ(pgpkw::test::ReadFileIfPresent(capture), "old messages\nmessages of PGP\n");
+    EXPECT_EQ(pgpkw::test::ReadFileIfPresent(input), "the message\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
     // The launcher's duplicates of its handles do not reach the program.
     EXPECT_EQ(OnlyRecord().openHandles, (std::vector<int>{0, 1, 2}));
 }
@@ -50,11 +50,11 @@ TEST_F(RedirectionTest, ExistingFilesAreReadAndAppendedTo)
 TEST_F(RedirectionTest, MissingOutputFilesAreCreated)
 {
     WriteJob(Job("", "out.txt", "capture.txt"));
-    LaunchResult result = Run();
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    ProcessResult result = Run();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
     // Relative paths are taken from the current directory.
-    EXPECT_EQ(fakepgp::ReadFile(workDir + "/out.txt"), "output of PGP\nthe launcher's own input\n");
-    EXPECT_EQ(fakepgp::ReadFile(workDir + "/capture.txt"), "messages of PGP\n");
+    EXPECT_EQ(pgpkw::test::ReadFileIfPresent(workDir + "/out.txt"), "output of PGP\nthe launcher's own input\n");
+    EXPECT_EQ(pgpkw::test::ReadFileIfPresent(workDir + "/capture.txt"), "messages of PGP\n");
 }
 
 TEST_F(RedirectionTest, NulIsTheNullDeviceAndNoFileIsCreated)
@@ -75,12 +75,12 @@ TEST_F(RedirectionTest, NulIsTheNullDeviceAndNoFileIsCreated)
         std::filesystem::remove(output);
         std::filesystem::remove(capture);
         WriteJob(c.lines);
-        LaunchResult result = Run();
-        EXPECT_EQ(result.exitCode, 0) << result.standardError;
-        EXPECT_EQ(result.standardOutput, "");
-        EXPECT_EQ(result.standardError, "");
-        EXPECT_EQ(fakepgp::ReadFile(output), c.output);
-        EXPECT_EQ(fakepgp::ReadFile(capture), c.capture);
+        ProcessResult result = Run();
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(pgpkw::test::ReadFileIfPresent(output), c.output);
+        EXPECT_EQ(pgpkw::test::ReadFileIfPresent(capture), c.capture);
         for (const char* name : {"nul", "NUL", "Nul"})
             EXPECT_FALSE(std::filesystem::exists(workDir + "/" + name)) << name;
     }
@@ -98,20 +98,20 @@ TEST_F(RedirectionTest, FilesMerelyCalledNulAreFiles)
         std::string output = workDir + "/sub/" + name;
         std::string capture = workDir + "/sub/nul";
         WriteJob(Job(input, output, capture));
-        LaunchResult result = Run();
-        EXPECT_EQ(result.exitCode, 0) << result.standardError;
-        EXPECT_EQ(fakepgp::ReadFile(output), "output of PGP\nthe mail\n");
-        EXPECT_EQ(fakepgp::ReadFile(capture), "messages of PGP\n");
+        ProcessResult result = Run();
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(pgpkw::test::ReadFileIfPresent(output), "output of PGP\nthe mail\n");
+        EXPECT_EQ(pgpkw::test::ReadFileIfPresent(capture), "messages of PGP\n");
     }
 }
 
 TEST_F(RedirectionTest, EmptyLinesLeaveTheLaunchersOwnHandles)
 {
     WriteJob(Job("", "", ""));
-    LaunchResult result = Run();
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardOutput, "output of PGP\nthe launcher's own input\n");
-    EXPECT_EQ(result.standardError, "messages of PGP\n");
+    ProcessResult result = Run();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "output of PGP\nthe launcher's own input\n");
+    EXPECT_EQ(result.err, "messages of PGP\n");
 }
 
 TEST_F(RedirectionTest, LauncherStartedWithoutStandardOutputStillRedirectsIt)
@@ -120,9 +120,9 @@ TEST_F(RedirectionTest, LauncherStartedWithoutStandardOutputStillRedirectsIt)
     // closing the opened handle after forcing it would close standard output.
     options.closeStandardOutput = true;
     WriteJob(Job("nul", workDir + "/out.txt", ""));
-    LaunchResult result = Run();
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(fakepgp::ReadFile(workDir + "/out.txt"), "output of PGP\n");
+    ProcessResult result = Run();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(pgpkw::test::ReadFileIfPresent(workDir + "/out.txt"), "output of PGP\n");
 }
 
 TEST_F(RedirectionTest, HandlesAreRestoredBeforeTheLaunchersMessages)
@@ -134,10 +134,10 @@ TEST_F(RedirectionTest, HandlesAreRestoredBeforeTheLaunchersMessages)
     JobLines lines = Job("", workDir + "/out.txt", capture);
     lines[static_cast<int>(JobLine::Program)] = program;
     WriteJob(lines);
-    LaunchResult result = Run();
+    ProcessResult result = Run();
     EXPECT_EQ(result.exitCode, 255);
-    EXPECT_EQ(result.standardError, Message("spawn", "Permission denied"));
-    EXPECT_EQ(fakepgp::ReadFile(capture), "");
+    EXPECT_EQ(result.err, Message("spawn", "Permission denied"));
+    EXPECT_EQ(pgpkw::test::ReadFileIfPresent(capture), "");
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ protected:
 
     void ExpectStop(const std::vector<std::string>& arguments, int exitCode, const std::string& message)
     {
-        LaunchResult result = Run(arguments);
+        ProcessResult result = Run(arguments);
         EXPECT_EQ(result.exitCode, exitCode);
-        EXPECT_EQ(result.standardError, message);
-        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_EQ(result.err, message);
+        EXPECT_EQ(result.out, "");
         EXPECT_TRUE(Records().empty()) << "the program ran";
         EXPECT_EQ(JobFile(), m_original) << "the job file was changed";
     }
@@ -81,7 +81,7 @@ TEST_F(StartFailureTest, TempDirectoryTooLongForThePathIsRefusedNotCut)
     env.Set("TEMP", longTemp);
     // The message is cut to its 256-byte buffer.
     ExpectStop({std::string(kJobName) + "X"}, 66, Message(decoy, "File name too long").substr(0, 255));
-    EXPECT_EQ(fakepgp::ReadFile(decoy), JobText(DefaultJob()));
+    EXPECT_EQ(pgpkw::test::ReadFileIfPresent(decoy), JobText(DefaultJob()));
 }
 
 class JobFileLocationTest : public LauncherTest {};
@@ -91,8 +91,8 @@ TEST_F(JobFileLocationTest, OnlyTheNameAndExtensionOfTheArgumentAreJoinedToTemp)
     for (const char* argument : {"KW000001", "C:\\OTHER\\KW000001", "/elsewhere/KW000001", "../KW000001", "D:KW000001"}) {
         WriteJob(DefaultJob());
         std::filesystem::remove(scratch / "record");
-        LaunchResult result = Run({argument});
-        EXPECT_EQ(result.exitCode, 0) << argument << ": " << result.standardError;
+        ProcessResult result = Run({argument});
+        EXPECT_EQ(result.exitCode, 0) << argument << ": " << result.err;
         EXPECT_EQ(Records().size(), 1u) << argument;
         EXPECT_FALSE(JobFile()) << argument << ": the job file was not deleted";
     }
@@ -101,8 +101,8 @@ TEST_F(JobFileLocationTest, OnlyTheNameAndExtensionOfTheArgumentAreJoinedToTemp)
 TEST_F(JobFileLocationTest, TempEndingInASlashGetsNoSecondOne)
 {
     env.Set("TEMP", tempDir + "/");
-    LaunchResult result = Run({"KW000009"});
-    EXPECT_EQ(result.standardError, Message(tempDir + "/KW000009", "No such file or directory"));
+    ProcessResult result = Run({"KW000009"});
+    EXPECT_EQ(result.err, Message(tempDir + "/KW000009", "No such file or directory"));
 }
 
 TEST_F(JobFileLocationTest, TmpIsUsedWhenTempIsNotSet)
@@ -110,8 +110,8 @@ TEST_F(JobFileLocationTest, TmpIsUsedWhenTempIsNotSet)
     env.Unset("TEMP");
     env.Set("TMP", tempDir);
     WriteJob(DefaultJob());
-    LaunchResult result = Run();
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    ProcessResult result = Run();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(Records().size(), 1u);
 }
 
@@ -120,13 +120,13 @@ TEST_F(JobFileLocationTest, EmptyTempCountsAsSetAndNamesTheCurrentDirectory)
     env.Set("TEMP", "");
     env.Set("TMP", tempDir);
     WriteJob(DefaultJob());
-    LaunchResult missing = Run();
+    ProcessResult missing = Run();
     EXPECT_EQ(missing.exitCode, 66);
-    EXPECT_EQ(missing.standardError, Message(kJobName, "No such file or directory"));
+    EXPECT_EQ(missing.err, Message(kJobName, "No such file or directory"));
 
     scratch.Write(std::string("work/") + kJobName, JobText(DefaultJob()));
-    LaunchResult found = Run();
-    EXPECT_EQ(found.exitCode, 0) << found.standardError;
+    ProcessResult found = Run();
+    EXPECT_EQ(found.exitCode, 0) << found.err;
     EXPECT_FALSE(std::filesystem::exists(workDir + "/" + kJobName));
 }
 

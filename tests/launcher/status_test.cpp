@@ -44,9 +44,9 @@ TEST_F(StatusTest, StatusDecidesBetweenDeletingAndTheStatusText)
         env.Unset("FAKEPGP_EXIT");
         env.Unset("FAKEPGP_SIGNAL");
         env.Set(c.variable, c.value);
-        LaunchResult result = Run();
+        ProcessResult result = Run();
         EXPECT_EQ(result.exitCode, c.exitCode);
-        EXPECT_EQ(result.standardError, "");
+        EXPECT_EQ(result.err, "");
         EXPECT_EQ(JobFile(), c.jobFile);
     }
 }
@@ -57,7 +57,7 @@ TEST_F(StatusTest, LauncherOutlivesAnInterruptWhileTheProgramRuns)
     // launcher stays to report the status. The shell of the batch file is
     // the launcher's child.
     WriteJob(BatchJob("kill -INT $PPID\nexit 3\n"));
-    LaunchResult result = Run();
+    ProcessResult result = Run();
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitCode, 3);
     EXPECT_EQ(JobFile(), "3");
@@ -79,9 +79,9 @@ TEST_F(StatusTest, ProgramThatCannotStartLeavesMinusOne)
         JobLines lines = DefaultJob();
         lines[static_cast<int>(JobLine::Program)] = scratch.Write("work/pgp", c.content, c.mode);
         WriteJob(lines);
-        LaunchResult result = Run();
+        ProcessResult result = Run();
         EXPECT_EQ(result.exitCode, 255);
-        EXPECT_EQ(result.standardError, Message("spawn", c.errorText));
+        EXPECT_EQ(result.err, Message("spawn", c.errorText));
         EXPECT_EQ(JobFile(), "-1");
     }
 }
@@ -94,9 +94,9 @@ TEST_F(StatusTest, JobFileWhoseNameAnotherFileTookIsNotDeletedAndIsReported)
     std::string job =
         JobText(BatchJob("mv \"$TEMP/KW000001\" \"$TEMP/kept\" && mkdir \"$TEMP/KW000001\" && : > \"$TEMP/KW000001/x\"\n"));
     WriteJob(job);
-    LaunchResult result = Run();
+    ProcessResult result = Run();
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.standardError, Message("tempfile", "Operation not permitted"));
+    EXPECT_EQ(result.err, Message("tempfile", "Operation not permitted"));
     EXPECT_TRUE(std::filesystem::is_directory(tempDir + "/" + kJobName));
     // The job file holds the status 0, for the library that reads it
     // through the descriptor it made it with.
@@ -108,9 +108,9 @@ TEST_F(StatusTest, JobFileInAReadOnlyTempDirectoryIsReported)
     if (::geteuid() == 0)
         GTEST_SKIP() << "root deletes files in read-only directories";
     WriteJob(BatchJob("chmod a-w \"$TEMP\"\n"));
-    LaunchResult result = Run();
+    ProcessResult result = Run();
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.standardError, Message("tempfile", "Permission denied"));
+    EXPECT_EQ(result.err, Message("tempfile", "Permission denied"));
     EXPECT_TRUE(JobFile());
 }
 
@@ -118,9 +118,9 @@ TEST_F(StatusTest, StatusTextThatCannotBeWrittenIsReported)
 {
     // Otherwise the library would find no job file and read status 0, success.
     WriteJob(BatchJob("rm \"$TEMP/KW000001\" && mkdir \"$TEMP/KW000001\"\nexit 3\n"));
-    LaunchResult result = Run();
+    ProcessResult result = Run();
     EXPECT_EQ(result.exitCode, 3);
-    EXPECT_EQ(result.standardError, Message("tempfile", "Operation not permitted"));
+    EXPECT_EQ(result.err, Message("tempfile", "Operation not permitted"));
 }
 
 }  // namespace

@@ -38,10 +38,10 @@ TEST_F(TempFolderTest, JobFileThatIsALinkOrHasASecondLinkIsNotRead)
         scratch.Write("work/precious", job);
         fs::remove(tempDir + "/" + kJobName);
         row.make(precious, tempDir + "/" + kJobName);
-        LaunchResult result = Run();
+        ProcessResult result = Run();
         EXPECT_EQ(result.exitCode, 66);
-        EXPECT_EQ(result.standardError, Message(tempDir + "/" + kJobName, row.text));
-        EXPECT_EQ(fakepgp::ReadFile(precious), job) << "the file behind the name was changed";
+        EXPECT_EQ(result.err, Message(tempDir + "/" + kJobName, row.text));
+        EXPECT_EQ(pgpkw::test::ReadFileIfPresent(precious), job) << "the file behind the name was changed";
         EXPECT_TRUE(Records().empty());
     }
 }
@@ -70,10 +70,10 @@ TEST_F(TempFolderTest, TempFileOfTheJobThatIsALinkOrMissingIsNotOpened)
         JobLines lines = DefaultJob();
         lines[static_cast<int>(row.line)] = name;
         WriteJob(lines);
-        LaunchResult result = Run();
+        ProcessResult result = Run();
         EXPECT_EQ(result.exitCode, row.exitCode);
-        EXPECT_EQ(result.standardError, Message(name, row.text));
-        EXPECT_EQ(fakepgp::ReadFile(precious), "the user's own");
+        EXPECT_EQ(result.err, Message(name, row.text));
+        EXPECT_EQ(pgpkw::test::ReadFileIfPresent(precious), "the user's own");
         EXPECT_FALSE(row.link ? false : fs::exists(name)) << "created";
         EXPECT_TRUE(Records().empty());
     }
@@ -90,9 +90,9 @@ TEST_F(TempFolderTest, FilesThatAreNotTheLibrarysTempFilesAreOpenedAsBefore)
     lines[static_cast<int>(pgpkw::JobLine::Error)] = workDir + "/new-capture";
     WriteJob(lines);
     env.Set("FAKEPGP_STDOUT", "more");
-    LaunchResult result = Run();
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(fakepgp::ReadFile(precious), "the user's ownmore");
+    ProcessResult result = Run();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(pgpkw::test::ReadFileIfPresent(precious), "the user's ownmore");
     EXPECT_TRUE(fs::exists(workDir + "/new-capture"));
 }
 

@@ -6,6 +6,7 @@
 #include "library/support/library_fixture.h"
 #include "scopedtemp.h"
 #include "win16/testctl.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -236,17 +237,6 @@ std::vector<std::string> EnvironmentText()
     return entries;
 }
 
-std::string Hex(const std::string& text)
-{
-    std::string hex;
-    char digits[3];
-    for (unsigned char c : text) {
-        std::snprintf(digits, sizeof digits, "%02x", c);
-        hex += digits;
-    }
-    return hex;
-}
-
 TEST_F(JobRunnerTest, PassPhraseReachesPgpOnTheRouteOfTheSetting)
 {
     const std::string longest115(115, 'p');  // parameters of 126 characters
@@ -276,7 +266,7 @@ TEST_F(JobRunnerTest, PassPhraseReachesPgpOnTheRouteOfTheSetting)
             // holds it, while PGP runs; PGPPASS is in PGP's environment.
             test::ScopedEnvironment local;
             if (onPipe)
-                local.Set("FAKEPGP_SCAN_PROC_HEX", Hex(row.pgpGets));
+                local.Set("FAKEPGP_SCAN_PROC_HEX", test::Hex(row.pgpGets));
             else
                 local.Set("FAKEPGP_SCAN_CMDLINES", row.pgpGets);
             const std::vector<std::string> before = EnvironmentText();

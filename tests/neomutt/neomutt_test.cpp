@@ -5,7 +5,10 @@
 // file, through a stand-in for sendmail) that pgp decrypts again.
 #include "e2e/support/keyring.h"
 #include "e2e/support/pgpprograms.h"
-#include "e2e/support/process.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+#include "support/text.h"
 #include "host/support/terminal.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +16,24 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
 
+using pgpkw::test::Contains;
+using pgpkw::test::FileExists;
+using pgpkw::test::FindOnPath;
+using pgpkw::test::ProcessRequest;
+using pgpkw::test::ProcessResult;
+using pgpkw::test::ReadFile;
+using pgpkw::test::RunProcess;
+using pgpkw::test::ScratchDir;
+using pgpkw::test::WriteFile;
+
 constexpr char kSignedText[] = "A signed word from Alice.";
 constexpr char kReplyText[] = "My encrypted answer.";
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 std::string Mail(const std::string& sender, const std::string& from, const std::string& subject,
                  const std::string& minute, const std::string& body) {
@@ -40,26 +51,27 @@ std::string Tampered(std::string signedMail) {
 class Neomutt : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_neomutt = e2e::FindOnPath("neomutt");
+        m_neomutt = FindOnPath("neomutt");
         ASSERT_FALSE(m_neomutt.empty()) << "these tests need neomutt (scripts/setup installs it)";
-        m_root = e2e::MakeScratchDirectory("kwneomutt");
-        for (const char* folder : {"/temp", "/windows", "/mail", "/neomutt-tmp"})
-            std::filesystem::create_directory(m_root + folder);
+        m_scratch.emplace("kwneomutt");
+        m_root = m_scratch->Path();
+        for (const char* folder : {"temp", "windows", "mail", "neomutt-tmp"})
+            m_scratch->MakeDirectory(folder);
         const e2e::KeyRing& ring = e2e::SharedKeyRing();
         std::string aliceSigned = ring.Gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--local-user",
                                             e2e::kAlice, "--clearsign"},
                                            std::string(e2e::kAlicePassphrase) + "\n" + kSignedText + "\n");
-        e2e::WriteFile(m_root + "/mail/inbox",
+        WriteFile(m_root + "/mail/inbox",
                        Mail("bob@example.org", "Bob Test <bob@example.org>", "secret", "00", ring.BobSignedEncryptedToAlice()) +
                            Mail("alice@example.org", e2e::kAlice, "signed", "01", aliceSigned) +
                            Mail("alice@example.org", e2e::kAlice, "tampered", "02", Tampered(aliceSigned)));
         // The stand-in for sendmail keeps the mail; it appears whole.
-        e2e::WriteFile(m_root + "/sendmail", "#!/bin/sh\ncat >\"" + Sent() + ".part\" && mv \"" + Sent() + ".part\" \"" +
+        WriteFile(m_root + "/sendmail", "#!/bin/sh\ncat >\"" + Sent() + ".part\" && mv \"" + Sent() + ".part\" \"" +
                                                  Sent() + "\"\n",
                        0755);
-        e2e::WriteFile(m_root + "/editor", std::string("#!/bin/sh\nprintf '%s\\n' '") + kReplyText + "' >\"$1\"\n",
+        WriteFile(m_root + "/editor", std::string("#!/bin/sh\nprintf '%s\\n' '") + kReplyText + "' >\"$1\"\n",
                        0755);
-        e2e::WriteFile(m_root + "/neomuttrc",
+        WriteFile(m_root + "/neomuttrc",
                        "set folder=" + m_root + "/mail\n"
                        "set spoolfile=" + m_root + "/mail/inbox\n"
                        "set mbox_type=mbox\n"
@@ -84,7 +96,7 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(m_root + "/temp"))
             left.push_back(entry.path().filename().string());
         EXPECT_TRUE(left.empty()) << "left in TEMP: " << ::testing::PrintToString(left);
-        e2e::RemoveTree(m_root);
+        m_scratch.reset();
     }
 
     std::string Sent() const { return m_root + "/sent"; }
@@ -119,9 +131,9 @@ protected:
     // The mail that the stand-in sendmail got, once it is there.
     std::string WaitForSentMail() {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!e2e::FileExists(Sent()) && std::chrono::steady_clock::now() < deadline)
+        while (!FileExists(Sent()) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return e2e::ReadFile(Sent());
+        return ReadFile(Sent());
     }
 
     void OpenSignedMail() {
@@ -132,6 +144,7 @@ protected:
 
 private:
     std::string m_neomutt;
+    std::optional<ScratchDir> m_scratch;
     std::string m_root;
     std::unique_ptr<host::Terminal> m_terminal;
 };
@@ -199,26 +212,26 @@ TEST_F(Neomutt, SendsAnEncryptedReplyThatPgpDecrypts) {
     EXPECT_FALSE(Contains(mail, kReplyText)) << mail;
     ExpectOnScreen("Mail sent");
 
-    e2e::ProcessRequest pgp;
+    ProcessRequest pgp;
     pgp.argv = {e2e::SharedKeyRing().Pgp(), "+bat", "-f"};
     pgp.environment = {"GNUPGHOME=" + e2e::SharedKeyRing().Home(), "PATH=/usr/bin:/bin", "PGPPASSFD=3"};
     pgp.input = mail.substr(mail.find("-----BEGIN PGP MESSAGE-----"));
     pgp.fd3 = std::string(e2e::kAlicePassphrase) + "\n";
-    e2e::ProcessResult decrypted = e2e::RunProcess(pgp);
+    ProcessResult decrypted = RunProcess(pgp);
     EXPECT_EQ(decrypted.exitCode, 0) << decrypted.err;
     EXPECT_EQ(decrypted.out, std::string(kReplyText) + "\n") << decrypted.err;
 }
 
 // The README shows the file as it stands in contrib/.
 TEST(NeomuttrcInTheReadme, IsTheFileInContrib) {
-    std::string readme = e2e::ReadFile(PGPKW_SOURCE_DIR "/README.md");
+    std::string readme = ReadFile(PGPKW_SOURCE_DIR "/README.md");
     const std::string opening = "```\n# PGPKW from neomutt:";
     std::size_t begin = readme.find(opening);
     ASSERT_NE(begin, std::string::npos) << "the README holds no neomuttrc";
     begin += 4;
     std::size_t end = readme.find("```\n", begin);
     ASSERT_NE(end, std::string::npos);
-    EXPECT_EQ(readme.substr(begin, end - begin), e2e::ReadFile(PGPKW_SOURCE_DIR "/contrib/neomuttrc"));
+    EXPECT_EQ(readme.substr(begin, end - begin), ReadFile(PGPKW_SOURCE_DIR "/contrib/neomuttrc"));
 }
 
 }  // namespace

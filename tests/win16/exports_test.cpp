@@ -3,26 +3,18 @@
 // profile kept parsed of profile.h, and nothing else (the test controls stay in the test build); libwin16tty.so
 // exports its one entry; and only the terminal UI needs curses, so that a
 // headless run does not load it.
+#include "support/elf_image.h"
+
 #include <gtest/gtest.h>
 
 #include <cxxabi.h>
-#include <elf.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
 
 namespace {
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A C++ name without its parameters and ABI tags ("win16::SelectUi"); a C
 // name as it is.
@@ -40,66 +32,12 @@ std::string PlainName(const char* symbol)
     return name;
 }
 
-// The 64-bit ELF file's section of this type and the string table it links to.
-struct ElfSections {
-    const std::string& image;
-
-    const Elf64_Ehdr* Header() const
-    {
-        if (image.size() < sizeof(Elf64_Ehdr))
-            return nullptr;
-        const auto* header = reinterpret_cast<const Elf64_Ehdr*>(image.data());
-        if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != ELFCLASS64 ||
-            header->e_shoff + std::size_t{header->e_shnum} * sizeof(Elf64_Shdr) > image.size())
-            return nullptr;
-        return header;
-    }
-
-    // Calls visit(entry, strings) for each entry of every section of `type`.
-    template <typename Entry, typename Visit>
-    void Each(unsigned type, Visit visit) const
-    {
-        const Elf64_Ehdr* header = Header();
-        ASSERT_NE(header, nullptr) << "not a 64-bit ELF file with section headers";
-        const auto* sections = reinterpret_cast<const Elf64_Shdr*>(image.data() + header->e_shoff);
-        for (std::size_t i = 0; i < header->e_shnum; ++i) {
-            const Elf64_Shdr& section = sections[i];
-            if (section.sh_type != type || section.sh_link >= header->e_shnum)
-                continue;
-            const Elf64_Shdr& strings = sections[section.sh_link];
-            ASSERT_LE(section.sh_offset + section.sh_size, image.size());
-            ASSERT_LE(strings.sh_offset + strings.sh_size, image.size());
-            const auto* entries = reinterpret_cast<const Entry*>(image.data() + section.sh_offset);
-            const std::string_view table(image.data() + strings.sh_offset, strings.sh_size);
-            for (std::size_t j = 0; j < section.sh_size / sizeof(Entry); ++j)
-                visit(entries[j], table);
-        }
-    }
-};
-
-// The global and weak symbols that the shared object defines for others.
-std::set<std::string> DefinedDynamicSymbols(const std::string& path)
+// The symbols that the shared object defines for others, by their plain names.
+std::set<std::string> PlainDefinedSymbols(const std::string& path)
 {
-    const std::string image = ReadWhole(path);
     std::set<std::string> names;
-    ElfSections{image}.Each<Elf64_Sym>(SHT_DYNSYM, [&](const Elf64_Sym& symbol, std::string_view strings) {
-        const unsigned char binding = ELF64_ST_BIND(symbol.st_info);
-        if (symbol.st_shndx != SHN_UNDEF && (binding == STB_GLOBAL || binding == STB_WEAK) &&
-            symbol.st_name < strings.size())
-            names.insert(PlainName(strings.data() + symbol.st_name));
-    });
-    return names;
-}
-
-// The shared objects that it needs (DT_NEEDED).
-std::set<std::string> NeededLibraries(const std::string& path)
-{
-    const std::string image = ReadWhole(path);
-    std::set<std::string> names;
-    ElfSections{image}.Each<Elf64_Dyn>(SHT_DYNAMIC, [&](const Elf64_Dyn& entry, std::string_view strings) {
-        if (entry.d_tag == DT_NEEDED && entry.d_un.d_val < strings.size())
-            names.insert(strings.data() + entry.d_un.d_val);
-    });
+    for (const std::string& symbol : pgpkw::test::DefinedDynamicSymbols(path))
+        names.insert(PlainName(symbol.c_str()));
     return names;
 }
 
@@ -147,19 +85,19 @@ TEST(Exports, LibWin16ShowsTheWindowsCallsAndTheUiSelectionAlone)
         // quit.h
         "win16::EnableQuitRequests", "win16::RequestQuit",
     };
-    EXPECT_EQ(DefinedDynamicSymbols(PGPKW_BIN_DIR "/libwin16.so"), expected);
+    EXPECT_EQ(PlainDefinedSymbols(PGPKW_BIN_DIR "/libwin16.so"), expected);
 }
 
 TEST(Exports, TheTerminalUiShowsItsEntryAlone)
 {
-    EXPECT_EQ(DefinedDynamicSymbols(PGPKW_BIN_DIR "/libwin16tty.so"), std::set<std::string>{"Win16MakeTtyBackend"});
+    EXPECT_EQ(PlainDefinedSymbols(PGPKW_BIN_DIR "/libwin16tty.so"), std::set<std::string>{"Win16MakeTtyBackend"});
 }
 
 TEST(Exports, OnlyTheTerminalUiNeedsCurses)
 {
-    EXPECT_FALSE(NeedsCurses(NeededLibraries(PGPKW_BIN_DIR "/libwin16.so")));
-    EXPECT_FALSE(NeedsCurses(NeededLibraries(PGPKW_BIN_DIR "/kwhost")));
-    EXPECT_TRUE(NeedsCurses(NeededLibraries(PGPKW_BIN_DIR "/libwin16tty.so")));
+    EXPECT_FALSE(NeedsCurses(pgpkw::test::NeededLibraries(PGPKW_BIN_DIR "/libwin16.so")));
+    EXPECT_FALSE(NeedsCurses(pgpkw::test::NeededLibraries(PGPKW_BIN_DIR "/kwhost")));
+    EXPECT_TRUE(NeedsCurses(pgpkw::test::NeededLibraries(PGPKW_BIN_DIR "/libwin16tty.so")));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The throwaway GnuPG home.
 #include "gnupghome.h"
 
+#include "support/files.h"
+#include "support/process.h"
+
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -14,44 +17,46 @@ constexpr char kAgentConf[] = "allow-loopback-pinentry\ndefault-cache-ttl 0\nmax
 }  // namespace
 
 GnupgHome::GnupgHome(const std::string& prefix, const std::string& gpgConf)
-    : m_root(MakeScratchDirectory(prefix)), m_home(m_root + "/gnupg")
+    : m_root(prefix), m_home(m_root / "gnupg")
 {
     try {
         std::filesystem::create_directory(m_home);
         std::filesystem::permissions(m_home, std::filesystem::perms::owner_all);
-        WriteFile(m_home + "/gpg.conf", gpgConf, 0600);
-        WriteFile(m_home + "/gpg-agent.conf", kAgentConf, 0600);
+        pgpkw::test::WriteFile(m_home + "/gpg.conf", gpgConf, 0600);
+        pgpkw::test::WriteFile(m_home + "/gpg-agent.conf", kAgentConf, 0600);
     } catch (...) {
-        Remove();
+        StopAgent();
         throw;
     }
 }
 
 GnupgHome::~GnupgHome()
 {
-    Remove();
+    StopAgent();
 }
 
 // The agent that gpg started for this home goes with it.
-void GnupgHome::Remove()
+void GnupgHome::StopAgent()
 {
-    RunProcess({{FindOnPath("gpgconf"), "--kill", "gpg-agent"}, {"GNUPGHOME=" + m_home, "PATH=/usr/bin:/bin"}, {}, {}});
-    RemoveTree(m_root);
+    pgpkw::test::ProcessRequest request;
+    request.argv = {pgpkw::test::FindOnPath("gpgconf"), "--kill", "gpg-agent"};
+    request.environment = {"GNUPGHOME=" + m_home, "PATH=/usr/bin:/bin"};
+    pgpkw::test::RunProcess(request);
 }
 
-ProcessResult GnupgHome::TryGpg(const std::vector<std::string>& arguments, const std::string& input) const
+pgpkw::test::ProcessResult GnupgHome::TryGpg(const std::vector<std::string>& arguments, const std::string& input) const
 {
-    ProcessRequest request;
-    request.argv = {FindOnPath("gpg"), "--batch", "--yes"};
+    pgpkw::test::ProcessRequest request;
+    request.argv = {pgpkw::test::FindOnPath("gpg"), "--batch", "--yes"};
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
     request.environment = {"GNUPGHOME=" + m_home, "PATH=/usr/bin:/bin", "LC_ALL=C"};
     request.input = input;
-    return RunProcess(request);
+    return pgpkw::test::RunProcess(request);
 }
 
 std::string GnupgHome::Gpg(const std::vector<std::string>& arguments, const std::string& input) const
 {
-    ProcessResult result = TryGpg(arguments, input);
+    pgpkw::test::ProcessResult result = TryGpg(arguments, input);
     if (result.exitCode != 0)
         throw std::runtime_error("gpg " + arguments.back() + " failed: " + result.err);
     return result.out;

@@ -5,7 +5,8 @@
 // stopped and the folder removed when it goes.
 #pragma once
 
-#include "process.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
 
 #include <string>
 #include <vector>
@@ -20,12 +21,12 @@ public:
     GnupgHome& operator=(const GnupgHome&) = delete;
     ~GnupgHome();
 
-    const std::string& Root() const { return m_root; }  // the scratch folder; the home is inside
+    const std::string& Root() const { return m_root.Path(); }  // the scratch folder; the home is inside
     const std::string& Home() const { return m_home; }
 
     // gpg --batch --yes on this home; throws when it fails.
     std::string Gpg(const std::vector<std::string>& arguments, const std::string& input = {}) const;
-    ProcessResult TryGpg(const std::vector<std::string>& arguments, const std::string& input = {}) const;
+    pgpkw::test::ProcessResult TryGpg(const std::vector<std::string>& arguments, const std::string& input = {}) const;
     std::string Fingerprint(const std::string& userId) const;
     // An ed25519 key for `usage` ("sign", "sign,cert", ...) that expires as
     // gpg's expiry says ("never", "5d"); `options` go in front (e.g. a
@@ -36,9 +37,9 @@ public:
     void DeleteKey(const std::string& userId) const;
 
 private:
-    void Remove();
+    void StopAgent();
 
-    std::string m_root;
+    pgpkw::test::ScratchDir m_root;
     std::string m_home;
 };
 

@@ -2,7 +2,9 @@
 #include "keyring.h"
 
 #include "pgpprograms.h"
-#include "process.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/text.h"
 
 namespace e2e {
 
@@ -71,7 +73,7 @@ KeyRing::KeyRing() : m_home("kwe2e-ring", kGpgConf) {
     m_pgp = TestedPgp().path;
     MakeKeys();
     m_watchingPgp = m_home.Root() + "/pgp-watch";
-    WriteFile(m_watchingPgp, Replace(kWatchScript, "@PGP@", m_pgp), 0755);
+    pgpkw::test::WriteFile(m_watchingPgp, Replace(kWatchScript, "@PGP@", m_pgp), 0755);
 }
 
 void KeyRing::MakeKeys() {

@@ -1,9 +1,13 @@
 // Running kwhost for the end-to-end tests, and what every test checks after.
 #include "kwhost_fixture.h"
 
+#include "support/files.h"
+#include "support/proc.h"
+#include "support/process.h"
+#include "support/text.h"
+
 #include <atomic>
 #include <cstdlib>
-#include <dirent.h>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
@@ -17,17 +21,13 @@ namespace {
 // Whether the process descends from this test program. Only those count: any
 // other program on the machine may show the same throwaway pass phrase (a
 // terminal test typing it through tmux), which says nothing about kwhost.
-bool DescendsFromThisProgram(std::string pid) {
-    const std::string self = std::to_string(getpid());
-    while (!pid.empty() && pid != "0" && pid != "1") {
-        const std::string stat = ReadFile("/proc/" + pid + "/stat");
-        // "pid (name) state ppid ...", where the name may hold blanks and parentheses.
-        const std::size_t nameEnd = stat.rfind(')');
-        if (nameEnd == std::string::npos)
+bool DescendsFromThisProgram(pid_t pid) {
+    const pid_t self = getpid();
+    while (pid > 1) {
+        const std::optional<pgpkw::test::ProcessStatus> status = pgpkw::test::ReadProcessStatus(pid);
+        if (!status)
             return false;
-        std::istringstream rest(stat.substr(nameEnd + 1));
-        std::string state;
-        rest >> state >> pid;
+        pid = status->parent;
         if (pid == self)
             return true;
     }
@@ -55,33 +55,28 @@ private:
         }
     }
     void ScanOnce() {
-        DIR* proc = opendir("/proc");
-        if (proc == nullptr)
-            return;
-        while (dirent* entry = readdir(proc)) {
-            if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
-                continue;
+        for (pid_t pid : pgpkw::test::ListedProcesses()) {
+            const std::string folder = "/proc/" + std::to_string(pid);
             // GnuPG's agent, which a run starts, keeps the environment that
             // it inherited for as long as it lives. Other test runs on the
             // machine may use the same pass phrase; their environments are
             // not this run's.
-            std::string cmdline = ReadFile(std::string("/proc/") + entry->d_name + "/cmdline");
-            std::string environ = ReadFile(std::string("/proc/") + entry->d_name + "/environ");
+            std::string cmdline = ReadFile(folder + "/cmdline");
+            std::string environ = ReadFile(folder + "/environ");
             const bool ours = ('\0' + environ).find('\0' + m_ours + '\0') != std::string::npos;
             if (!ours)
                 environ.clear();
-            if (!ours && !DescendsFromThisProgram(entry->d_name))
+            if (!ours && !DescendsFromThisProgram(pid))
                 cmdline.clear();
             for (const std::string* seen : {&cmdline, &environ}) {
                 if (seen->find(m_secret) == std::string::npos)
                     continue;
                 std::string program = cmdline.substr(0, cmdline.find('\0'));
                 std::lock_guard lock(m_mutex);
-                m_leaks.push_back(std::string("pid ") + entry->d_name + " " + program +
+                m_leaks.push_back("pid " + std::to_string(pid) + " " + program +
                                   (seen == &cmdline ? " command line" : " environment"));
             }
         }
-        closedir(proc);
     }
 
     std::string m_secret;
@@ -96,12 +91,10 @@ const char* const kPassedThrough[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPT
 
 }  // namespace
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 void EndToEndTest::SetUp() {
-    m_root = MakeScratchDirectory("kwe2e");
+    m_scratch.emplace("kwe2e");
+    m_root = m_scratch->Path();
     m_temp = m_root + "/temp";
     m_windows = m_root + "/windows";
     m_scanLog = m_root + "/scan.log";
@@ -111,12 +104,12 @@ void EndToEndTest::SetUp() {
 }
 
 void EndToEndTest::TearDown() {
-    std::vector<std::string> leftovers = LibraryTempFiles(m_temp);
+    std::vector<std::string> leftovers = pgpkw::test::LibraryTempFiles(m_temp);
     EXPECT_TRUE(leftovers.empty()) << "files of the library left in TEMP: " << ::testing::PrintToString(leftovers);
     std::string log = ReadFile(m_scanLog);
     EXPECT_FALSE(Contains(log, "hit ")) << "the pass phrase was on a command line (seen by pgp-watch):\n" << log;
     EXPECT_TRUE(m_leaks.empty()) << "the pass phrase was on a command line or in an environment: " << ::testing::PrintToString(m_leaks);
-    RemoveTree(m_root);
+    m_scratch.reset();
 }
 
 std::string EndToEndTest::WriteWork(const std::string& name, const std::string& contents) const {

@@ -8,7 +8,10 @@
 
 #include "keyring.h"
 #include "pgpprograms.h"
-#include "process.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,15 @@
 #include <vector>
 
 namespace e2e {
+
+// The shared test support, as the end-to-end tests name it.
+using pgpkw::test::Contains;
+using pgpkw::test::FileExists;
+using pgpkw::test::ProcessRequest;
+using pgpkw::test::ProcessResult;
+using pgpkw::test::ReadFile;
+using pgpkw::test::RunProcess;
+using pgpkw::test::WriteFile;
 
 struct KwhostOptions {
     std::optional<std::string> passphrase;  // given on descriptor 3 with --passphrase-fd 3
@@ -42,6 +54,7 @@ protected:
     int PassphraseScans() const;
 
 private:
+    std::optional<pgpkw::test::ScratchDir> m_scratch;
     std::string m_root;
     std::string m_temp;
     std::string m_windows;
@@ -54,6 +67,5 @@ private:
 // failed!" (none when empty).
 void ExpectVerdict(const ProcessResult& run, int exitCode, const std::string& line, const std::string& reportLine);
 
-bool Contains(const std::string& text, const std::string& part);
 
 }  // namespace e2e

@@ -1,7 +1,10 @@
 // The table of PGP programs and the library folder for each.
 #include "pgpprograms.h"
 
-#include "process.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+#include "support/text.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,7 +27,7 @@ std::vector<PgpProgram> MakeTable()
          "kwpgp: decryption failed: bad pass phrase", "kwpgp: decryption failed: damaged or altered message (",
          "Key 0x", "added: \"Carol Test <carol@example.org>\"", "No key on the key ring matches \"carol@example.org\"."},
         // pgpgpg passes GnuPG's lines through.
-        {"pgpgpg", FindOnPath("pgp"), PGPKW_BIN_DIR "/PGPKW-pgpgpg.INI",
+        {"pgpgpg", pgpkw::test::FindOnPath("pgp"), PGPKW_BIN_DIR "/PGPKW-pgpgpg.INI",
          "gpg: Good signature from \"" + alice + "\" [unknown]", "gpg: BAD signature from \"" + alice + "\" [unknown]",
          "gpg: Can't check signature: No public key", "gpg: nobody@example.org: skipped: No public key",
          "gpg: signing failed: Bad passphrase", "gpg: public key decryption failed: Bad passphrase",
@@ -35,16 +38,16 @@ std::vector<PgpProgram> MakeTable()
 
 class CopiedLibraryFolder {
 public:
-    explicit CopiedLibraryFolder(const PgpProgram& pgp) : m_folder(MakeScratchDirectory("kwe2e-" + pgp.name))
+    explicit CopiedLibraryFolder(const PgpProgram& pgp) : m_scratch("kwe2e-" + pgp.name), m_folder(m_scratch.Path())
     {
         for (const char* file : {"kwhost", "libpgpkw.so", "libwin16.so", "pgpkwdos"})
             std::filesystem::copy_file(std::string(PGPKW_BIN_DIR) + "/" + file, m_folder + "/" + file);
         std::filesystem::copy_file(pgp.settings, m_folder + "/PGPKW.INI");
     }
-    ~CopiedLibraryFolder() { RemoveTree(m_folder); }
     const std::string& Folder() const { return m_folder; }
 
 private:
+    pgpkw::test::ScratchDir m_scratch;
     std::string m_folder;
 };
 
@@ -63,7 +66,7 @@ const PgpProgram& TestedPgp()
     for (const PgpProgram& pgp : PgpPrograms()) {
         if (pgp.name != name)
             continue;
-        if (pgp.path.empty() || !FileExists(pgp.path))
+        if (pgp.path.empty() || !pgpkw::test::FileExists(pgp.path))
             throw std::runtime_error("the end-to-end tests need " + name + " (scripts/setup installs pgpgpg)");
         return pgp;
     }

@@ -1,5 +1,7 @@
 // Running kwhost with fakepgp, and the check after every test.
 #include "host_fixture.h"
+#include "support/files.h"
+#include "support/process.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,25 +14,23 @@ const char* const kPassedThrough[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPT
 
 }  // namespace
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 void HostTest::SetUp() {
-    m_root = e2e::MakeScratchDirectory("kwhost-test");
-    m_temp = m_root + "/temp";
-    for (const std::string& folder : {m_temp, m_root + "/windows", m_root + "/work"})
-        std::filesystem::create_directory(folder);
+    m_scratch.emplace("kwhost-test");
+    m_root = m_scratch->Path();
+    m_temp = m_scratch->MakeDirectory("temp");
+    m_scratch->MakeDirectory("windows");
+    m_scratch->MakeDirectory("work");
 }
 
 void HostTest::TearDown() {
-    std::vector<std::string> leftovers = e2e::LibraryTempFiles(m_temp);
+    std::vector<std::string> leftovers = pgpkw::test::LibraryTempFiles(m_temp);
     EXPECT_TRUE(leftovers.empty()) << "files of the library left in TEMP: " << ::testing::PrintToString(leftovers);
-    e2e::RemoveTree(m_root);
+    m_scratch.reset();
 }
 
 std::string HostTest::WriteWork(const std::string& name, const std::string& contents) const {
-    e2e::WriteFile(Work(name), contents);
+    WriteFile(Work(name), contents);
     return Work(name);
 }
 
@@ -56,13 +56,13 @@ std::vector<std::string> HostTest::Environment(const std::vector<std::string>& e
 
 ProcessResult HostTest::Kwhost(const std::vector<std::string>& arguments, const RunOptions& options,
                                const std::string& program) {
-    e2e::ProcessRequest request;
+    ProcessRequest request;
     request.argv = {program};
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
     request.environment = Environment(options.environment);
     request.input = options.input;
     request.fd3 = options.fd3;
-    return e2e::RunProcess(request);
+    return RunProcess(request);
 }
 
 std::vector<fakepgp::Record> HostTest::PgpRuns() const {

@@ -4,7 +4,10 @@
 // library may remain in TEMP.
 #pragma once
 
-#include "e2e/support/process.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+#include "support/text.h"
 #include "fakepgp/fakepgp_record.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +18,14 @@
 
 namespace host {
 
-using e2e::ProcessResult;
+// The shared test support, as kwhost's tests name it.
+using pgpkw::test::Contains;
+using pgpkw::test::FileExists;
+using pgpkw::test::ProcessRequest;
+using pgpkw::test::ProcessResult;
+using pgpkw::test::ReadFile;
+using pgpkw::test::RunProcess;
+using pgpkw::test::WriteFile;
 
 struct RunOptions {
     std::optional<std::string> fd3;        // text readable on descriptor 3
@@ -41,10 +51,10 @@ protected:
     std::string PgpRunsPath() const { return m_root + "/pgp-runs"; }
 
 private:
+    std::optional<pgpkw::test::ScratchDir> m_scratch;
     std::string m_root;
     std::string m_temp;
 };
 
-bool Contains(const std::string& text, const std::string& part);
 
 }  // namespace host

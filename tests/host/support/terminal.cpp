@@ -3,7 +3,10 @@
 
 #include <cstdlib>
 
-#include "e2e/support/process.h"
+#include "support/files.h"
+#include "support/proc.h"
+#include "support/process.h"
+#include "support/text.h"
 
 #include <chrono>
 #include <filesystem>
@@ -74,14 +77,14 @@ Terminal::Terminal(const std::string& folder)
       m_socket(folder + "/tmux.socket"),
       m_statusFile(folder + "/tty.status"),
       m_bellFile(folder + "/tty.bells") {
-    e2e::WriteFile(folder + "/tmux.conf",
+    pgpkw::test::WriteFile(folder + "/tmux.conf",
                    "set -g default-terminal screen\n"
                    "set -g status off\n"
                    "set -g monitor-bell on\n"
                    "set -g bell-action any\n"
                    "set-hook -g alert-bell 'run-shell \"echo bell >> " + m_bellFile + "\"'\n");
-    e2e::WriteFile(folder + "/run.sh", kRunScript, 0755);
-    e2e::WriteFile(folder + "/job.sh", kJobScript, 0755);
+    pgpkw::test::WriteFile(folder + "/run.sh", kRunScript, 0755);
+    pgpkw::test::WriteFile(folder + "/job.sh", kJobScript, 0755);
 }
 
 Terminal::~Terminal() {
@@ -90,11 +93,11 @@ Terminal::~Terminal() {
 }
 
 std::string Terminal::Tmux(const std::vector<std::string>& arguments) const {
-    e2e::ProcessRequest request;
-    request.argv = {e2e::FindOnPath("tmux"), "-S", m_socket, "-f", m_folder + "/tmux.conf"};
+    pgpkw::test::ProcessRequest request;
+    request.argv = {pgpkw::test::FindOnPath("tmux"), "-S", m_socket, "-f", m_folder + "/tmux.conf"};
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
     request.environment = {"PATH=/usr/bin:/bin", "HOME=" + m_folder, "TERM=screen"};
-    e2e::ProcessResult result = e2e::RunProcess(request);
+    pgpkw::test::ProcessResult result = pgpkw::test::RunProcess(request);
     if (result.exitCode != 0 && arguments.front() != "kill-server")
         throw std::runtime_error("tmux " + arguments.front() + " failed: " + result.err);
     return result.out;
@@ -130,23 +133,16 @@ void Terminal::Resize(int columns, int rows) {
 
 bool Terminal::JobStopped() const {
     pid_t shell = std::atoi(Tmux({"display-message", "-p", "#{pane_pid}"}).c_str());
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::string stat = e2e::ReadFile(entry.path().string() + "/stat");
-        std::size_t close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream fields(stat.substr(close + 2));
-        std::string state;
-        pid_t parent = 0;
-        fields >> state >> parent;
-        if (parent == shell && state == "T")
+    for (pid_t pid : pgpkw::test::ListedProcesses()) {
+        std::optional<pgpkw::test::ProcessStatus> status = pgpkw::test::ReadProcessStatus(pid);
+        if (status && status->parent == shell && status->state == "T")
             return true;
     }
     return false;
 }
 
 void Terminal::ContinueJob() const {
-    e2e::WriteFile(ContinueFile(), "");
+    pgpkw::test::WriteFile(ContinueFile(), "");
 }
 
 std::vector<std::string> Terminal::Lines() const {
@@ -170,7 +166,7 @@ std::pair<int, int> Terminal::Cursor() const {
 }
 
 int Terminal::Bells() const {
-    std::istringstream bells(e2e::ReadFile(m_bellFile));
+    std::istringstream bells(pgpkw::test::ReadFile(m_bellFile));
     int count = 0;
     for (std::string line; std::getline(bells, line);)
         ++count;
@@ -195,7 +191,7 @@ std::vector<std::string> Terminal::WaitForText(const std::string& text) const {
 std::optional<int> Terminal::WaitForExit(std::chrono::milliseconds patience) const {
     auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
-        std::string status = e2e::ReadFile(m_statusFile);
+        std::string status = pgpkw::test::ReadFile(m_statusFile);
         if (!status.empty() && status.back() == '\n')
             return std::stoi(status);
         std::this_thread::sleep_for(kPollInterval);

@@ -1,5 +1,7 @@
 // The key ring of kwpgp's tests and running kwpgp.
 #include "kwpgp_ring.h"
+#include "support/files.h"
+#include "support/process.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +56,7 @@ std::string ClearSign(const e2e::GnupgHome& home, const std::vector<std::string>
 void Revoke(const e2e::GnupgHome& home, const std::string& userId)
 {
     std::string path = home.Home() + "/openpgp-revocs.d/" + home.Fingerprint(userId) + ".rev";
-    std::string certificate = e2e::ReadFile(path);
+    std::string certificate = ReadFile(path);
     // gpg puts a colon in front of the armour line, so that the file is not
     // imported by mistake.
     std::size_t at = certificate.find(":-----BEGIN PGP PUBLIC KEY BLOCK-----");
@@ -188,9 +190,9 @@ const KwpgpRing& SharedRing()
     return ring;
 }
 
-e2e::ProcessResult RunKwpgp(const KwpgpRun& run)
+ProcessResult RunKwpgp(const KwpgpRun& run)
 {
-    e2e::ProcessRequest request;
+    ProcessRequest request;
     request.argv = {PGPKW_BIN_DIR "/kwpgp"};
     request.argv.insert(request.argv.end(), run.arguments.begin(), run.arguments.end());
     request.environment = {"PATH=/usr/bin:/bin", "LC_ALL=C",
@@ -210,7 +212,7 @@ e2e::ProcessResult RunKwpgp(const KwpgpRun& run)
         request.environment.push_back(entry);
     }
     request.input = run.input;
-    return e2e::RunProcess(request);
+    return RunProcess(request);
 }
 
 std::vector<std::string> Lines(const std::string& text)

@@ -11,12 +11,23 @@
 #pragma once
 
 #include "e2e/support/gnupghome.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/text.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kwpgp_test {
+
+// The shared test support, as kwpgp's tests name it.
+using pgpkw::test::Contains;
+using pgpkw::test::ProcessRequest;
+using pgpkw::test::ProcessResult;
+using pgpkw::test::ReadFile;
+using pgpkw::test::RunProcess;
+using pgpkw::test::WriteFile;
 
 inline constexpr char kAlice[] = "Alice Test <alice@example.org>";
 inline constexpr char kAlicePassphrase[] = "kw alice pass 42";  // blanks inside
@@ -79,7 +90,7 @@ struct KwpgpRun {
     std::string home;                                 // GNUPGHOME; the shared ring's when empty
 };
 
-e2e::ProcessResult RunKwpgp(const KwpgpRun& run);
+ProcessResult RunKwpgp(const KwpgpRun& run);
 
 std::vector<std::string> Lines(const std::string& text);
 

@@ -31,7 +31,7 @@ std::string LauncherTest::WriteJob(const std::string& text, const std::string& n
     return scratch.Write("temp/" + name, text);
 }
 
-LaunchResult LauncherTest::Run(const std::vector<std::string>& arguments)
+ProcessResult LauncherTest::Run(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> argv{kLauncherPath};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -40,7 +40,7 @@ LaunchResult LauncherTest::Run(const std::vector<std::string>& arguments)
 
 std::optional<std::string> LauncherTest::JobFile(const std::string& name) const
 {
-    return fakepgp::ReadFile(tempDir + "/" + name);
+    return pgpkw::test::ReadFileIfPresent(tempDir + "/" + name);
 }
 
 fakepgp::Record LauncherTest::OnlyRecord() const

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "fakepgp/fakepgp_record.h"
-#include "fakepgp/scratch_dir.h"
-#include "launcher_process.h"
+#include "support/files.h"
+#include "support/scratch_dir.h"
+#include "child_environment.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ protected:
     std::string WriteJob(const JobLines& lines) const { return WriteJob(JobText(lines)); }
 
     // Runs the launcher with these arguments after argument zero.
-    LaunchResult Run(const std::vector<std::string>& arguments = {kJobName});
+    ProcessResult Run(const std::vector<std::string>& arguments = {kJobName});
 
     std::optional<std::string> JobFile(const std::string& name = kJobName) const;
     std::vector<fakepgp::Record> Records() const { return fakepgp::ReadRecords(m_recordPath); }
@@ -45,11 +46,11 @@ protected:
     // "<name>: <text>\n\a", the launcher's message for a failed operation.
     static std::string Message(const std::string& name, const std::string& text);
 
-    fakepgp::ScratchDir scratch;
+    pgpkw::test::ScratchDir scratch;
     std::string tempDir;
     std::string workDir;
     ChildEnvironment env;
-    LaunchOptions options;
+    ProcessRequest options = DefaultOptions();
 
 private:
     std::string m_recordPath;

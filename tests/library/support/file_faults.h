@@ -4,6 +4,8 @@
 // disk that fills up.
 #pragma once
 
+#include "support/scratch_dir.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -87,10 +89,6 @@ class SmallDisk {
 public:
     explicit SmallDisk(std::size_t size)
     {
-        char pattern[] = "/tmp/pgpkw-disk-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr)
-            return;
-        m_path = pattern;
         std::string options = "size=" + std::to_string(size) + ",mode=0755";
         m_mounted = ::mount("tmpfs", m_path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
     }
@@ -100,8 +98,6 @@ public:
     {
         if (m_mounted)
             ::umount2(m_path.c_str(), MNT_DETACH);
-        if (!m_path.empty())
-            ::rmdir(m_path.c_str());
     }
     bool Mounted() const { return m_mounted; }
     const std::string& Path() const { return m_path; }
@@ -128,7 +124,8 @@ public:
     }
 
 private:
-    std::string m_path;
+    ScratchDir m_folder{"pgpkw-disk"};
+    std::string m_path = m_folder.Path();
     bool m_mounted = false;
 };
 

@@ -22,24 +22,6 @@ LibraryFixture* g_currentFixture = nullptr;
 
 }  // namespace
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& contents, mode_t mode)
-{
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << contents;
-        ASSERT_TRUE(out.good()) << "cannot write " << path;
-    }
-    fs::permissions(path, static_cast<fs::perms>(mode));
-}
-
 void ExpectBoxes(const std::vector<win16::BoxRecord>& expected)
 {
     const std::vector<win16::BoxRecord>& shown = win16::ShownBoxes();
@@ -52,36 +34,6 @@ void ExpectBoxes(const std::vector<win16::BoxRecord>& expected)
     }
     for (std::size_t i = expected.size(); i < shown.size(); ++i)
         ADD_FAILURE() << "unexpected box " << i << ": " << shown[i].text;
-}
-
-// ---- ScopedEnvironment ------------------------------------------------------
-
-ScopedEnvironment::~ScopedEnvironment()
-{
-    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-        if (it->second)
-            ::setenv(it->first.c_str(), it->second->c_str(), 1);
-        else
-            ::unsetenv(it->first.c_str());
-    }
-}
-
-void ScopedEnvironment::Save(const char* name)
-{
-    const char* value = std::getenv(name);
-    m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-}
-
-void ScopedEnvironment::Set(const char* name, const std::string& value)
-{
-    Save(name);
-    ::setenv(name, value.c_str(), 1);
-}
-
-void ScopedEnvironment::Unset(const char* name)
-{
-    Save(name);
-    ::unsetenv(name);
 }
 
 // ---- LibraryCopy ------------------------------------------------------------
@@ -121,9 +73,8 @@ void LibraryCopy::Free()
 
 void LibraryFixture::SetUp()
 {
-    char pattern[] = "/tmp/pgpkw-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_tempDir = pattern;
+    m_scratch.emplace();
+    m_tempDir = m_scratch->Path();
     env.Set("TEMP", m_tempDir);
     env.Unset("TMP");
     env.Unset("PGPKWPASSFD");
@@ -164,8 +115,7 @@ void LibraryFixture::TearDown()
         DestroyWindow(m_hostWindow);
     g_currentFixture = nullptr;
     g_state = LibraryState{};
-    std::error_code ignored;
-    fs::remove_all(m_tempDir, ignored);
+    m_scratch.reset();
 }
 
 std::vector<std::string> LibraryFixture::TempFiles(const std::string& prefix) const

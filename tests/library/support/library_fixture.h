@@ -6,6 +6,9 @@
 #pragma once
 
 #include "globals.h"
+#include "support/environment.h"
+#include "support/files.h"
+#include "support/scratch_dir.h"
 #include "win16/ui.h"
 #include "win16/windows.h"
 
@@ -20,28 +23,8 @@
 
 namespace pgpkw::test {
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& contents, mode_t mode = 0644);
-
 // The message boxes shown so far must be exactly `expected`, in order.
 void ExpectBoxes(const std::vector<win16::BoxRecord>& expected);
-
-// Environment changes that last as long as the object; the old values come
-// back in reverse order.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment() = default;
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-    ~ScopedEnvironment();
-
-    void Set(const char* name, const std::string& value);
-    void Unset(const char* name);
-
-private:
-    void Save(const char* name);
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
 
 // A copy of the real libpgpkw.so in a library directory of its own, loaded
 // through LoadLibrary, so that GetModuleFileName names the copy and the
@@ -104,6 +87,7 @@ protected:
 private:
     static LRESULT HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+    std::optional<ScratchDir> m_scratch;
     std::string m_tempDir;
     std::string m_windowsDir;
     HWND m_hostWindow = 0;

@@ -21,17 +21,13 @@ LibraryCopy* g_dialogResources = nullptr;
 HINSTANCE DialogResourceInstance()
 {
     static HINSTANCE instance = [] {
-        char pattern[] = "/tmp/pgpkw-dialogs-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr)
-            return HINSTANCE{0};
-        g_dialogResources = new LibraryCopy(pattern);
+        // The mapping outlives the file.
+        const ScratchDir folder("pgpkw-dialogs");
+        g_dialogResources = new LibraryCopy(folder.Path());
         ScopedEnvironment env;
         // Start-up only has to succeed; any executable serves as PGP for that.
         env.Set("PGPPATH", "/bin/true");
         HINSTANCE loaded = g_dialogResources->Load();
-        // The mapping outlives the file.
-        std::error_code ignored;
-        fs::remove_all(pattern, ignored);
         return loaded > 32 ? loaded : HINSTANCE{0};
     }();
     return instance;

@@ -12,8 +12,8 @@
 namespace {
 
 using win16_kernel_test::KernelTest;
-using win16_kernel_test::ReadFile;
-using win16_kernel_test::WriteFile;
+using pgpkw::test::ReadFile;
+using pgpkw::test::WriteFile;
 
 class Files : public KernelTest {
 protected:

@@ -11,8 +11,8 @@ namespace {
 
 using win16_kernel_test::KernelTest;
 using win16_kernel_test::ReadLines;
-using win16_kernel_test::ScopedEnv;
-using win16_kernel_test::WriteFile;
+using pgpkw::test::ScopedEnvironment;
+using pgpkw::test::WriteFile;
 
 class Loader : public KernelTest {
 protected:
@@ -26,7 +26,7 @@ protected:
     static std::string RealPath(const char* path) { return std::filesystem::canonical(path).string(); }
 
 private:
-    std::optional<ScopedEnv> m_log;
+    std::optional<ScopedEnvironment> m_log;
 };
 
 // The layer's state is one per process: a module that needs libwin16.so

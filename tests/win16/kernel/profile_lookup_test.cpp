@@ -9,9 +9,9 @@
 namespace {
 
 using win16_kernel_test::KernelTest;
-using win16_kernel_test::ScopedEnv;
-using win16_kernel_test::TempDir;
-using win16_kernel_test::WriteFile;
+using pgpkw::test::ScopedEnvironment;
+using pgpkw::test::ScratchDir;
+using pgpkw::test::WriteFile;
 
 constexpr char kSentinel = '#';
 
@@ -158,19 +158,20 @@ TEST_F(Profiles, BareFileNameAndWinIniAreInTheWindowsDirectory)
 
 TEST_F(Profiles, WindowsDirectoryDefaultsToTheUserConfigurationFolder)
 {
-    TempDir config;
-    ScopedEnv noWindir("WINDIR", std::nullopt);
-    ScopedEnv xdg("XDG_CONFIG_HOME", config.Path().string());
-    std::filesystem::create_directories(config.Path() / "pgpkw" / "windows");
-    WriteFile(config.Path() / "pgpkw" / "windows" / "WIN.INI", "[programs]\npgp=/from/xdg\n");
+    ScratchDir config;
+    const std::filesystem::path root = config.Path();
+    ScopedEnvironment noWindir("WINDIR", std::nullopt);
+    ScopedEnvironment xdg("XDG_CONFIG_HOME", root);
+    std::filesystem::create_directories(root / "pgpkw" / "windows");
+    WriteFile(root / "pgpkw" / "windows" / "WIN.INI", "[programs]\npgp=/from/xdg\n");
     char buffer[32];
     GetProfileString("programs", "pgp", "", buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "/from/xdg");
 
-    ScopedEnv noXdg("XDG_CONFIG_HOME", std::nullopt);
-    ScopedEnv home("HOME", config.Path().string());
-    std::filesystem::create_directories(config.Path() / ".config" / "pgpkw" / "windows");
-    WriteFile(config.Path() / ".config" / "pgpkw" / "windows" / "WIN.INI", "[programs]\npgp=/from/home\n");
+    ScopedEnvironment noXdg("XDG_CONFIG_HOME", std::nullopt);
+    ScopedEnvironment home("HOME", root);
+    std::filesystem::create_directories(root / ".config" / "pgpkw" / "windows");
+    WriteFile(root / ".config" / "pgpkw" / "windows" / "WIN.INI", "[programs]\npgp=/from/home\n");
     GetProfileString("programs", "pgp", "", buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "/from/home");
 }

@@ -22,8 +22,8 @@ namespace {
 
 using win16_kernel_test::KernelTest;
 using win16_kernel_test::ReadLines;
-using win16_kernel_test::ScopedEnv;
-using win16_kernel_test::WriteFile;
+using pgpkw::test::ScopedEnvironment;
+using pgpkw::test::WriteFile;
 
 // LPARAM is 32 bits: the instance travels in it, the window found comes back
 // through this variable.
@@ -90,7 +90,7 @@ protected:
     }
 
 private:
-    std::optional<ScopedEnv> m_report;
+    std::optional<ScopedEnvironment> m_report;
 };
 
 TEST_F(Shell, ChildGetsItsArgumentsDirectoryNullInputAndNoOtherDescriptors)
@@ -127,10 +127,10 @@ TEST_F(Shell, SetupGivesTheChildItsStandardErrorVariablesAndHandOverAndLeavesThe
     const std::string messages = (Folder() / "messages").string();
     const int messagesFd = ::open(messages.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(messagesFd, 0);
-    ScopedEnv gone("WIN16_TEST_GONE", "inherited");
-    ScopedEnv kept("WIN16_TEST_KEPT", "inherited");
-    ScopedEnv replaced("WIN16_TEST_REPLACED", "inherited");
-    ScopedEnv show("WIN16_PROBE_SHOW", "WIN16_TEST_GONE:WIN16_TEST_KEPT:WIN16_TEST_REPLACED:WIN16_TEST_ADDED");
+    ScopedEnvironment gone("WIN16_TEST_GONE", "inherited");
+    ScopedEnvironment kept("WIN16_TEST_KEPT", "inherited");
+    ScopedEnvironment replaced("WIN16_TEST_REPLACED", "inherited");
+    ScopedEnvironment show("WIN16_PROBE_SHOW", "WIN16_TEST_GONE:WIN16_TEST_KEPT:WIN16_TEST_REPLACED:WIN16_TEST_ADDED");
     const std::string callerError = DescriptorTarget(STDERR_FILENO);
     const char* const environment[] = {"WIN16_TEST_GONE", "WIN16_TEST_REPLACED=new", "WIN16_TEST_ADDED=added",
                                        nullptr};
@@ -163,7 +163,7 @@ TEST_F(Shell, SetupGivesTheChildItsStandardErrorVariablesAndHandOverAndLeavesThe
 // the caller blocks; what the caller ignores stays ignored, as across exec.
 TEST_F(Shell, ChildHasItsOwnProcessGroupNoBlockedSignalAndTheIgnoredOnes)
 {
-    ScopedEnv signals("WIN16_PROBE_SIGNALS", "1");
+    ScopedEnvironment signals("WIN16_PROBE_SIGNALS", "1");
     sigset_t blocked;
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGUSR1);
@@ -201,7 +201,7 @@ TEST_F(Shell, BareNameIsFoundInTheDirectoryThenOnPath)
     ASSERT_GE(report.size(), 2u);
     EXPECT_EQ(report[1], "arg=" + probe.string()) << "found in the directory";
 
-    ScopedEnv path("PATH", "/nonexistent:" + directory);
+    ScopedEnvironment path("PATH", "/nonexistent:" + directory);
     report = RunProbe(probe.filename().c_str(), nullptr, Folder().c_str());
     ASSERT_GE(report.size(), 2u);
     EXPECT_EQ(report[1], "arg=" + probe.string()) << "found on PATH";
@@ -225,7 +225,7 @@ TEST_F(Shell, FailuresGiveTheirResultsAndLeaveNoTask)
     std::filesystem::create_directory(Folder() / "adir");
     const std::string folder = Folder().string();
     const std::string missingDir = (Folder() / "nodir").string();
-    ScopedEnv path("PATH", folder);
+    ScopedEnvironment path("PATH", folder);
     const struct {
         const char* operation;
         const char* file;

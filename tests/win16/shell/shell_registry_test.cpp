@@ -7,7 +7,7 @@
 namespace {
 
 using win16_kernel_test::KernelTest;
-using win16_kernel_test::WriteFile;
+using pgpkw::test::WriteFile;
 
 constexpr char kSentinel = '#';
 

@@ -1,12 +1,12 @@
 // The window manager tests' fixture (see window_fixture.h).
 #include "win16/support/window_fixture.h"
 
+#include "support/files.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -167,8 +167,7 @@ CapturedStandardError::~CapturedStandardError()
 std::string CapturedStandardError::Text() const
 {
     std::fflush(stderr);
-    std::ifstream file(m_path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return pgpkw::test::ReadFile(m_path);
 }
 
 }  // namespace win16_window_test
