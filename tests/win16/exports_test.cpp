@@ -83,7 +83,7 @@ TEST(Exports, LibWin16ShowsTheWindowsCallsAndTheUiSelectionAlone)
         // profile.h
         "win16::ProfileKeptParsed::Keep", "win16::ProfileKeptParsed::Forget",
         // quit.h
-        "win16::EnableQuitRequests", "win16::RequestQuit",
+        "win16::EnableQuitRequests", "win16::RequestQuit"
     };
     EXPECT_EQ(PlainDefinedSymbols(PGPKW_BIN_DIR "/libwin16.so"), expected);
 }
