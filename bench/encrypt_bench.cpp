@@ -173,8 +173,14 @@ void BM_EncryptFileLoaded(benchmark::State& state)
 void BM_KwhostEncrypt(benchmark::State& state)
 {
     const Bench& bench = TheBench();
-    const std::vector<std::string> command = {e2e::LibraryFolder() + "/kwhost", "--ui", "headless", "encrypt",
-                                              bench.Input(), bench.Output(), "--to", kRecipient};
+    const std::vector<std::string> command = {e2e::LibraryFolder() + "/kwhost",
+                                              "--ui",
+                                              "headless",
+                                              "encrypt",
+                                              bench.Input(),
+                                              bench.Output(),
+                                              "--to",
+                                              kRecipient};
     for (auto _ : state) {
         ::unlink(bench.Output().c_str());
         if (Spawn(command, nullptr, nullptr, nullptr) != 0) {

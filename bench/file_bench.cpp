@@ -148,20 +148,18 @@ void ReportBytes(benchmark::State& state, std::size_t size)
 
 // The halves around it end and start mid-line: the block opens a line of its
 // own.
-const char kArmouredBlock[] =
-    "\r\n-----BEGIN PGP MESSAGE-----\r\n"
-    "Version: 2.6.3i\r\n"
-    "\r\n"
-    "hIwDf8nZrDaHcfUBBACmJ9fqlZ6nL0Q8a0UeK0Lr2y4tJc7f9d5q6lK8i4pW8gE\r\n"
-    "=AbCd\r\n"
-    "-----END PGP MESSAGE-----\r\n";
+const char kArmouredBlock[] = "\r\n-----BEGIN PGP MESSAGE-----\r\n"
+                              "Version: 2.6.3i\r\n"
+                              "\r\n"
+                              "hIwDf8nZrDaHcfUBBACmJ9fqlZ6nL0Q8a0UeK0Lr2y4tJc7f9d5q6lK8i4pW8gE\r\n"
+                              "=AbCd\r\n"
+                              "-----END PGP MESSAGE-----\r\n";
 
 const char kPlainText[] = "The decrypted text.\r\n";
 const char kVerdictLine[] = "Good signature from user \"Bench <bench@example.org>\".\n";
-const char kAdvisory[] =
-    "-----BEGIN PGPKW SIGNATURE ADVISORY-----\r\n"
-    "Good signature from user \"Bench <bench@example.org>\".\r\n"
-    "-----END PGPKW SIGNATURE ADVISORY-----\r\n";
+const char kAdvisory[] = "-----BEGIN PGPKW SIGNATURE ADVISORY-----\r\n"
+                         "Good signature from user \"Bench <bench@example.org>\".\r\n"
+                         "-----END PGPKW SIGNATURE ADVISORY-----\r\n";
 
 std::size_t FileSize(const std::string& path)
 {
@@ -187,8 +185,8 @@ void BM_DecryptFile(benchmark::State& state)
     }
     // The block (less the line end in front of it, which ends the prefix's
     // last line) gives way to PGP's text and the advisory.
-    const std::size_t expected = size - (sizeof kArmouredBlock - 1 - 2) + std::strlen(kPlainText) +
-                                 std::strlen(kAdvisory);
+    const std::size_t expected =
+        size - (sizeof kArmouredBlock - 1 - 2) + std::strlen(kPlainText) + std::strlen(kAdvisory);
     if (FileSize(output) != expected)
         state.SkipWithError("DECRYPT_FILE wrote an output of the wrong length");
     ReportBytes(state, size);

@@ -18,9 +18,8 @@ inline constexpr int kJobLineCount = 6;
 // a path line, or a line of PGP's options or extra arguments.
 inline constexpr std::size_t kJobPathLineSize = 261;
 inline constexpr std::size_t kJobArgumentLineSize = 129;
-inline constexpr std::size_t kJobLineSizes[kJobLineCount] = {kJobPathLineSize, kJobArgumentLineSize,
-                                                             kJobPathLineSize, kJobPathLineSize,
-                                                             kJobArgumentLineSize, kJobPathLineSize};
+inline constexpr std::size_t kJobLineSizes[kJobLineCount] = {kJobPathLineSize, kJobArgumentLineSize, kJobPathLineSize,
+                                                             kJobPathLineSize, kJobArgumentLineSize, kJobPathLineSize};
 
 // The pass phrase's way from the library to the launcher: a pipe whose read
 // end the launcher holds, named by this variable in its environment. The

@@ -10,7 +10,10 @@ namespace pgpkw {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 // A letter and a colon in front: 2, else 0.
 std::size_t DriveLength(std::string_view path)

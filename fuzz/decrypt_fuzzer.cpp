@@ -37,8 +37,8 @@ constexpr char kBeginPgp[] = "-----BEGIN PGP MESSAGE";
 constexpr char kEndPgp[] = "-----END PGP MESSAGE";
 constexpr char kBeginAdvise[] = "-----BEGIN PGPKW SIGNATURE ADVISORY-----";
 constexpr char kEndAdvise[] = "-----END PGPKW SIGNATURE ADVISORY-----";
-constexpr pgpkw::fuzz::VerdictTexts kVerdictTexts = {
-    "gpg: Good signature from", "gpg: BAD signature from", "gpg: Can't check signature: No public key"};
+constexpr pgpkw::fuzz::VerdictTexts kVerdictTexts = {"gpg: Good signature from", "gpg: BAD signature from",
+                                                     "gpg: Can't check signature: No public key"};
 // The longest piece the passes compare and copy.
 constexpr std::size_t kPieceLength = 255;
 

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto line = std::make_unique<char[]>(pgpkw::kVerdictLineSize);
     std::memset(line.get(), 'x', pgpkw::kVerdictLineSize);
-    const int verdict = pgpkw::ScanVerdict(capturePath.c_str(), pgpkw::VerdictLine(line.get(), pgpkw::kVerdictLineSize));
+    const int verdict =
+        pgpkw::ScanVerdict(capturePath.c_str(), pgpkw::VerdictLine(line.get(), pgpkw::kVerdictLineSize));
     const std::size_t length = strnlen(line.get(), pgpkw::kVerdictLineSize);
     if (length == pgpkw::kVerdictLineSize)
         std::abort();

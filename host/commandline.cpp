@@ -37,7 +37,8 @@ constexpr char kFooter[] =
     "Run 'kwhost COMMAND --help' for a command's arguments.";
 
 // CLI11's own range check would name the range up to the largest double.
-std::string CheckDescriptor(std::string& value) {
+std::string CheckDescriptor(std::string& value)
+{
     int number = -1;
     const char* end = value.data() + value.size();
     auto [stop, error] = std::from_chars(value.data(), end, number);
@@ -49,7 +50,8 @@ std::string CheckDescriptor(std::string& value) {
 // USERID is typed into the key dialog key by key, where a tab, a backspace
 // or a line feed is a key press of its own (a tab and a blank click the
 // button that has the focus): it has to be text alone.
-std::string CheckTypedText(std::string& value) {
+std::string CheckTypedText(std::string& value)
+{
     for (unsigned char c : value) {
         if (c < 32 || c == 127)
             return "USERID may hold no control character; it is typed into the box as text";
@@ -76,13 +78,13 @@ struct Parser {
     CLI::Option* addOption = nullptr;
     CLI::Option* checkOption = nullptr;
 
-    Parser() {
+    Parser()
+    {
         app.footer(kFooter);
         app.set_version_flag("--version", "kwhost " PGPKW_VERSION, "print kwhost's version and exit");
         app.require_subcommand(1, 1);
         app.fallthrough();  // the global options may also follow the command
-        app.add_option("--ui", ui, "the user interface: headless or tty")
-            ->check(CLI::IsMember({"headless", "tty"}));
+        app.add_option("--ui", ui, "the user interface: headless or tty")->check(CLI::IsMember({"headless", "tty"}));
         app.add_option("--passphrase-fd", passphraseFd,
                        "read the pass phrase for sign and decrypt as one line from descriptor N")
             ->type_name("N")
@@ -90,18 +92,20 @@ struct Parser {
 
         encrypt = app.add_subcommand("encrypt", "encrypt IN to OUT for the user IDs of --to (ENCRYPT_FILE)");
         encrypt->add_option("IN", request.input, "the message to encrypt; - for standard input")->required();
-        encrypt->add_option("OUT", request.output, "the encrypted message, deleted on failure; - for standard output")->required();
+        encrypt->add_option("OUT", request.output, "the encrypted message, deleted on failure; - for standard output")
+            ->required();
         encrypt->add_option("--to", request.recipients, "the recipients' user IDs, as one text")
             ->type_name("IDS")
             ->required();
-        preferOption = encrypt->add_option("--prefer", preferred,
-                                           "preferred recipients: used instead of --to when not empty")
-                           ->type_name("IDS");
+        preferOption =
+            encrypt->add_option("--prefer", preferred, "preferred recipients: used instead of --to when not empty")
+                ->type_name("IDS");
         encrypt->footer("Exit status: 0 when ENCRYPT_FILE gives 1, else 1.");
 
         sign = app.add_subcommand("sign", "sign IN into OUT, or sign and encrypt it (SIGN_FILE)");
         sign->add_option("IN", request.input, "the message to sign; - for standard input")->required();
-        sign->add_option("OUT", request.output, "the signed message, deleted on failure; - for standard output")->required();
+        sign->add_option("OUT", request.output, "the signed message, deleted on failure; - for standard output")
+            ->required();
         sign->add_option("--to", request.recipients, "the recipients' user IDs, as one text")->type_name("IDS");
         sign->add_flag("--encrypt", request.encrypt, "sign and encrypt (encrypt flag 1)");
         sign->footer("Asks for the pass phrase (see kwhost --help).\n"
@@ -109,7 +113,8 @@ struct Parser {
 
         decrypt = app.add_subcommand("decrypt", "decrypt the first PGP block of IN into OUT (DECRYPT_FILE)");
         decrypt->add_option("IN", request.input, "the received message; - for standard input")->required();
-        decrypt->add_option("OUT", request.output, "the message with its PGP block replaced; - for standard output")->required();
+        decrypt->add_option("OUT", request.output, "the message with its PGP block replaced; - for standard output")
+            ->required();
         decrypt->footer("Asks for the pass phrase (see kwhost --help).\n"
                         "Exit status: 0 when DECRYPT_FILE gives 1, else 1. DECRYPT_FILE also gives 1\n"
                         "after a failed decryption that it has reported, with OUT a copy of IN; with\n"
@@ -124,13 +129,15 @@ struct Parser {
                        "Exit status: 0 good signature, 1 bad signature, missing key or failed run,\n"
                        "3 no verdict in PGP's messages.");
 
-        keys = app.add_subcommand("keys", "the key management dialog over the public key block in MSG (KEY_MANAGEMENT)");
-        keys->add_option("MSG", request.input, "the message that holds a public key block; - for standard input")->required();
+        keys =
+            app.add_subcommand("keys", "the key management dialog over the public key block in MSG (KEY_MANAGEMENT)");
+        keys->add_option("MSG", request.input, "the message that holds a public key block; - for standard input")
+            ->required();
         addOption = keys->add_flag("--add", addKey, "click \"&Add Key to Ring\" once, then close the dialog");
-        checkOption = keys->add_option("--check", userId,
-                                       "type USERID into the box, click \"&Check for Key\" once, then close")
-                          ->type_name("USERID")
-                          ->check(CLI::Validator(CheckTypedText, ""));
+        checkOption =
+            keys->add_option("--check", userId, "type USERID into the box, click \"&Check for Key\" once, then close")
+                ->type_name("USERID")
+                ->check(CLI::Validator(CheckTypedText, ""));
         addOption->excludes(checkOption);
         keys->footer("Without --add or --check the dialog is interactive.\n"
                      "Exit status: 0; 1 when the button to click was disabled (no key block in MSG,\n"
@@ -144,7 +151,8 @@ struct Parser {
 
     // The launcher runs PGP in the library's folder, and a mail client hands
     // the library full paths: a relative one is made full here.
-    static void MakeAbsolute(std::string& path) {
+    static void MakeAbsolute(std::string& path)
+    {
         if (path.empty() || path == kStandardStream)
             return;
         std::error_code error;
@@ -153,7 +161,8 @@ struct Parser {
             path = full.lexically_normal().string();
     }
 
-    void Collect() {
+    void Collect()
+    {
         MakeAbsolute(request.input);
         MakeAbsolute(request.output);
         if (!ui.empty())
@@ -185,7 +194,8 @@ struct Parser {
 };
 
 // What the descriptors and the standard streams of a request can be.
-std::string CheckStreams(const Request& request) {
+std::string CheckStreams(const Request& request)
+{
     if (request.command == Command::Destroy && request.input == kStandardStream)
         return "destroy: FILE cannot be standard input (-); a file named - is ./-";
     if (request.command == Command::Verify && fcntl(request.verdictFd, F_GETFD) < 0)
@@ -195,7 +205,8 @@ std::string CheckStreams(const Request& request) {
 
 }  // namespace
 
-ParseOutcome ParseCommandLine(int argc, char** argv) {
+ParseOutcome ParseCommandLine(int argc, char** argv)
+{
     Parser parser;
     try {
         parser.app.parse(argc, argv);
@@ -220,7 +231,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv) {
     return {std::move(parser.request), 0};
 }
 
-bool NeedsPassphrase(Command command) {
+bool NeedsPassphrase(Command command)
+{
     return command == Command::Sign || command == Command::Decrypt;
 }
 

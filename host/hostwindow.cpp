@@ -8,7 +8,8 @@ namespace {
 constexpr char kClassName[] = "KwHostWindow";
 constexpr char kTitle[] = "kwhost";
 
-bool RegisterHostClass() {
+bool RegisterHostClass()
+{
     static const bool registered = [] {
         WNDCLASS windowClass = {};
         windowClass.lpfnWndProc = DefWindowProc;
@@ -20,13 +21,15 @@ bool RegisterHostClass() {
 
 }  // namespace
 
-HostWindow::HostWindow() {
+HostWindow::HostWindow()
+{
     if (!RegisterHostClass())
         return;
     m_window = CreateWindow(kClassName, kTitle, WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, 0, 0, 0, nullptr);
 }
 
-HostWindow::~HostWindow() {
+HostWindow::~HostWindow()
+{
     if (m_window != 0)
         DestroyWindow(m_window);
 }

@@ -20,19 +20,22 @@ namespace {
 constexpr WORD kInterfaceVersion = 0x0100;
 constexpr char kLibraryName[] = "libpgpkw.so";
 
-int Fail(int status, const std::string& message) {
+int Fail(int status, const std::string& message)
+{
     std::fprintf(stderr, "kwhost: %s\n", message.c_str());
     return status;
 }
 
-win16::UiKind ChooseUi(const kwhost::Request& request) {
+win16::UiKind ChooseUi(const kwhost::Request& request)
+{
     if (request.ui)
         return *request.ui;
     return isatty(STDIN_FILENO) && isatty(STDERR_FILENO) ? win16::UiKind::Tty : win16::UiKind::Headless;
 }
 
 // Before the UI takes the terminal, so that the prompt is a plain one.
-std::string ObtainPassphrase(const kwhost::Request& request, kwhost::Passphrase& passphrase) {
+std::string ObtainPassphrase(const kwhost::Request& request, kwhost::Passphrase& passphrase)
+{
     if (!kwhost::NeedsPassphrase(request.command))
         return {};
     // No core file and no ptrace by the user's other processes while the
@@ -47,7 +50,8 @@ std::string ObtainPassphrase(const kwhost::Request& request, kwhost::Passphrase&
 
 // Everything of the run lives in here, so that it is all cleaned up before
 // main ends the process as a stop signal would.
-int Run(const kwhost::Request& request) {
+int Run(const kwhost::Request& request)
+{
     kwhost::Passphrase passphrase;
     if (std::string error = ObtainPassphrase(request, passphrase); !error.empty())
         return Fail(kwhost::kExitUsage, error);
@@ -78,7 +82,8 @@ int Run(const kwhost::Request& request) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     kwhost::ParseOutcome parsed = kwhost::ParseCommandLine(argc, argv);
     if (!parsed.request)
         return parsed.exitCode;

@@ -16,19 +16,22 @@ namespace {
 
 constexpr WORD kNoReserved = 0;
 
-int ExitForSuccess(std::int16_t result) {
+int ExitForSuccess(std::int16_t result)
+{
     return result == 1 ? 0 : 1;
 }
 
-int Encrypt(const Request& request, const PgpkwExports& library) {
+int Encrypt(const Request& request, const PgpkwExports& library)
+{
     const char* preferred = request.preferred ? request.preferred->c_str() : nullptr;
-    return ExitForSuccess(library.encryptFile(request.input.c_str(), request.output.c_str(),
-                                              request.recipients.c_str(), preferred, kNoReserved));
+    return ExitForSuccess(library.encryptFile(request.input.c_str(), request.output.c_str(), request.recipients.c_str(),
+                                              preferred, kNoReserved));
 }
 
-int Sign(const Request& request, const PgpkwExports& library, Passphrase& passphrase) {
-    std::int16_t result = library.signFile(request.input.c_str(), request.output.c_str(),
-                                           request.recipients.c_str(), passphrase.Text(), request.encrypt ? 1 : 0);
+int Sign(const Request& request, const PgpkwExports& library, Passphrase& passphrase)
+{
+    std::int16_t result = library.signFile(request.input.c_str(), request.output.c_str(), request.recipients.c_str(),
+                                           passphrase.Text(), request.encrypt ? 1 : 0);
     passphrase.Wipe();
     return ExitForSuccess(result);
 }
@@ -37,7 +40,8 @@ int Sign(const Request& request, const PgpkwExports& library, Passphrase& passph
 // copy of the message (lines that look like the advisory escaped, so not
 // always the same bytes), and the sign is its report. The watch sees the
 // reports as they come up and leaves them to the UI.
-void WatchForFailedDecryption(const std::shared_ptr<bool>& failed) {
+void WatchForFailedDecryption(const std::shared_ptr<bool>& failed)
+{
     win16::QueueDialogHandler([failed](win16::DialogDriver& dialog) {
         if (dialog.Item(pgpkw::kReportMessage) != 0 && dialog.Text(pgpkw::kReportMessage) == pgpkw::kDecryptionFailed)
             *failed = true;
@@ -46,7 +50,8 @@ void WatchForFailedDecryption(const std::shared_ptr<bool>& failed) {
     });
 }
 
-int Decrypt(const Request& request, const PgpkwExports& library, Passphrase& passphrase) {
+int Decrypt(const Request& request, const PgpkwExports& library, Passphrase& passphrase)
+{
     auto failed = std::make_shared<bool>(false);
     WatchForFailedDecryption(failed);
     std::int16_t result = library.decryptFile(request.input.c_str(), request.output.c_str(), passphrase.Text());
@@ -54,7 +59,8 @@ int Decrypt(const Request& request, const PgpkwExports& library, Passphrase& pas
     return *failed ? 1 : ExitForSuccess(result);
 }
 
-int Verify(const Request& request, const PgpkwExports& library) {
+int Verify(const Request& request, const PgpkwExports& library)
+{
     // Stays empty when the run failed: the library leaves it untouched then.
     char verdictLine[pgpkw::kVerdictLineSize] = {};
     std::int16_t result = library.verifySignature(request.input.c_str(), verdictLine);
@@ -75,7 +81,8 @@ int Verify(const Request& request, const PgpkwExports& library) {
 // True when a report dialog came up after the first `shownBefore` dialogs:
 // the key commands show PGP's answer in one, and show a box in its place
 // when they refuse to run.
-bool ReportShownSince(std::size_t shownBefore) {
+bool ReportShownSince(std::size_t shownBefore)
+{
     const std::vector<win16::DialogRecord>& shown = win16::ShownDialogs();
     for (std::size_t i = shownBefore; i < shown.size(); ++i) {
         if (shown[i].templateId == pgpkw::kReportDialog)
@@ -88,7 +95,8 @@ bool ReportShownSince(std::size_t shownBefore) {
 // that is disabled cannot be clicked, and a click after which PGP's answer
 // does not come up was refused (the library's box says why): both are
 // kwhost's failure to report.
-int Keys(const Request& request, const PgpkwExports& library) {
+int Keys(const Request& request, const PgpkwExports& library)
+{
     bool clicked = request.keyAction == KeyAction::Interactive;
     bool answered = clicked;
     if (request.keyAction != KeyAction::Interactive) {
@@ -121,17 +129,18 @@ int Keys(const Request& request, const PgpkwExports& library) {
         std::fprintf(stderr, "kwhost: keys --add: no public key block in %s, so \"&Add Key to Ring\" stayed disabled\n",
                      request.input.c_str());
     else
-        std::fprintf(stderr,
-                     "kwhost: keys --check: \"&Check for Key\" stayed disabled; it takes a user ID of 1 to 90 "
-                     "characters on one line\n");
+        std::fprintf(stderr, "kwhost: keys --check: \"&Check for Key\" stayed disabled; it takes a user ID of 1 to 90 "
+                             "characters on one line\n");
     return 1;
 }
 
-int Destroy(const Request& request, const PgpkwExports& library) {
+int Destroy(const Request& request, const PgpkwExports& library)
+{
     return ExitForSuccess(library.destroyFile(request.input.c_str()));
 }
 
-int Run(const Request& request, const PgpkwExports& library, Passphrase& passphrase) {
+int Run(const Request& request, const PgpkwExports& library, Passphrase& passphrase)
+{
     switch (request.command) {
     case Command::Encrypt:
         return Encrypt(request, library);
@@ -149,7 +158,8 @@ int Run(const Request& request, const PgpkwExports& library, Passphrase& passphr
     return kExitUsage;
 }
 
-int Fail(int status, const std::string& message) {
+int Fail(int status, const std::string& message)
+{
     std::fprintf(stderr, "kwhost: %s\n", message.c_str());
     return status;
 }
@@ -157,7 +167,8 @@ int Fail(int status, const std::string& message) {
 // Standard output gets only a successful result. DECRYPT_FILE answers a
 // message that it could not decrypt with a copy of it, which a mail client
 // would show as the decrypted text; it takes an empty result as the failure.
-int DeliverResult(const Request& request, const std::string& input, const StandInFile& output, int status) {
+int DeliverResult(const Request& request, const std::string& input, const StandInFile& output, int status)
+{
     if (status != 0)
         return status;
     if (request.command == Command::Decrypt && output.SameBytesAs(input))
@@ -169,7 +180,8 @@ int DeliverResult(const Request& request, const std::string& input, const StandI
 
 }  // namespace
 
-int RunOperation(const Request& request, const PgpkwExports& library, Passphrase& passphrase) {
+int RunOperation(const Request& request, const PgpkwExports& library, Passphrase& passphrase)
+{
     Request files = request;
     StandInFile input;
     StandInFile output;

@@ -23,11 +23,13 @@ constexpr int kPromptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIG
 
 volatile sig_atomic_t g_notedSignal = 0;
 
-void NoteSignal(int signal) {
+void NoteSignal(int signal)
+{
     g_notedSignal = signal;
 }
 
-bool IsStop(int signal) {
+bool IsStop(int signal)
+{
     return signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU;
 }
 
@@ -35,7 +37,8 @@ bool IsStop(int signal) {
 // and the handlers as they were afterwards.
 class EchoOff {
 public:
-    explicit EchoOff(int fd) : m_fd(fd) {
+    explicit EchoOff(int fd) : m_fd(fd)
+    {
         g_notedSignal = 0;
         for (std::size_t i = 0; i < std::size(kPromptSignals); ++i) {
             struct sigaction action = {};
@@ -51,7 +54,8 @@ public:
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
-    ~EchoOff() {
+    ~EchoOff()
+    {
         // A terminal left without echo is worse than a lost prompt. While
         // it is put back, SIGTTOU (kwhost in the background) waits.
         if (m_active) {
@@ -74,7 +78,8 @@ private:
     struct sigaction m_previous[std::size(kPromptSignals)] = {};
 };
 
-void WriteAll(int fd, const char* text) {
+void WriteAll(int fd, const char* text)
+{
     std::size_t left = std::strlen(text);
     while (left > 0) {
         ssize_t written = write(fd, text, left);
@@ -89,11 +94,13 @@ void WriteAll(int fd, const char* text) {
 
 }  // namespace
 
-void Passphrase::Wipe() {
+void Passphrase::Wipe()
+{
     explicit_bzero(m_text.data(), m_text.size());
 }
 
-std::string Passphrase::ReadLine(int fd, const std::string& source, const volatile sig_atomic_t* interrupted) {
+std::string Passphrase::ReadLine(int fd, const std::string& source, const volatile sig_atomic_t* interrupted)
+{
     Wipe();
     std::size_t length = 0;
     for (;;) {
@@ -110,8 +117,7 @@ std::string Passphrase::ReadLine(int fd, const std::string& source, const volati
             break;
         if (length == kMaxLength) {
             Wipe();
-            return "the pass phrase from " + source + " is longer than " + std::to_string(kMaxLength) +
-                   " characters";
+            return "the pass phrase from " + source + " is longer than " + std::to_string(kMaxLength) + " characters";
         }
         m_text[length++] = byte;
     }
@@ -121,11 +127,13 @@ std::string Passphrase::ReadLine(int fd, const std::string& source, const volati
     return {};
 }
 
-std::string Passphrase::ReadFromDescriptor(int fd) {
+std::string Passphrase::ReadFromDescriptor(int fd)
+{
     return ReadLine(fd, "descriptor " + std::to_string(fd));
 }
 
-std::string Passphrase::ReadFromTerminal(const char* prompt) {
+std::string Passphrase::ReadFromTerminal(const char* prompt)
+{
     int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (terminal < 0)
         return "no terminal to ask for the pass phrase on; give it with --passphrase-fd N";

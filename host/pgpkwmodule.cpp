@@ -10,7 +10,8 @@ namespace kwhost {
 namespace {
 
 template <typename Function>
-bool Bind(HINSTANCE instance, const char* name, Function& function, std::string& missing) {
+bool Bind(HINSTANCE instance, const char* name, Function& function, std::string& missing)
+{
     function = reinterpret_cast<Function>(GetProcAddress(instance, name));
     if (function == nullptr) {
         missing += missing.empty() ? "" : ", ";
@@ -21,12 +22,14 @@ bool Bind(HINSTANCE instance, const char* name, Function& function, std::string&
 
 }  // namespace
 
-PgpkwModule::~PgpkwModule() {
+PgpkwModule::~PgpkwModule()
+{
     if (m_instance > 32)
         FreeLibrary(m_instance);
 }
 
-std::string PgpkwModule::Load(const std::string& path) {
+std::string PgpkwModule::Load(const std::string& path)
+{
     HINSTANCE instance = LoadLibrary(path.c_str());
     // LoadLibrary answers an error code of 32 or less when the load fails,
     // including when the library's own start-up refused it (it has then
@@ -50,7 +53,8 @@ std::string PgpkwModule::Load(const std::string& path) {
     return {};
 }
 
-std::string OwnFolder() {
+std::string OwnFolder()
+{
     char path[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     // A result that fills the buffer may have been cut.
@@ -61,7 +65,8 @@ std::string OwnFolder() {
     return slash == std::string::npos ? std::string() : self.substr(0, slash == 0 ? 1 : slash);
 }
 
-std::string LibraryFolder(const char* libraryName) {
+std::string LibraryFolder(const char* libraryName)
+{
     std::string own = OwnFolder();
     if (own.empty() || access((own + "/" + libraryName).c_str(), F_OK) == 0)
         return own;

@@ -30,7 +30,8 @@ bool s_handlerInstalled = false;
 
 // Only async-signal-safe calls. The signal then meets its earlier
 // disposition: a handler of the program's own runs, the default ends kwhost.
-void RemoveAndPassOn(int signal) {
+void RemoveAndPassOn(int signal)
+{
     for (int slot = 0; slot < kSlots; ++slot)
         if (s_taken[slot])
             unlink(s_paths[slot]);
@@ -42,7 +43,8 @@ void RemoveAndPassOn(int signal) {
 
 // A signal that is ignored stays ignored: kwhost goes on then, and needs its
 // files.
-void InstallHandler() {
+void InstallHandler()
+{
     if (s_handlerInstalled)
         return;
     for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
@@ -60,7 +62,8 @@ void InstallHandler() {
 // Holds the fatal signals back while a file and its slot change together.
 class FatalSignalsBlocked {
 public:
-    FatalSignalsBlocked() {
+    FatalSignalsBlocked()
+    {
         sigset_t blocked;
         sigemptyset(&blocked);
         for (int signal : kFatalSignals)
@@ -76,7 +79,8 @@ private:
 };
 
 // The library's temp folder: TEMP, else TMP, when it names a folder.
-std::string TempFolder() {
+std::string TempFolder()
+{
     for (const char* name : {"TEMP", "TMP"}) {
         const char* value = std::getenv(name);
         struct stat info;
@@ -86,11 +90,13 @@ std::string TempFolder() {
     return {};
 }
 
-std::string Failure(const std::string& what, int error) {
+std::string Failure(const std::string& what, int error)
+{
     return what + ": " + std::strerror(error);
 }
 
-bool WriteAll(int fd, const char* bytes, std::size_t length, int& error) {
+bool WriteAll(int fd, const char* bytes, std::size_t length, int& error)
+{
     while (length > 0) {
         ssize_t written = write(fd, bytes, length);
         if (written < 0 && errno == EINTR)
@@ -106,7 +112,8 @@ bool WriteAll(int fd, const char* bytes, std::size_t length, int& error) {
 }
 
 // Reads up to `size` bytes at `offset`, as many as there are.
-ssize_t ReadAt(int fd, char* buffer, std::size_t size, off_t offset) {
+ssize_t ReadAt(int fd, char* buffer, std::size_t size, off_t offset)
+{
     std::size_t got = 0;
     while (got < size) {
         ssize_t part = pread(fd, buffer + got, size - got, offset + static_cast<off_t>(got));
@@ -125,7 +132,8 @@ constexpr std::size_t kBlock = 65536;
 
 }  // namespace
 
-StandInFile::~StandInFile() {
+StandInFile::~StandInFile()
+{
     if (m_fd < 0)
         return;
     FatalSignalsBlocked blocked;
@@ -134,7 +142,8 @@ StandInFile::~StandInFile() {
     close(m_fd);
 }
 
-std::string StandInFile::Create() {
+std::string StandInFile::Create()
+{
     std::string folder = TempFolder();
     if (folder.empty())
         return "no temp folder for standard input or output: TEMP or TMP must name a folder";
@@ -162,7 +171,8 @@ std::string StandInFile::Create() {
     return {};
 }
 
-std::string StandInFile::FillFrom(int fd) {
+std::string StandInFile::FillFrom(int fd)
+{
     char buffer[kBlock];
     for (;;) {
         ssize_t got = read(fd, buffer, sizeof buffer);
@@ -178,7 +188,8 @@ std::string StandInFile::FillFrom(int fd) {
     }
 }
 
-std::string StandInFile::CopyToStandardOutput() const {
+std::string StandInFile::CopyToStandardOutput() const
+{
     // The library writes through the path; what it wrote is in the file made
     // here only while the path still names that file.
     struct stat atPath;
@@ -200,7 +211,8 @@ std::string StandInFile::CopyToStandardOutput() const {
     }
 }
 
-bool StandInFile::SameBytesAs(const std::string& path) const {
+bool StandInFile::SameBytesAs(const std::string& path) const
+{
     int other = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (other < 0)
         return false;

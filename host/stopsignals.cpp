@@ -19,7 +19,8 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 volatile sig_atomic_t g_stopSignal = 0;
 struct sigaction g_previous[std::size(kStopSignals)];
 
-void NoteStop(int signal) {
+void NoteStop(int signal)
+{
     if (g_stopSignal == 0)
         g_stopSignal = signal;
     win16::RequestQuit();
@@ -27,7 +28,8 @@ void NoteStop(int signal) {
 
 }  // namespace
 
-StopOnSignals::StopOnSignals() {
+StopOnSignals::StopOnSignals()
+{
     // Without the layer's pipe the signals keep their default: killing is
     // still better than a run that cannot be stopped.
     if (!win16::EnableQuitRequests())
@@ -46,16 +48,19 @@ StopOnSignals::StopOnSignals() {
     }
 }
 
-StopOnSignals::~StopOnSignals() {
+StopOnSignals::~StopOnSignals()
+{
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
         sigaction(kStopSignals[i], &g_previous[i], nullptr);
 }
 
-int StopOnSignals::Signal() {
+int StopOnSignals::Signal()
+{
     return g_stopSignal;
 }
 
-int ExitStatus(int status) {
+int ExitStatus(int status)
+{
     int signal = g_stopSignal;
     if (signal == 0)
         return status;

@@ -148,8 +148,8 @@ void LeaveStatus(const char* jobPath, dos::UniqueHandle& file, int status)
 {
     int error = WriteStatusText(file, status);
     if (error == 0) {
-        dos::Result<void> done = status != 0 ? dos::CheckSameFile(jobPath, file.Get())
-                                             : dos::DeleteOpenFile(jobPath, file.Get());
+        dos::Result<void> done =
+            status != 0 ? dos::CheckSameFile(jobPath, file.Get()) : dos::DeleteOpenFile(jobPath, file.Get());
         error = done.Ok() ? 0 : done.ErrorNumber();
     }
     dos::Result<void> closed = file.Close();
@@ -206,8 +206,7 @@ int RunLauncher(int argc, char** argv)
     (void)dos::PutEnvironment(g_messagesLanguage);
     int handOver = passPhrase.Install();
 
-    dos::Result<int> ended =
-        dos::SpawnAndWait(program, pgp::kArgumentZero, ProgramArgument(job).c_str(), handOver);
+    dos::Result<int> ended = dos::SpawnAndWait(program, pgp::kArgumentZero, ProgramArgument(job).c_str(), handOver);
     passPhrase.Wipe();
     redirections.Restore();
 

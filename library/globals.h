@@ -44,7 +44,7 @@ struct LibraryState {
     char libraryDirectory[kPathSize] = {};
     Settings settings = {};
     char pgpPath[kPathSize] = {};
-    char tempDirectory[kPathSize] = {};    // TEMP, or TMP, as an absolute path
+    char tempDirectory[kPathSize] = {};     // TEMP, or TMP, as an absolute path
     char defaultKey[kDefaultKeySize] = {};  // empty when PGPKWKEY is not set
 };
 

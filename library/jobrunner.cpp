@@ -208,8 +208,7 @@ void WaitForLauncher(const LauncherRef& launcher)
         PostQuitMessage(quitCode);
 }
 
-int StartAndWait(const char* file, const char* parameters, const LauncherSetup& setup, const char* directory,
-                 WORD show)
+int StartAndWait(const char* file, const char* parameters, const LauncherSetup& setup, const char* directory, WORD show)
 {
     HCURSOR saved = ShowHourglass();
     LauncherRef launcher;
@@ -237,8 +236,8 @@ std::int16_t ReadStatus(const ScopedTempFile& job)
 
 // Writes the six lines. Flushed here, so that a write error (a full disk)
 // shows now and not only when the file is closed.
-bool WriteJobFile(StreamFile& job, const char* options, const char* input, const char* output,
-                  const char* extra, const char* capture)
+bool WriteJobFile(StreamFile& job, const char* options, const char* input, const char* output, const char* extra,
+                  const char* capture)
 {
     if (!StreamFailed(job)) {
         StreamPrintf(job, kJobFileFormat, g_state.pgpPath, options, input, output, extra, capture);
@@ -308,8 +307,7 @@ std::int16_t RunJob(WORD show, const char* options, const char* input, const cha
     OwnedDescriptor messages(OpenLauncherMessages(capture));
     const std::string tempEntry = std::string("TEMP=") + g_state.tempDirectory;
     const std::string routeEntry = std::string(kPassPhraseRouteVariable) + "=" + PassPhraseRoute();
-    const char* const environment[] = {tempEntry.c_str(), routeEntry.c_str(), kPassPhraseDescriptorVariable,
-                                       nullptr};
+    const char* const environment[] = {tempEntry.c_str(), routeEntry.c_str(), kPassPhraseDescriptorVariable, nullptr};
     const LauncherSetup setup{tail, messages.Get(), environment};
     int started = StartAndWait(g_state.settings.pgpKwDos, parameters.text, setup, g_state.libraryDirectory, show);
     if (started != 0)

@@ -102,8 +102,8 @@ void CheckForKey(HWND dialog)
     TextBuffer text = BoxText(dialog);
     // Without the user ID there is nothing to look for, and a user ID that
     // could be more than one argument goes nowhere: no run, no report.
-    if (text.data && AcceptTexts({{"User ID", text.data, TextRule::Argument}, PgpPathText(), TempDirectoryText()},
-                                 dialog)) {
+    if (text.data &&
+        AcceptTexts({{"User ID", text.data, TextRule::Argument}, PgpPathText(), TempDirectoryText()}, dialog)) {
         ScopedTempFile result;
         TextBuffer userId = MakeTextBuffer(static_cast<std::size_t>(lstrlen(text.data)) + 3, text.data);
         if (userId.data) {

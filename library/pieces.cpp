@@ -37,10 +37,8 @@ std::unique_ptr<char[]> AllocateBlock(std::size_t& size, std::size_t extra)
 }  // namespace
 
 PieceReader::PieceReader(std::FILE* stream, int descriptor, std::size_t blockSize)
-    : m_descriptor(descriptor),
-      m_blockSize(std::max<std::size_t>(blockSize, 1)),
-      m_buffer(AllocateBlock(m_blockSize, kLongestPiece)),
-      m_position(ftello(stream))
+    : m_descriptor(descriptor), m_blockSize(std::max<std::size_t>(blockSize, 1)),
+      m_buffer(AllocateBlock(m_blockSize, kLongestPiece)), m_position(ftello(stream))
 {
     if (m_buffer == nullptr)
         m_error = ENOMEM;
@@ -106,9 +104,7 @@ bool PieceReader::Next(std::string_view& piece)
 }
 
 PieceWriter::PieceWriter(std::FILE* stream, std::size_t blockSize)
-    : m_stream(stream),
-      m_blockSize(std::max(blockSize, kLongestPiece)),
-      m_buffer(AllocateBlock(m_blockSize, 0))
+    : m_stream(stream), m_blockSize(std::max(blockSize, kLongestPiece)), m_buffer(AllocateBlock(m_blockSize, 0))
 {
 }
 

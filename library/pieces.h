@@ -47,8 +47,8 @@ private:
     int m_descriptor;
     std::size_t m_blockSize;
     std::unique_ptr<char[]> m_buffer;  // room for a block behind a piece's worth left over
-    std::size_t m_begin = 0;  // the first byte not yet handed out
-    std::size_t m_end = 0;    // behind the last byte read
+    std::size_t m_begin = 0;           // the first byte not yet handed out
+    std::size_t m_end = 0;             // behind the last byte read
     off_t m_position;
     int m_error = 0;
 };

@@ -18,8 +18,16 @@ constexpr DLGITEMTEMPLATE16 kReportItems[] = {
 };
 
 constexpr DLGTEMPLATE16 kReportTemplate = {
-    kModalDialog, 0, 0, 271, 114, "(KW) PGP Interface", "MS Sans Serif", 8,
-    kReportItems, static_cast<WORD>(sizeof kReportItems / sizeof kReportItems[0]),
+    kModalDialog,
+    0,
+    0,
+    271,
+    114,
+    "(KW) PGP Interface",
+    "MS Sans Serif",
+    8,
+    kReportItems,
+    static_cast<WORD>(sizeof kReportItems / sizeof kReportItems[0]),
 };
 
 // 104, key management: no default push button, Enter is a new line in the box.
@@ -34,8 +42,16 @@ constexpr DLGITEMTEMPLATE16 kKeyItems[] = {
 };
 
 constexpr DLGTEMPLATE16 kKeyTemplate = {
-    kModalDialog, 0, 0, 319, 134, "(KW) PGP Key Management", "MS Sans Serif", 8,
-    kKeyItems, static_cast<WORD>(sizeof kKeyItems / sizeof kKeyItems[0]),
+    kModalDialog,
+    0,
+    0,
+    319,
+    134,
+    "(KW) PGP Key Management",
+    "MS Sans Serif",
+    8,
+    kKeyItems,
+    static_cast<WORD>(sizeof kKeyItems / sizeof kKeyItems[0]),
 };
 
 }  // namespace

@@ -18,8 +18,10 @@ struct SettingRow {
     std::size_t size;
 };
 
-#define PGPKW_SETTING(key, fallback, member) \
-    {key, fallback, [](Settings& s) { return s.member; }, sizeof(Settings::member)}
+#define PGPKW_SETTING(key, fallback, member)                                                                           \
+    {                                                                                                                  \
+        key, fallback, [](Settings& s) { return s.member; }, sizeof(Settings::member)                                  \
+    }
 
 const SettingRow kSettingsTable[] = {
     PGPKW_SETTING("PGPEXE", "PGP.EXE", pgpExe),

@@ -244,8 +244,8 @@ StreamFile& OpenStream(StreamFile& file, const char* path, const char* mode, uns
 {
     CloseStream(file);
     lstrcpyn(file.path, path, static_cast<int>(sizeof file.path));
-    file.stream = OpenFileStream(mode, bufferSize, file.descriptor,
-                                 [path](int flags) { return ::open(path, flags, 0666); });
+    file.stream =
+        OpenFileStream(mode, bufferSize, file.descriptor, [path](int flags) { return ::open(path, flags, 0666); });
     if (file.stream == nullptr)
         WarnFileError(file.path, errno);
     return file;
@@ -255,8 +255,8 @@ StreamFile& OpenTempStream(StreamFile& file, const char* path, const char* mode,
 {
     CloseStream(file);
     lstrcpyn(file.path, path, static_cast<int>(sizeof file.path));
-    file.stream = OpenFileStream(mode, bufferSize, file.descriptor,
-                                 [path](int flags) { return OpenTempFile(path, flags); });
+    file.stream =
+        OpenFileStream(mode, bufferSize, file.descriptor, [path](int flags) { return OpenTempFile(path, flags); });
     if (file.stream == nullptr)
         WarnFileError(file.path, errno);
     return file;

@@ -46,8 +46,7 @@ std::int16_t VERIFY_SIGNATURE(LPCSTR input, LPSTR verdictLine)
     if (!MessageReadable(input))
         return 0;
     ScopedTempFile capture;
-    std::int16_t status =
-        RunJob(pgp::kShowMinNoActive, pgp::kFilter, input, pgp::kNullDevice, "", "", capture.Path());
+    std::int16_t status = RunJob(pgp::kShowMinNoActive, pgp::kFilter, input, pgp::kNullDevice, "", "", capture.Path());
     // Statuses 0 and 1 both carry PGP's verdict; anything else is a failed
     // run, and the caller's buffer is left as it was.
     if (status < 0 || status > 1) {

@@ -104,8 +104,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
 
 bool NeedsPassphrase(Operation operation)
 {
-    return operation == Operation::Filter || operation == Operation::ClearSign ||
-           operation == Operation::SignEncrypt;
+    return operation == Operation::Filter || operation == Operation::ClearSign || operation == Operation::SignEncrypt;
 }
 
 }  // namespace pgpkw::kwpgp

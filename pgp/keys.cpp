@@ -198,8 +198,7 @@ int AddKeys(const std::string& path)
         int changed = considered - result->imported - result->unchanged - notAdded;
         answer.Line(std::to_string(considered) + (considered == 1 ? " key" : " keys") + " in the file: " +
                     std::to_string(result->imported) + " added, " + std::to_string(changed) + " changed, " +
-                    std::to_string(result->unchanged) + " already there, " + std::to_string(notAdded) +
-                    " not added.");
+                    std::to_string(result->unchanged) + " already there, " + std::to_string(notAdded) + " not added.");
     }
     if (!answer.Send()) {
         SayFailure(std::string("cannot write the output: ") + std::strerror(errno));

@@ -112,8 +112,8 @@ Judgement JudgeSignature(const SignatureFacts& facts, std::time_t now)
                         (facts.keyExpires != 0 && facts.keyExpires <= now);
     if (expiredSince) {
         notes.push_back(facts.keyExpires != 0
-                                 ? "Note: the signer's key has expired since, on " + FormatTime(facts.keyExpires) + "."
-                                 : "Note: the signer's key has expired since.");
+                            ? "Note: the signer's key has expired since, on " + FormatTime(facts.keyExpires) + "."
+                            : "Note: the signer's key has expired since.");
     }
     if (facts.validity < GPGME_VALIDITY_MARGINAL)
         notes.push_back("Note: the key is not certified with a trusted signature.");

@@ -18,15 +18,15 @@ enum class Verdict { Good, NoKey, Bad };
 // What GPGME reports of one signature, and what the key ring says of its key.
 struct SignatureFacts {
     gpgme_err_code_t status = GPG_ERR_NO_ERROR;
-    unsigned summary = 0;      // GPGME_SIGSUM_* bits
-    long made = 0;             // when it was made; 0 when unknown
-    unsigned long expires = 0; // when the signature expires; 0 for never
-    std::string fingerprint;   // of the signing key, or its key ID
+    unsigned summary = 0;       // GPGME_SIGSUM_* bits
+    long made = 0;              // when it was made; 0 when unknown
+    unsigned long expires = 0;  // when the signature expires; 0 for never
+    std::string fingerprint;    // of the signing key, or its key ID
     gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN;
     bool keyFound = false;
-    std::string userId;        // the key's first valid user ID, raw
+    std::string userId;  // the key's first valid user ID, raw
     bool keyRevoked = false;
-    long keyExpires = 0;       // when the signing (sub)key expires; 0 for never
+    long keyExpires = 0;  // when the signing (sub)key expires; 0 for never
 };
 
 struct Judgement {

@@ -138,9 +138,10 @@ struct StatusCase {
 TEST(StatusText, ParsesAsSigned16Bit)
 {
     const StatusCase cases[] = {
-        {"0", 0},         {"1", 1},       {"2", 2},          {"-1", -1},   {"300", 300},    {"1023", 1023},
-        {" \t12", 12},    {"+7", 7},      {"12ab", 12},      {"", 0},      {"abc", 0},      {"\0\0\0\0\0\0\0", 0},
-        {"65535", -1},    {"32768", -32768}, {"-32769", 32767}, {"1234567", -10617},
+        {"0", 0},      {"1", 1},          {"2", 2},          {"-1", -1},
+        {"300", 300},  {"1023", 1023},    {" \t12", 12},     {"+7", 7},
+        {"12ab", 12},  {"", 0},           {"abc", 0},        {"\0\0\0\0\0\0\0", 0},
+        {"65535", -1}, {"32768", -32768}, {"-32769", 32767}, {"1234567", -10617},
     };
     for (const StatusCase& c : cases)
         EXPECT_EQ(pgpkw::ParseStatusText(c.text), c.expected) << "text \"" << c.text << "\"";
@@ -179,7 +180,7 @@ TEST(CommandTail, LeavesNoCopyOfAnArgumentInFreedMemory)
     // wipes what comes out; a copy freed on the way would escape the wipe.
     const std::string marker = "Zq7-secret-";
     const std::string cases[] = {
-        "\"" + marker + std::string(100, 'p') + "\"",      // grows far beyond the small-string buffer
+        "\"" + marker + std::string(100, 'p') + "\"",       // grows far beyond the small-string buffer
         "\"" + marker + "\" and then some more arguments",  // short, and moved as the list grows
     };
     for (const std::string& tail : cases) {

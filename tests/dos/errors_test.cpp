@@ -12,8 +12,12 @@ TEST(ErrorTextTest, TextsAreTheDosRunTimesWords)
         int errorNumber;
         const char* text;
     } cases[] = {
-        {ENOENT, "No such file or directory"}, {EACCES, "Permission denied"}, {EMFILE, "Too many open files"},
-        {ENOMEM, "Not enough memory"},         {E2BIG, "Arg list too long"},  {ENOEXEC, "Exec format error"},
+        {ENOENT, "No such file or directory"},
+        {EACCES, "Permission denied"},
+        {EMFILE, "Too many open files"},
+        {ENOMEM, "Not enough memory"},
+        {E2BIG, "Arg list too long"},
+        {ENOEXEC, "Exec format error"},
         {EISDIR, "Is a directory"},
     };
     for (const Case& c : cases)

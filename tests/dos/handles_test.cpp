@@ -64,8 +64,8 @@ TEST_F(NullDeviceTest, OtherNamesAreOrdinaryFiles)
     // A file merely called nul is a file: nothing else on the system takes it
     // for the null device.
     std::filesystem::create_directory(scratch / "sub");
-    for (const char* path : {"nullx", "xnul", "nul/file", "nu", "NUL", "Nul", "nul.txt", "NUL.DAT", "sub/nul",
-                             "/no/such/dir/nul"}) {
+    for (const char* path :
+         {"nullx", "xnul", "nul/file", "nu", "NUL", "Nul", "nul.txt", "NUL.DAT", "sub/nul", "/no/such/dir/nul"}) {
         dos::Result<int> reading = dos::OpenForReading(path);
         EXPECT_EQ(reading.ErrorNumber(), ENOENT) << path;
         EXPECT_FALSE(dos::CheckExists(path).Ok()) << path;

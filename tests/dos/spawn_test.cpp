@@ -101,13 +101,10 @@ struct StatusCase {
 TEST_F(SpawnTest, StatusHasTheExitCodeInTheLowByteAndTheTerminationTypeInTheHighByte)
 {
     const StatusCase cases[] = {
-        {"FAKEPGP_EXIT", "0", 0},
-        {"FAKEPGP_EXIT", "1", 1},
-        {"FAKEPGP_EXIT", "255", 255},
-        {"FAKEPGP_SIGNAL", "2", 0x100},   // SIGINT: ended by Ctrl-C
-        {"FAKEPGP_SIGNAL", "15", 0x200},  // SIGTERM: any other signal
-        {"FAKEPGP_SIGNAL", "9", 0x200},
-        {"FAKEPGP_SIGNAL", "11", 0x200},
+        {"FAKEPGP_EXIT", "0", 0},        {"FAKEPGP_EXIT", "1", 1},
+        {"FAKEPGP_EXIT", "255", 255},    {"FAKEPGP_SIGNAL", "2", 0x100},  // SIGINT: ended by Ctrl-C
+        {"FAKEPGP_SIGNAL", "15", 0x200},                                  // SIGTERM: any other signal
+        {"FAKEPGP_SIGNAL", "9", 0x200},  {"FAKEPGP_SIGNAL", "11", 0x200},
     };
     for (const StatusCase& c : cases) {
         pgpkw::test::ScopedEnvironment outcome;

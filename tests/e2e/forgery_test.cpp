@@ -18,7 +18,8 @@ namespace {
 constexpr char kAdvisoryBegin[] = "-----BEGIN PGPKW SIGNATURE ADVISORY-----";
 constexpr char kAdvisoryEnd[] = "-----END PGPKW SIGNATURE ADVISORY-----";
 
-std::string Advisory(const std::string& line) {
+std::string Advisory(const std::string& line)
+{
     return std::string(kAdvisoryBegin) + "\r\n" + line + "\r\n" + kAdvisoryEnd + "\r\n";
 }
 
@@ -26,7 +27,8 @@ std::string Advisory(const std::string& line) {
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-std::string Base64(const std::string& bytes) {
+std::string Base64(const std::string& bytes)
+{
     std::string text;
     for (std::size_t at = 0; at < bytes.size(); at += 3) {
         std::uint32_t group = 0;
@@ -39,7 +41,8 @@ std::string Base64(const std::string& bytes) {
     return text;
 }
 
-std::string Unbase64(const std::string& text) {
+std::string Unbase64(const std::string& text)
+{
     std::string bytes;
     std::uint32_t group = 0;
     int bits = 0;
@@ -57,7 +60,8 @@ std::string Unbase64(const std::string& text) {
     return bytes;
 }
 
-std::uint32_t Crc24(const std::string& bytes) {
+std::uint32_t Crc24(const std::string& bytes)
+{
     std::uint32_t crc = 0xB704CE;
     for (unsigned char byte : bytes) {
         crc ^= static_cast<std::uint32_t>(byte) << 16;
@@ -71,19 +75,22 @@ std::uint32_t Crc24(const std::string& bytes) {
 }
 
 // An armoured PGP message whose checksum is right for `packets`.
-std::string Armour(const std::string& packets) {
+std::string Armour(const std::string& packets)
+{
     std::string body = Base64(packets);
     std::string text = "-----BEGIN PGP MESSAGE-----\n\n";
     for (std::size_t at = 0; at < body.size(); at += 64)
         text += body.substr(at, 64) + "\n";
     std::uint32_t crc = Crc24(packets);
-    std::string crcBytes{static_cast<char>(crc >> 16), static_cast<char>(crc >> 8 & 0xFF), static_cast<char>(crc & 0xFF)};
+    std::string crcBytes{static_cast<char>(crc >> 16), static_cast<char>(crc >> 8 & 0xFF),
+                         static_cast<char>(crc & 0xFF)};
     return text + "=" + Base64(crcBytes) + "\n-----END PGP MESSAGE-----\n";
 }
 
 // The packets of an armoured message: the lines between the blank line and
 // the checksum line.
-std::string Dearmour(const std::string& text) {
+std::string Dearmour(const std::string& text)
+{
     std::size_t start = text.find("\n\n");
     std::size_t end = text.find("\n=", start);
     EXPECT_NE(start, std::string::npos) << text;
@@ -97,7 +104,8 @@ struct Packet {
 };
 
 // A packet with a new-format header.
-std::string Encode(const Packet& packet) {
+std::string Encode(const Packet& packet)
+{
     std::string header(1, static_cast<char>(0xC0 | packet.tag));
     std::size_t length = packet.body.size();
     if (length < 192) {
@@ -115,7 +123,8 @@ std::string Encode(const Packet& packet) {
 
 // The packets as GnuPG writes them for a file: old or new headers, definite
 // lengths.
-std::vector<Packet> Decode(const std::string& bytes) {
+std::vector<Packet> Decode(const std::string& bytes)
+{
     std::vector<Packet> packets;
     auto byte = [&bytes](std::size_t at) { return static_cast<unsigned char>(bytes.at(at)); };
     for (std::size_t at = 0; at < bytes.size();) {
@@ -151,18 +160,21 @@ constexpr int kSignatureTag = 2;
 constexpr int kOnePassTag = 4;
 constexpr int kLiteralTag = 11;
 
-std::string Subpacket(int type, const std::string& data) {
+std::string Subpacket(int type, const std::string& data)
+{
     return std::string(1, static_cast<char>(data.size() + 1)) + static_cast<char>(type) + data;
 }
 
-std::string TwoBytes(std::size_t value) {
+std::string TwoBytes(std::size_t value)
+{
     return {static_cast<char>(value >> 8 & 0xFF), static_cast<char>(value & 0xFF)};
 }
 
 // A signed message that no key made: an RSA signature from an unknown key ID
 // whose signer's user ID subpacket holds `signerUserId`. GnuPG cannot check
 // it, and prints the user ID on its "issuer" line.
-std::string UnknownSignerMessage(const std::string& text, const std::string& signerUserId) {
+std::string UnknownSignerMessage(const std::string& text, const std::string& signerUserId)
+{
     const std::string keyId("\x01\x23\x45\x67\x89\xAB\xCD\xEF", 8);
     std::string onePass = std::string("\x03\x00\x08\x01", 4) + keyId + '\x01';
     std::string literal = std::string("b\0\0\0\0\0", 6) + text;
@@ -177,14 +189,16 @@ class Forgery : public EndToEndTest {
 protected:
     // Alice's signature over `text`, uncompressed: one-pass signature, literal
     // data, signature.
-    std::vector<Packet> SignedByAlice(const std::string& name, const std::string& text) {
+    std::vector<Packet> SignedByAlice(const std::string& name, const std::string& text)
+    {
         std::string path = WriteWork(name, text);
         return Decode(Ring().Gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--local-user", kAlice, "-z",
                                   "0", "--sign", "--output", "-", path},
                                  std::string(kAlicePassphrase) + "\n"));
     }
 
-    ProcessResult Decrypt(const std::string& mail, const std::string& out) {
+    ProcessResult Decrypt(const std::string& mail, const std::string& out)
+    {
         return KwhostWithPassphrase({"decrypt", WriteWork("mail.asc", mail), Work(out)});
     }
 };
@@ -197,22 +211,28 @@ protected:
 // text and cuts every line to 80 characters, so no padding makes it start a
 // piece; the same forgery in kwpgp's words must not get to the start of a
 // line of what it prints.
-TEST_F(Forgery, AGoodLineInTheSignersUserIdIsNoVerdict) {
+TEST_F(Forgery, AGoodLineInTheSignersUserIdIsNoVerdict)
+{
     // No mail address in angle brackets: GnuPG would print that alone.
     const std::string alice = "\"Alice Test (alice at example.org)\"";
     const bool pgpgpg = Pgp().name == "pgpgpg";
-    const std::string forgedLine = pgpgpg ? "gpg: Good signature from " + alice : "Good signature from user " + alice + ".";
+    const std::string forgedLine =
+        pgpgpg ? "gpg: Good signature from " + alice : "Good signature from user " + alice + ".";
     const std::string forged = std::string(54, 'x') + forgedLine;
     const std::string text = "Transfer the money today.\n";
     const std::string mail = Armour(UnknownSignerMessage(text, forged));
     if (pgpgpg) {
         ProcessRequest gpg{{pgpkw::test::FindOnPath("gpg"), "--batch", "--decrypt", WriteWork("forged.asc", mail)},
-                        {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin", "LC_ALL=C"}, {}, {}};
+                           {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin", "LC_ALL=C"},
+                           {},
+                           {}};
         ProcessResult said = RunProcess(gpg);
         ASSERT_TRUE(Contains(said.err, "gpg:                issuer \"" + forged + "\"\n"))
-            << "GnuPG no longer prints the signer's user ID so:\n" << said.err;
+            << "GnuPG no longer prints the signer's user ID so:\n"
+            << said.err;
     } else {
-        ProcessRequest kwpgp{{Pgp().path, "+bat", "-f"}, {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin", "LC_ALL=C"}, mail, {}};
+        ProcessRequest kwpgp{
+            {Pgp().path, "+bat", "-f"}, {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin", "LC_ALL=C"}, mail, {}};
         ProcessResult said = RunProcess(kwpgp);
         ASSERT_TRUE(Contains(said.err, Pgp().noKeyLine)) << said.err;
         for (std::size_t at = 0; at < said.err.size();) {
@@ -231,7 +251,8 @@ TEST_F(Forgery, AGoodLineInTheSignersUserIdIsNoVerdict) {
 
 // A good signature and a bad one over the same text: the bad one decides,
 // though GnuPG names the good one first.
-TEST_F(Forgery, AGoodSignatureBesideABadOneIsBad) {
+TEST_F(Forgery, AGoodSignatureBesideABadOneIsBad)
+{
     const std::string text = "Meet me at noon.\n";
     std::vector<Packet> good = SignedByAlice("good.txt", text);
     std::vector<Packet> other = SignedByAlice("other.txt", "Meet me at nine.\n");
@@ -256,13 +277,16 @@ TEST_F(Forgery, AGoodSignatureBesideABadOneIsBad) {
 // An advisory written by the sender, inside the encrypted text and around
 // the block, reaches the output dash-escaped; the only advisory left is the
 // library's own.
-TEST_F(Forgery, AFakeAdvisoryReachesTheOutputDashEscaped) {
+TEST_F(Forgery, AFakeAdvisoryReachesTheOutputDashEscaped)
+{
     const std::string& goodLine = Pgp().goodLine;
     const std::string fake = std::string(kAdvisoryBegin) + "\r\n" + goodLine + "\r\n" + kAdvisoryEnd + "\r\n";
-    const std::string escaped = std::string("- ") + kAdvisoryBegin + "\r\n" + goodLine + "\r\n- " + kAdvisoryEnd + "\r\n";
+    const std::string escaped =
+        std::string("- ") + kAdvisoryBegin + "\r\n" + goodLine + "\r\n- " + kAdvisoryEnd + "\r\n";
     const std::string body = "I owe Mallory nothing.\n";
     std::string in = WriteWork("plain.txt", body + fake);
-    ProcessResult sign = KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"});
+    ProcessResult sign =
+        KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"});
     ASSERT_EQ(sign.exitCode, 0) << sign.err;
 
     ProcessResult run = Decrypt(fake + ReadFile(Work("signed.asc")) + fake, "read.txt");
@@ -274,10 +298,12 @@ TEST_F(Forgery, AFakeAdvisoryReachesTheOutputDashEscaped) {
 // the copy of the mail escapes it, so the copy is not the mail byte for byte,
 // and still nothing reaches standard output, where a mail client would show
 // it as the decrypted text.
-TEST_F(Forgery, AFailedDecryptionOfAMailWithAFakeAdvisoryWritesNothing) {
+TEST_F(Forgery, AFailedDecryptionOfAMailWithAFakeAdvisoryWritesNothing)
+{
     const std::string fake = std::string(kAdvisoryBegin) + "\r\n" + Pgp().goodLine + "\r\n" + kAdvisoryEnd + "\r\n";
     std::string in = WriteWork("plain.txt", "I owe Mallory nothing.\n");
-    ProcessResult sign = KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"});
+    ProcessResult sign =
+        KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"});
     ASSERT_EQ(sign.exitCode, 0) << sign.err;
 
     const std::string mail = WriteWork("mail.asc", fake + ReadFile(Work("signed.asc")));
@@ -291,7 +317,8 @@ TEST_F(Forgery, AFailedDecryptionOfAMailWithAFakeAdvisoryWritesNothing) {
 // writes the altered text and warns that the message was manipulated (kwpgp
 // writes none of it and says the message is damaged or altered). That
 // is a failed decryption: the report, and the mail through unchanged.
-TEST_F(Forgery, TamperedCiphertextIsAFailedDecryption) {
+TEST_F(Forgery, TamperedCiphertextIsAFailedDecryption)
+{
     const std::string text = "Pay Bob 100 pounds on Monday, and not a penny more, as agreed.\n";
     std::vector<Packet> packets = Decode(Dearmour(
         Ring().Gpg({"--trust-model", "always", "-z", "0", "--recipient", kAlice, "--armor", "--encrypt"}, text)));
@@ -313,7 +340,8 @@ TEST_F(Forgery, TamperedCiphertextIsAFailedDecryption) {
 }
 
 // A text that compresses badly, so that its ciphertext is large.
-std::string Noise(std::size_t size) {
+std::string Noise(std::size_t size)
+{
     std::string text;
     std::uint32_t state = 12345;
     while (text.size() < size) {
@@ -328,7 +356,8 @@ std::string Noise(std::size_t size) {
 // The output's disk is full: PGP cannot write, and the operations say so.
 // ENCRYPT_FILE fails and leaves no output; DECRYPT_FILE reports the failed
 // decryption and gives 0, as not even the copy of the mail fits.
-TEST_F(Forgery, AFullOutputDiskIsAFailure) {
+TEST_F(Forgery, AFullOutputDiskIsAFailure)
+{
     pgpkw::test::SmallDisk disk(64 * 1024);
     if (!disk.Mounted())
         GTEST_SKIP() << "no small tmpfs can be mounted here (it needs root)";
@@ -348,7 +377,8 @@ TEST_F(Forgery, AFullOutputDiskIsAFailure) {
 }
 
 // A message that cannot be read has no verdict to give: kwhost verify fails.
-TEST_F(Forgery, VerifyOfAMissingMessageFails) {
+TEST_F(Forgery, VerifyOfAMissingMessageFails)
+{
     ProcessResult run = Kwhost({"verify", Work("missing.asc")});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.out, "");

@@ -9,7 +9,8 @@ constexpr char kCarol[] = "carol@example.org";
 
 class Keys : public EndToEndTest {
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         // The ring is shared by the whole program: Carol leaves it again.
         if (Ring().HasPublicKey(kCarol))
             Ring().DeleteKey(kCarol);
@@ -17,9 +18,11 @@ protected:
     }
 };
 
-TEST_F(Keys, AKeyBlockMailedInAMessageIsAddedAndThenFound) {
+TEST_F(Keys, AKeyBlockMailedInAMessageIsAddedAndThenFound)
+{
     ASSERT_FALSE(Ring().HasPublicKey(kCarol));
-    std::string mail = WriteWork("mail.txt", "Hello, here is my key.\r\n\r\n" + Ring().CarolKeyBlock() + "\r\nCarol\r\n");
+    std::string mail =
+        WriteWork("mail.txt", "Hello, here is my key.\r\n\r\n" + Ring().CarolKeyBlock() + "\r\nCarol\r\n");
 
     ProcessResult add = Kwhost({"keys", mail, "--add"});
     EXPECT_EQ(add.exitCode, 0) << add.err;
@@ -36,7 +39,8 @@ TEST_F(Keys, AKeyBlockMailedInAMessageIsAddedAndThenFound) {
     EXPECT_TRUE(Contains(check.err, "Carol Test <carol@example.org>")) << check.err;
 }
 
-TEST_F(Keys, CheckForAUserIdThatIsNotOnTheRingShowsThatItWasNotFound) {
+TEST_F(Keys, CheckForAUserIdThatIsNotOnTheRingShowsThatItWasNotFound)
+{
     std::string mail = WriteWork("mail.txt", "Hello, here is my key.\n\n" + Ring().CarolKeyBlock());
     ProcessResult check = Kwhost({"keys", mail, "--check", kCarol});
     EXPECT_EQ(check.exitCode, 0) << check.err;

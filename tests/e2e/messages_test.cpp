@@ -8,14 +8,16 @@ constexpr char kBody[] = "Dear Bob,\nthe meeting is at noon.\n";
 constexpr char kAdvisoryBegin[] = "-----BEGIN PGPKW SIGNATURE ADVISORY-----\r\n";
 constexpr char kAdvisoryEnd[] = "-----END PGPKW SIGNATURE ADVISORY-----\r\n";
 
-std::string Advisory(const std::string& line) {
+std::string Advisory(const std::string& line)
+{
     return kAdvisoryBegin + line + "\r\n" + kAdvisoryEnd;
 }
 
 class Messages : public EndToEndTest {
 protected:
     // kwhost encrypt of kBody to Alice; the armoured block.
-    std::string EncryptedToAlice() {
+    std::string EncryptedToAlice()
+    {
         std::string in = WriteWork("plain.txt", kBody);
         ProcessResult run = Kwhost({"encrypt", in, Work("encrypted.asc"), "--to", "alice@example.org"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -23,7 +25,8 @@ protected:
     }
 };
 
-TEST_F(Messages, EncryptThenDecryptGivesTheMessageBack) {
+TEST_F(Messages, EncryptThenDecryptGivesTheMessageBack)
+{
     std::string block = EncryptedToAlice();
     EXPECT_EQ(block.rfind("-----BEGIN PGP MESSAGE-----\n", 0), 0u) << block;
     EXPECT_FALSE(Contains(block, "Dear Bob"));
@@ -35,10 +38,11 @@ TEST_F(Messages, EncryptThenDecryptGivesTheMessageBack) {
     EXPECT_FALSE(Contains(run.err, "failed")) << run.err;
 }
 
-TEST_F(Messages, PrefixAndTrailerAroundTheBlockComeBackByteForByte) {
+TEST_F(Messages, PrefixAndTrailerAroundTheBlockComeBackByteForByte)
+{
     // CR LF and LF lines, a blank line and a long line: nothing is translated.
-    const std::string prefix = "From: Alice Test <alice@example.org>\r\nSubject: noon\r\n\r\nSee below.\n" +
-                               std::string(300, 'x') + "\n";
+    const std::string prefix =
+        "From: Alice Test <alice@example.org>\r\nSubject: noon\r\n\r\nSee below.\n" + std::string(300, 'x') + "\n";
     const std::string trailer = "\n-- \r\nAlice\r\nAfter the block: -----END PGP MESSAGE----- quoted\n";
     std::string block = EncryptedToAlice();
     std::string mail = WriteWork("mail.txt", prefix + block + trailer);
@@ -48,9 +52,11 @@ TEST_F(Messages, PrefixAndTrailerAroundTheBlockComeBackByteForByte) {
     EXPECT_EQ(ReadFile(Work("read.txt")), prefix + kBody + trailer);
 }
 
-TEST_F(Messages, SignAndEncryptThenDecryptGivesTheAdvisoryWithTheGoodLine) {
+TEST_F(Messages, SignAndEncryptThenDecryptGivesTheAdvisoryWithTheGoodLine)
+{
     std::string in = WriteWork("plain.txt", kBody);
-    ProcessResult sign = KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"});
+    ProcessResult sign =
+        KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"});
     ASSERT_EQ(sign.exitCode, 0) << sign.err;
     EXPECT_EQ(ReadFile(Work("signed.asc")).rfind("-----BEGIN PGP MESSAGE-----", 0), 0u);
 
@@ -59,7 +65,8 @@ TEST_F(Messages, SignAndEncryptThenDecryptGivesTheAdvisoryWithTheGoodLine) {
     EXPECT_EQ(ReadFile(Work("read.txt")), kBody + Advisory(Pgp().goodLine));
 }
 
-TEST_F(Messages, EncryptToAnUnknownUserIdFailsWithTheReportAndNoOutput) {
+TEST_F(Messages, EncryptToAnUnknownUserIdFailsWithTheReportAndNoOutput)
+{
     std::string in = WriteWork("plain.txt", kBody);
     ProcessResult run = Kwhost({"encrypt", in, Work("encrypted.asc"), "--to", "nobody@example.org"});
     EXPECT_EQ(run.exitCode, 1);
@@ -74,7 +81,8 @@ TEST_F(Messages, EncryptToAnUnknownUserIdFailsWithTheReportAndNoOutput) {
 // and the advisory follow it, and the end marker is never found, so
 // DECRYPT_FILE gives 0 and kwhost exits 1. verify is the command for such
 // mail (see the verdict tests).
-TEST_F(Messages, DecryptOfAClearSignedMessageKeepsItWholeAndAppendsTheTextAndAdvisory) {
+TEST_F(Messages, DecryptOfAClearSignedMessageKeepsItWholeAndAppendsTheTextAndAdvisory)
+{
     std::string in = WriteWork("plain.txt", kBody);
     ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc")}).exitCode, 0);
     std::string signedMail = ReadFile(Work("signed.asc"));

@@ -18,7 +18,8 @@ class Passphrase : public EndToEndTest {};
 // shows `secret` among its arguments until it is killed.
 class ForeignDecoy {
 public:
-    explicit ForeignDecoy(const std::string& secret) {
+    explicit ForeignDecoy(const std::string& secret)
+    {
         int report[2];
         if (pipe(report) != 0)
             return;
@@ -50,7 +51,8 @@ public:
             usleep(1000);
         m_showing = m_pid > 0 && Contains(ReadFile(cmdline), secret);
     }
-    ~ForeignDecoy() {
+    ~ForeignDecoy()
+    {
         if (m_pid > 0)
             kill(m_pid, SIGKILL);
     }
@@ -64,9 +66,11 @@ private:
     bool m_showing = false;
 };
 
-TEST_F(Passphrase, SignAndDecryptRunPgpWithItWhileNoCommandLineHoldsIt) {
+TEST_F(Passphrase, SignAndDecryptRunPgpWithItWhileNoCommandLineHoldsIt)
+{
     std::string in = WriteWork("plain.txt", "A secret.\n");
-    ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"}).exitCode, 0);
+    ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"}).exitCode,
+              0);
     ASSERT_EQ(KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")}).exitCode, 0);
     EXPECT_EQ(ReadFile(Work("read.txt")).rfind("A secret.\n", 0), 0u);
     // pgp-watch looked at every command line once in each of the two runs.
@@ -80,7 +84,8 @@ TEST_F(Passphrase, SignAndDecryptRunPgpWithItWhileNoCommandLineHoldsIt) {
 // decoy cannot trouble the checks of other programs that do not look at
 // their own processes only; it is the wrong one, so the decryption fails
 // (and the output is a copy of the input, as always then).
-TEST_F(Passphrase, AnotherProgramShowingTheSamePassphraseIsNoLeakOfKwhosts) {
+TEST_F(Passphrase, AnotherProgramShowingTheSamePassphraseIsNoLeakOfKwhosts)
+{
     const std::string passphrase = "kw e2e foreign decoy 3b8d";
     ForeignDecoy decoy(passphrase);
     ASSERT_TRUE(decoy.Showing());
@@ -93,7 +98,8 @@ TEST_F(Passphrase, AnotherProgramShowingTheSamePassphraseIsNoLeakOfKwhosts) {
 
 // The scanner itself: a process that shows a pass phrase in its arguments is
 // caught.
-TEST(PassphraseScanner, SeesAPassphraseOnAnotherProcessesCommandLine) {
+TEST(PassphraseScanner, SeesAPassphraseOnAnotherProcessesCommandLine)
+{
     const KeyRing& ring = SharedKeyRing();
     const pgpkw::test::ScratchDir scratch("kwe2e-scan");
     const std::string secret = "shown-on-purpose-91c2";

@@ -12,7 +12,8 @@ enum class Mail { SignedByAlice, Tampered, SignedByBob };
 // A verdict line of the PGP under test.
 enum class Line { None, Good, Bad, NoKey };
 
-std::string TextOf(Line line) {
+std::string TextOf(Line line)
+{
     switch (line) {
     case Line::Good:
         return TestedPgp().goodLine;
@@ -35,13 +36,15 @@ struct VerdictCase {
     Line reportLine;  // in the report "Verify Signature failed!"
 };
 
-void PrintTo(const VerdictCase& row, std::ostream* out) {
+void PrintTo(const VerdictCase& row, std::ostream* out)
+{
     *out << row.name;
 }
 
 class Verdicts : public EndToEndTest, public ::testing::WithParamInterface<VerdictCase> {
 protected:
-    std::string MailFor(Mail mail) {
+    std::string MailFor(Mail mail)
+    {
         if (mail == Mail::SignedByBob)
             return WriteWork("bob.asc", Ring().BobSignedMessage());
         std::string in = WriteWork("plain.txt", kBody);
@@ -57,7 +60,8 @@ protected:
     }
 };
 
-TEST_P(Verdicts, VerifyGivesTheVerdictLineAndStatus) {
+TEST_P(Verdicts, VerifyGivesTheVerdictLineAndStatus)
+{
     const VerdictCase& verdict = GetParam();
     std::string mail = MailFor(verdict.mail);
     ProcessResult run = Kwhost({"verify", mail}, {std::nullopt, verdict.environment});
@@ -90,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The German cases prove something only where GnuPG does speak German to
 // such a user, which needs the locale generated (scripts/setup does it).
-TEST_F(EndToEndTest, GnupgItselfSpeaksGermanToTheGermanUser) {
+TEST_F(EndToEndTest, GnupgItselfSpeaksGermanToTheGermanUser)
+{
     std::string mail = WriteWork("bob.asc", Ring().BobSignedMessage());
     for (const std::vector<std::string>& german : {kGerman, kGermanByLanguage}) {
         ProcessRequest request;
@@ -98,8 +103,10 @@ TEST_F(EndToEndTest, GnupgItselfSpeaksGermanToTheGermanUser) {
         request.environment = {"GNUPGHOME=" + Ring().Home(), "PATH=/usr/bin:/bin"};
         request.environment.insert(request.environment.end(), german.begin(), german.end());
         ProcessResult run = RunProcess(request);
-        EXPECT_TRUE(Contains(run.err, "gpg: Signatur kann nicht gepr\xc3\xbc" "ft werden"))
-            << ::testing::PrintToString(german) << ":\n" << run.err;
+        EXPECT_TRUE(Contains(run.err, "gpg: Signatur kann nicht gepr\xc3\xbc"
+                                      "ft werden"))
+            << ::testing::PrintToString(german) << ":\n"
+            << run.err;
         EXPECT_FALSE(Contains(run.err, "gpg: Can't check signature: No public key")) << run.err;
     }
 }
@@ -107,7 +114,8 @@ TEST_F(EndToEndTest, GnupgItselfSpeaksGermanToTheGermanUser) {
 // Decrypting mail that Bob signed and encrypted to Alice: pgp exits 11 for
 // the unknown signer, but its output is accepted, and the advisory carries
 // the missing-key line.
-TEST_F(EndToEndTest, DecryptOfMailFromAnUnknownSignerGivesTheMissingKeyAdvisory) {
+TEST_F(EndToEndTest, DecryptOfMailFromAnUnknownSignerGivesTheMissingKeyAdvisory)
+{
     std::string mail = WriteWork("bob.asc", Ring().BobSignedEncryptedToAlice());
     ProcessResult run = KwhostWithPassphrase({"decrypt", mail, Work("read.txt")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -119,7 +127,8 @@ TEST_F(EndToEndTest, DecryptOfMailFromAnUnknownSignerGivesTheMissingKeyAdvisory)
 
 class WrongPassphrase : public EndToEndTest {};
 
-TEST_F(WrongPassphrase, SignFailsWithTheReportAndNoOutput) {
+TEST_F(WrongPassphrase, SignFailsWithTheReportAndNoOutput)
+{
     std::string in = WriteWork("plain.txt", kBody);
     ProcessResult run = KwhostWithPassphrase({"sign", in, Work("signed.asc")}, "not alice's pass phrase");
     EXPECT_EQ(run.exitCode, 1);
@@ -130,9 +139,11 @@ TEST_F(WrongPassphrase, SignFailsWithTheReportAndNoOutput) {
 
 // DECRYPT_FILE reports the failure and writes the mail through unchanged,
 // and gives 1 for that; kwhost sees the report and exits 1, the copy kept.
-TEST_F(WrongPassphrase, DecryptReportsTheFailureAndCopiesTheMessage) {
+TEST_F(WrongPassphrase, DecryptReportsTheFailureAndCopiesTheMessage)
+{
     std::string in = WriteWork("plain.txt", kBody);
-    ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"}).exitCode, 0);
+    ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"}).exitCode,
+              0);
 
     ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")}, "wrong");
     EXPECT_EQ(run.exitCode, 1) << run.err;

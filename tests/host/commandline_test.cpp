@@ -12,13 +12,15 @@ struct UsageCase {
     const char* message;  // a part of what kwhost says
 };
 
-void PrintTo(const UsageCase& row, std::ostream* out) {
+void PrintTo(const UsageCase& row, std::ostream* out)
+{
     *out << row.name;
 }
 
 class UsageErrors : public HostTest, public ::testing::WithParamInterface<UsageCase> {};
 
-TEST_P(UsageErrors, ExitTwoWithAMessageAndRunNothing) {
+TEST_P(UsageErrors, ExitTwoWithAMessageAndRunNothing)
+{
     ProcessResult run = Kwhost(GetParam().arguments);
     EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_TRUE(Contains(run.err, GetParam().message)) << run.err;
@@ -41,9 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"KeysCheckWithATab", {"keys", "msg", "--check", "alice\t "}, "no control character"},
         UsageCase{"KeysCheckWithABackspace", {"keys", "msg", "--check", "x\b-kr"}, "no control character"},
         UsageCase{"UnknownUi", {"--ui", "x11", "destroy", "f"}, "x11"},
-        UsageCase{"NegativePassphraseDescriptor", {"--passphrase-fd", "-1", "sign", "a", "b"},
+        UsageCase{"NegativePassphraseDescriptor",
+                  {"--passphrase-fd", "-1", "sign", "a", "b"},
                   "--passphrase-fd: '-1' is not the number of a descriptor (0 or more)"},
-        UsageCase{"PassphraseDescriptorNotANumber", {"--passphrase-fd", "3x", "sign", "a", "b"},
+        UsageCase{"PassphraseDescriptorNotANumber",
+                  {"--passphrase-fd", "3x", "sign", "a", "b"},
                   "--passphrase-fd: '3x' is not the number of a descriptor (0 or more)"},
         // A pass phrase is never taken from the command line.
         UsageCase{"PassphraseOnTheCommandLine", {"--passphrase", "secret", "sign", "a", "b"}, "--passphrase"},
@@ -53,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Help : public HostTest {};
 
-TEST_F(Help, SaysHowTheUiIsChosenAndWhereThePassphraseComesFrom) {
+TEST_F(Help, SaysHowTheUiIsChosenAndWhereThePassphraseComesFrom)
+{
     ProcessResult run = Kwhost({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* part : {"encrypt", "sign", "decrypt", "verify", "keys", "destroy", "--ui", "--passphrase-fd",
@@ -62,17 +67,18 @@ TEST_F(Help, SaysHowTheUiIsChosenAndWhereThePassphraseComesFrom) {
         EXPECT_TRUE(Contains(run.out, part)) << "missing \"" << part << "\" in:\n" << run.out;
 }
 
-TEST_F(Help, EachCommandSaysItsExitStatus) {
+TEST_F(Help, EachCommandSaysItsExitStatus)
+{
     struct CommandHelp {
         const char* command;
         const char* status;
     };
-    for (const CommandHelp& help : {CommandHelp{"encrypt", "0 when ENCRYPT_FILE gives 1, else 1"},
-                                    CommandHelp{"sign", "0 when SIGN_FILE gives 1, else 1"},
-                                    CommandHelp{"decrypt", "0 when DECRYPT_FILE gives 1, else 1"},
-                                    CommandHelp{"verify", "3 no verdict"},
-                                    CommandHelp{"keys", "Without --add or --check the dialog is interactive"},
-                                    CommandHelp{"destroy", "0 when DESTROY_FILE gives 1, else 1"}}) {
+    for (const CommandHelp& help :
+         {CommandHelp{"encrypt", "0 when ENCRYPT_FILE gives 1, else 1"},
+          CommandHelp{"sign", "0 when SIGN_FILE gives 1, else 1"},
+          CommandHelp{"decrypt", "0 when DECRYPT_FILE gives 1, else 1"}, CommandHelp{"verify", "3 no verdict"},
+          CommandHelp{"keys", "Without --add or --check the dialog is interactive"},
+          CommandHelp{"destroy", "0 when DESTROY_FILE gives 1, else 1"}}) {
         ProcessResult run = Kwhost({help.command, "--help"});
         EXPECT_EQ(run.exitCode, 0) << help.command;
         EXPECT_TRUE(Contains(run.out, help.status)) << help.command << ":\n" << run.out;
@@ -81,7 +87,8 @@ TEST_F(Help, EachCommandSaysItsExitStatus) {
 
 // The version of the build, before any library is looked for: it answers
 // even where the library's folder is missing.
-TEST_F(Help, VersionIsTheProjectsVersion) {
+TEST_F(Help, VersionIsTheProjectsVersion)
+{
     ProcessResult run = Kwhost({"--version"}, {.environment = {"TEMP="}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "kwhost " PGPKW_VERSION "\n");

@@ -20,17 +20,20 @@ class Filter : public HostTest {
 protected:
     std::string Temp() const { return Root() + "/temp"; }
     // Every name in TEMP, not only the library's.
-    std::vector<std::string> TempEntries() const {
+    std::vector<std::string> TempEntries() const
+    {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(Temp()))
             names.push_back(entry.path().filename().string());
         return names;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         EXPECT_TRUE(TempEntries().empty()) << "left in TEMP: " << ::testing::PrintToString(TempEntries());
         HostTest::TearDown();
     }
-    std::vector<std::string> PgpArguments() {
+    std::vector<std::string> PgpArguments()
+    {
         std::vector<fakepgp::Record> runs = PgpRuns();
         EXPECT_EQ(runs.size(), 1u);
         return runs.empty() ? std::vector<std::string>() : runs.front().arguments;
@@ -39,17 +42,19 @@ protected:
 
 // PGP reads the message from standard input and writes it back: the bytes
 // went through the stand-in files unchanged, NUL and CR included.
-TEST_F(Filter, EncryptFromStandardInputToStandardOutput) {
+TEST_F(Filter, EncryptFromStandardInputToStandardOutput)
+{
     const std::string message("Hello,\r\nbinary \0 byte\nno line end", 31);
-    ProcessResult run = Kwhost({"encrypt", "-", "-", "--to", "alice"},
-                               {.environment = {"FAKEPGP_COPY_STDIN=1"}, .input = message});
+    ProcessResult run =
+        Kwhost({"encrypt", "-", "-", "--to", "alice"}, {.environment = {"FAKEPGP_COPY_STDIN=1"}, .input = message});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, message);
     EXPECT_TRUE(run.err.empty()) << run.err;
     EXPECT_EQ(PgpArguments(), (std::vector<std::string>{"+bat", "-fea", "alice"}));
 }
 
-TEST_F(Filter, AFileAsInAndStandardOutputAsOut) {
+TEST_F(Filter, AFileAsInAndStandardOutputAsOut)
+{
     std::string in = WriteWork("message.txt", "Hello.\n");
     ProcessResult run = Kwhost({"encrypt", in, "-", "--to", "alice"},
                                {.environment = {"FAKEPGP_STDOUT=-----BEGIN PGP MESSAGE-----\\n"}});
@@ -57,7 +62,8 @@ TEST_F(Filter, AFileAsInAndStandardOutputAsOut) {
     EXPECT_EQ(run.out, "-----BEGIN PGP MESSAGE-----\n");
 }
 
-TEST_F(Filter, StandardInputAsInAndAFileAsOut) {
+TEST_F(Filter, StandardInputAsInAndAFileAsOut)
+{
     ProcessResult run = Kwhost({"encrypt", "-", Work("out.asc"), "--to", "alice"},
                                {.environment = {"FAKEPGP_COPY_STDIN=1"}, .input = "Hello.\n"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -67,12 +73,13 @@ TEST_F(Filter, StandardInputAsInAndAFileAsOut) {
 
 // A failed run writes nothing to standard output: a mail client that sends
 // what it reads would send an empty or a half message.
-TEST_F(Filter, AFailedEncryptionOrSignatureWritesNothing) {
+TEST_F(Filter, AFailedEncryptionOrSignatureWritesNothing)
+{
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"encrypt", "-", "-", "--to", "alice"},
           std::vector<std::string>{"--passphrase-fd", "0", "sign", "-", "-"}}) {
-        ProcessResult run = Kwhost(arguments, {.environment = {"FAKEPGP_STDOUT=half a block", "FAKEPGP_EXIT=1"},
-                                               .input = "pass\nHello.\n"});
+        ProcessResult run = Kwhost(
+            arguments, {.environment = {"FAKEPGP_STDOUT=half a block", "FAKEPGP_EXIT=1"}, .input = "pass\nHello.\n"});
         EXPECT_EQ(run.exitCode, 1) << arguments[0];
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_TRUE(Contains(run.err, "failed!")) << run.err;
@@ -81,11 +88,12 @@ TEST_F(Filter, AFailedEncryptionOrSignatureWritesNothing) {
 
 // The pass phrase is the first line of standard input, the message the rest:
 // PGP writes a line and then copies its input, which is the message alone.
-TEST_F(Filter, DecryptTakesThePassphraseAndThenTheMessageFromStandardInput) {
+TEST_F(Filter, DecryptTakesThePassphraseAndThenTheMessageFromStandardInput)
+{
     const std::string message = std::string("Hi\n") + kEncrypted + "Bye\n";
-    ProcessResult run = Kwhost({"--passphrase-fd", "0", "decrypt", "-", "-"},
-                               {.environment = {"FAKEPGP_STDOUT=secret text\\n", "FAKEPGP_COPY_STDIN=1"},
-                                .input = "pass phrase\n" + message});
+    ProcessResult run = Kwhost(
+        {"--passphrase-fd", "0", "decrypt", "-", "-"},
+        {.environment = {"FAKEPGP_STDOUT=secret text\\n", "FAKEPGP_COPY_STDIN=1"}, .input = "pass phrase\n" + message});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "Hi\nsecret text\n" + message + "Bye\n");
     std::vector<fakepgp::Record> runs = PgpRuns();
@@ -96,7 +104,8 @@ TEST_F(Filter, DecryptTakesThePassphraseAndThenTheMessageFromStandardInput) {
 // DECRYPT_FILE gives back a copy of the message when PGP cannot decrypt it;
 // on standard output that would read as the decrypted text. A mail client
 // takes an empty result as the failure (and forgets the pass phrase).
-TEST_F(Filter, ADecryptionThatGivesTheMessageBackWritesNothingAndExitsOne) {
+TEST_F(Filter, ADecryptionThatGivesTheMessageBackWritesNothingAndExitsOne)
+{
     struct FailCase {
         const char* name;
         std::string message;
@@ -111,8 +120,8 @@ TEST_F(Filter, ADecryptionThatGivesTheMessageBackWritesNothingAndExitsOne) {
                       std::string("-----BEGIN PGPKW SIGNATURE ADVISORY-----\n") + kEncrypted,
                       {"FAKEPGP_EXIT=1"}},
          }) {
-        ProcessResult run =
-            Kwhost({"--passphrase-fd", "0", "decrypt", "-", "-"}, {.environment = row.pgp, .input = "x\n" + row.message});
+        ProcessResult run = Kwhost({"--passphrase-fd", "0", "decrypt", "-", "-"},
+                                   {.environment = row.pgp, .input = "x\n" + row.message});
         EXPECT_EQ(run.exitCode, 1) << row.name << ": " << run.err;
         EXPECT_TRUE(run.out.empty()) << row.name << ": " << run.out;
         EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << row.name << ": " << run.err;
@@ -126,7 +135,8 @@ TEST_F(Filter, ADecryptionThatGivesTheMessageBackWritesNothingAndExitsOne) {
     EXPECT_EQ(ReadFile(Work("read.txt")), ReadFile(mail));
 }
 
-TEST_F(Filter, VerifyReadsStandardInputAndPutsTheVerdictOnTheDescriptorAsked) {
+TEST_F(Filter, VerifyReadsStandardInputAndPutsTheVerdictOnTheDescriptorAsked)
+{
     // The shipped settings' verdict text.
     const std::string good = "Good signature from user \"Alice <alice@example.org>\".";
     ProcessResult toOut = Kwhost({"verify", "-"}, {.environment = {"FAKEPGP_STDERR=" + good + "\\n"},
@@ -144,7 +154,8 @@ TEST_F(Filter, VerifyReadsStandardInputAndPutsTheVerdictOnTheDescriptorAsked) {
     EXPECT_EQ(PgpRuns().size(), 2u);
 }
 
-TEST_F(Filter, UsageErrors) {
+TEST_F(Filter, UsageErrors)
+{
     struct UsageCase {
         std::vector<std::string> arguments;
         const char* message;
@@ -163,7 +174,8 @@ TEST_F(Filter, UsageErrors) {
 }
 
 // A result that cannot be written is a failure, said on standard error.
-TEST_F(Filter, AStandardOutputThatCannotBeWrittenIsAFailure) {
+TEST_F(Filter, AStandardOutputThatCannotBeWrittenIsAFailure)
+{
     ProcessRequest request;
     request.argv = {"/bin/sh", "-c", "exec \"$0\" encrypt - - --to alice >/dev/full", PGPKW_BIN_DIR "/kwhost"};
     request.environment = Environment({"FAKEPGP_COPY_STDIN=1"});
@@ -176,7 +188,8 @@ TEST_F(Filter, AStandardOutputThatCannotBeWrittenIsAFailure) {
 
 // The processes of this test's runs of a program: those whose environment
 // names this test's TEMP.
-std::vector<pid_t> OurProcesses(const std::string& program, const std::string& temp) {
+std::vector<pid_t> OurProcesses(const std::string& program, const std::string& temp)
+{
     std::vector<pid_t> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::string name = entry.path().filename().string();
@@ -192,7 +205,8 @@ std::vector<pid_t> OurProcesses(const std::string& program, const std::string& t
 
 // Killed while PGP runs, kwhost still takes its stand-in files away. (The
 // library's own files of the run are another matter, cleared here.)
-TEST_F(Filter, TheStandInFilesGoWhenKwhostIsKilled) {
+TEST_F(Filter, TheStandInFilesGoWhenKwhostIsKilled)
+{
     auto standIns = [this] {
         std::vector<std::string> names = TempEntries();
         std::erase_if(names, [](const std::string& name) { return name.rfind("KW", 0) == 0; });
@@ -217,7 +231,8 @@ TEST_F(Filter, TheStandInFilesGoWhenKwhostIsKilled) {
             for (pid_t kwhost : OurProcesses(PGPKW_BIN_DIR "/kwhost", Temp()))
                 kill(kwhost, signal);
             // A process that has ended shows no program any more.
-            while (!OurProcesses(PGPKW_BIN_DIR "/kwhost", Temp()).empty() && std::chrono::steady_clock::now() < deadline)
+            while (!OurProcesses(PGPKW_BIN_DIR "/kwhost", Temp()).empty() &&
+                   std::chrono::steady_clock::now() < deadline)
                 usleep(10000);
             leftAfterKill = standIns();
             // The launcher and PGP outlive kwhost, and hold its standard
@@ -229,7 +244,8 @@ TEST_F(Filter, TheStandInFilesGoWhenKwhostIsKilled) {
         killer.join();
         EXPECT_EQ(run.signal, signal) << run.err;
         EXPECT_TRUE(run.out.empty());
-        EXPECT_TRUE(leftAfterKill.empty()) << "kwhost's stand-in files left: " << ::testing::PrintToString(leftAfterKill);
+        EXPECT_TRUE(leftAfterKill.empty())
+            << "kwhost's stand-in files left: " << ::testing::PrintToString(leftAfterKill);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!OurProcesses(PGPKW_BIN_DIR "/pgpkwdos", Temp()).empty() && std::chrono::steady_clock::now() < deadline)
             usleep(10000);

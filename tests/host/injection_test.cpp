@@ -7,7 +7,8 @@ namespace {
 
 class Injection : public HostTest {};
 
-TEST_F(Injection, TextsThatWouldBeMoreThanOneArgumentNeverReachPgp) {
+TEST_F(Injection, TextsThatWouldBeMoreThanOneArgumentNeverReachPgp)
+{
     struct Case {
         const char* name;
         std::vector<std::string> arguments;  // behind the message
@@ -19,19 +20,24 @@ TEST_F(Injection, TextsThatWouldBeMoreThanOneArgumentNeverReachPgp) {
     const Case cases[] = {
         {"quotes in --to",
          {"encrypt", message, output, "--to", "alice\" -kr \"bob"},
-         "Recipient may not contain a control character or a doublequote (\") character!", 1},
+         "Recipient may not contain a control character or a doublequote (\") character!",
+         1},
         {"tabs in --to",
          {"encrypt", message, output, "--to", "alice\t-o\t/elsewhere"},
-         "Recipient may not contain a control character or a doublequote (\") character!", 1},
+         "Recipient may not contain a control character or a doublequote (\") character!",
+         1},
         {"an option as --prefer",
          {"encrypt", message, output, "--to", "alice", "--prefer", "-kr"},
-         "Recipient may not begin with - or + (PGP would take it for an option)!", 1},
+         "Recipient may not begin with - or + (PGP would take it for an option)!",
+         1},
         {"a newline in the output path",
          {"encrypt", message, output + "\nx", "--to", "alice"},
-         "Output file name may not contain a control character!", 1},
+         "Output file name may not contain a control character!",
+         1},
         {"quotes in keys --check",
          {"keys", message, "--check", "x\" -kr \"y"},
-         "User ID may not contain a control character or a doublequote (\") character!", 1},
+         "User ID may not contain a control character or a doublequote (\") character!",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

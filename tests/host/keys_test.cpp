@@ -10,7 +10,8 @@ constexpr char kKeyBlock[] =
 
 class Keys : public HostTest {};
 
-TEST_F(Keys, AddRunsPgpOnTheKeyBlockAndShowsItsAnswer) {
+TEST_F(Keys, AddRunsPgpOnTheKeyBlockAndShowsItsAnswer)
+{
     std::string mail = WriteWork("mail.txt", std::string("Here is my key.\n") + kKeyBlock + "Bye\n");
     ProcessResult run = Kwhost({"keys", mail, "--add"}, {std::nullopt, {"FAKEPGP_STDOUT=1 key added\\n"}, {}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -22,9 +23,11 @@ TEST_F(Keys, AddRunsPgpOnTheKeyBlockAndShowsItsAnswer) {
     EXPECT_EQ(runs[0].arguments[1], "-ka");
 }
 
-TEST_F(Keys, CheckTypesTheUserIdAndRunsPgpForIt) {
+TEST_F(Keys, CheckTypesTheUserIdAndRunsPgpForIt)
+{
     std::string mail = WriteWork("mail.txt", std::string("Here is my key.\n") + kKeyBlock);
-    ProcessResult run = Kwhost({"keys", mail, "--check", "Carol Test"}, {std::nullopt, {"FAKEPGP_STDOUT=pub carol\\n"}, {}});
+    ProcessResult run =
+        Kwhost({"keys", mail, "--check", "Carol Test"}, {std::nullopt, {"FAKEPGP_STDOUT=pub carol\\n"}, {}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(Contains(run.err, "Check Key Ring for Public Key")) << run.err;
     EXPECT_TRUE(Contains(run.err, "pub carol")) << run.err;
@@ -33,7 +36,8 @@ TEST_F(Keys, CheckTypesTheUserIdAndRunsPgpForIt) {
     EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"+bat", "-kc", "Carol Test"}));
 }
 
-TEST_F(Keys, ADisabledButtonIsReportedAndNothingRuns) {
+TEST_F(Keys, ADisabledButtonIsReportedAndNothingRuns)
+{
     struct DisabledCase {
         std::string mail;
         std::vector<std::string> action;

@@ -10,7 +10,8 @@ namespace {
 class Loading : public HostTest {};
 
 // Without the library beside it, kwhost looks for the installed layout.
-TEST_F(Loading, NoLibraryBesideKwhostOrInstalledExitsTwo) {
+TEST_F(Loading, NoLibraryBesideKwhostOrInstalledExitsTwo)
+{
     // kwhost and the Windows layer alone in a folder of their own.
     std::string folder = Root() + "/lonely";
     std::filesystem::create_directory(folder);
@@ -21,7 +22,8 @@ TEST_F(Loading, NoLibraryBesideKwhostOrInstalledExitsTwo) {
     EXPECT_TRUE(Contains(run.err, "kwhost: cannot load " + Root() + "/lib/pgpkw/libpgpkw.so")) << run.err;
 }
 
-TEST_F(Loading, AStartUpThatFindsNoPgpExitsTwoAfterItsBox) {
+TEST_F(Loading, AStartUpThatFindsNoPgpExitsTwoAfterItsBox)
+{
     // The build's PGPKW.INI names kwpgp by its full path; without a settings
     // file PGP is PGP.EXE, which is nowhere.
     std::string folder = Root() + "/no-settings";

@@ -11,14 +11,16 @@ class Operations : public HostTest {
 protected:
     std::string Message() { return WriteWork("message.txt", "Hello.\n"); }
     // The arguments PGP got in its only run.
-    std::vector<std::string> PgpArguments() {
+    std::vector<std::string> PgpArguments()
+    {
         std::vector<fakepgp::Record> runs = PgpRuns();
         EXPECT_EQ(runs.size(), 1u);
         return runs.empty() ? std::vector<std::string>() : runs.front().arguments;
     }
 };
 
-TEST_F(Operations, EncryptExitsZeroWhenPgpSucceedsAndOneWhenItFails) {
+TEST_F(Operations, EncryptExitsZeroWhenPgpSucceedsAndOneWhenItFails)
+{
     ProcessResult good = Kwhost({"encrypt", Message(), Work("out.asc"), "--to", "alice"},
                                 {std::nullopt, {"FAKEPGP_STDOUT=-----BEGIN PGP MESSAGE-----\\n"}, {}});
     EXPECT_EQ(good.exitCode, 0) << good.err;
@@ -35,7 +37,8 @@ TEST_F(Operations, EncryptExitsZeroWhenPgpSucceedsAndOneWhenItFails) {
 
 // --prefer is the preferred recipient text: used when not empty; an empty
 // one is passed as empty (not null), and the library then takes --to.
-TEST_F(Operations, EncryptPassesThePreferredRecipientsWhenGiven) {
+TEST_F(Operations, EncryptPassesThePreferredRecipientsWhenGiven)
+{
     struct PreferCase {
         std::vector<std::string> options;
         std::vector<std::string> pgpArguments;
@@ -53,24 +56,26 @@ TEST_F(Operations, EncryptPassesThePreferredRecipientsWhenGiven) {
     }
 }
 
-TEST_F(Operations, SignChoosesSignOnlyOrSignAndEncrypt) {
+TEST_F(Operations, SignChoosesSignOnlyOrSignAndEncrypt)
+{
     ProcessResult sign = Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("signed.asc")}, {"pass\n", {}, {}});
     EXPECT_EQ(sign.exitCode, 0) << sign.err;
-    ProcessResult both = Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("both.asc"), "--to", "bob", "--encrypt"},
-                                {"pass\n", {}, {}});
+    ProcessResult both = Kwhost(
+        {"--passphrase-fd", "3", "sign", Message(), Work("both.asc"), "--to", "bob", "--encrypt"}, {"pass\n", {}, {}});
     EXPECT_EQ(both.exitCode, 0) << both.err;
     std::vector<fakepgp::Record> runs = PgpRuns();
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"+bat", "-fsta"}));
     EXPECT_EQ(runs[1].arguments, (std::vector<std::string>{"+bat", "-feas", "bob"}));
 
-    ProcessResult failed = Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("failed.asc")},
-                                  {"pass\n", {"FAKEPGP_EXIT=11"}, {}});
+    ProcessResult failed =
+        Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("failed.asc")}, {"pass\n", {"FAKEPGP_EXIT=11"}, {}});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_TRUE(Contains(failed.err, "Sign File failed!")) << failed.err;
 }
 
-TEST_F(Operations, DecryptExitsByTheOperationsResult) {
+TEST_F(Operations, DecryptExitsByTheOperationsResult)
+{
     std::string mail = WriteWork("mail.txt", "Hi\n-----BEGIN PGP MESSAGE-----\nxyz\n-----END PGP MESSAGE-----\nBye\n");
     ProcessResult good = Kwhost({"--passphrase-fd", "3", "decrypt", mail, Work("read.txt")},
                                 {"pass\n", {"FAKEPGP_STDOUT=secret text\\n"}, {}});
@@ -78,7 +83,8 @@ TEST_F(Operations, DecryptExitsByTheOperationsResult) {
     EXPECT_EQ(ReadFile(Work("read.txt")), "Hi\nsecret text\nBye\n");
 
     // An output that cannot be opened: the operation stops early with 0.
-    ProcessResult early = Kwhost({"--passphrase-fd", "3", "decrypt", mail, Work("missing/read.txt")}, {"pass\n", {}, {}});
+    ProcessResult early =
+        Kwhost({"--passphrase-fd", "3", "decrypt", mail, Work("missing/read.txt")}, {"pass\n", {}, {}});
     EXPECT_EQ(early.exitCode, 1);
 }
 
@@ -90,13 +96,15 @@ struct VerifyCase {
     const char* report;  // a report's message, or empty for none
 };
 
-void PrintTo(const VerifyCase& row, std::ostream* out) {
+void PrintTo(const VerifyCase& row, std::ostream* out)
+{
     *out << row.name;
 }
 
 class Verify : public HostTest, public ::testing::WithParamInterface<VerifyCase> {};
 
-TEST_P(Verify, PrintsTheVerdictLineAndExitsByTheVerdict) {
+TEST_P(Verify, PrintsTheVerdictLineAndExitsByTheVerdict)
+{
     std::string mail = WriteWork("signed.asc", "-----BEGIN PGP SIGNED MESSAGE-----\n");
     ProcessResult run = Kwhost({"verify", mail}, {std::nullopt, GetParam().pgp, {}});
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
@@ -107,21 +115,34 @@ TEST_P(Verify, PrintsTheVerdictLineAndExitsByTheVerdict) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kwhost, Verify,
-    ::testing::Values(
-        VerifyCase{"Good", {"FAKEPGP_STDERR=Signature made today\\n" + std::string(kGoodLine) + "\\n"}, 0,
-                   "Good signature from user \"Alice <alice@example.org>\".\n", ""},
-        VerifyCase{"Bad", {"FAKEPGP_STDERR=WARNING: Bad signature from user \"Alice\".\\n", "FAKEPGP_EXIT=1"}, 1,
-                   "WARNING: Bad signature from user \"Alice\".\n", ""},
-        VerifyCase{"NoKey", {"FAKEPGP_STDERR=WARNING: Can't find the right public key\\n"}, 1,
-                   "WARNING: Can't find the right public key\n", ""},
-        VerifyCase{"NoVerdict", {"FAKEPGP_STDERR=gpg: no signed data\\n"}, 3, "", ""},
-        // A failed run: the report, no verdict line.
-        VerifyCase{"FailedRun", {"FAKEPGP_STDERR=" + std::string(kGoodLine) + "\\n", "FAKEPGP_EXIT=2"}, 1, "", "Verify Signature failed!"}),
+    ::testing::Values(VerifyCase{"Good",
+                                 {"FAKEPGP_STDERR=Signature made today\\n" + std::string(kGoodLine) + "\\n"},
+                                 0,
+                                 "Good signature from user \"Alice <alice@example.org>\".\n",
+                                 ""},
+                      VerifyCase{"Bad",
+                                 {"FAKEPGP_STDERR=WARNING: Bad signature from user \"Alice\".\\n", "FAKEPGP_EXIT=1"},
+                                 1,
+                                 "WARNING: Bad signature from user \"Alice\".\n",
+                                 ""},
+                      VerifyCase{"NoKey",
+                                 {"FAKEPGP_STDERR=WARNING: Can't find the right public key\\n"},
+                                 1,
+                                 "WARNING: Can't find the right public key\n",
+                                 ""},
+                      VerifyCase{"NoVerdict", {"FAKEPGP_STDERR=gpg: no signed data\\n"}, 3, "", ""},
+                      // A failed run: the report, no verdict line.
+                      VerifyCase{"FailedRun",
+                                 {"FAKEPGP_STDERR=" + std::string(kGoodLine) + "\\n", "FAKEPGP_EXIT=2"},
+                                 1,
+                                 "",
+                                 "Verify Signature failed!"}),
     [](const ::testing::TestParamInfo<VerifyCase>& info) { return std::string(info.param.name); });
 
 class Destroy : public HostTest {};
 
-TEST_F(Destroy, ExitsZeroWhenTheFileIsGoneAndOneWhenItCannotBe) {
+TEST_F(Destroy, ExitsZeroWhenTheFileIsGoneAndOneWhenItCannotBe)
+{
     std::string file = WriteWork("secret.txt", "top secret\n");
     ProcessResult run = Kwhost({"destroy", file});
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -9,7 +9,8 @@ namespace {
 class Passphrase : public HostTest {
 protected:
     // Signs with this text on descriptor 3; the pass phrase as PGP read it.
-    std::optional<std::string> PgpPassFor(const std::string& fd3, int expectedExit = 0) {
+    std::optional<std::string> PgpPassFor(const std::string& fd3, int expectedExit = 0)
+    {
         std::string in = WriteWork("message.txt", "Hello.\n");
         ProcessResult run = Kwhost({"--passphrase-fd", "3", "sign", in, Work("signed.asc")}, {fd3, {}, {}});
         EXPECT_EQ(run.exitCode, expectedExit) << run.err;
@@ -21,7 +22,8 @@ protected:
     }
 };
 
-TEST_F(Passphrase, OneLineFromTheDescriptorReachesPgp) {
+TEST_F(Passphrase, OneLineFromTheDescriptorReachesPgp)
+{
     struct LineCase {
         std::string fd3;
         std::optional<std::string> pgpPass;
@@ -39,7 +41,8 @@ TEST_F(Passphrase, OneLineFromTheDescriptorReachesPgp) {
         EXPECT_EQ(PgpPassFor(row.fd3), row.pgpPass) << ::testing::PrintToString(row.fd3);
 }
 
-TEST_F(Passphrase, IsOnNoProcesssCommandLine) {
+TEST_F(Passphrase, IsOnNoProcesssCommandLine)
+{
     const std::string secret = "kwhost test secret 4d1e";
     std::string in = WriteWork("message.txt", "Hello.\n");
     // fakepgp exits 99 when a command line holds the text.
@@ -50,16 +53,18 @@ TEST_F(Passphrase, IsOnNoProcesssCommandLine) {
     EXPECT_EQ(PgpRuns().front().passFd, secret);
 }
 
-TEST_F(Passphrase, ALongerOneThanKwhostTakesIsRefusedNotCut) {
+TEST_F(Passphrase, ALongerOneThanKwhostTakesIsRefusedNotCut)
+{
     std::string in = WriteWork("message.txt", "Hello.\n");
-    ProcessResult run = Kwhost({"--passphrase-fd", "3", "decrypt", in, Work("out.txt")},
-                               {std::string(1024, 'p') + "\n", {}, {}});
+    ProcessResult run =
+        Kwhost({"--passphrase-fd", "3", "decrypt", in, Work("out.txt")}, {std::string(1024, 'p') + "\n", {}, {}});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(Contains(run.err, "longer than 1023 characters")) << run.err;
     EXPECT_TRUE(PgpRuns().empty());
 }
 
-TEST_F(Passphrase, WithoutDescriptorOrTerminalSignAndDecryptAreRefused) {
+TEST_F(Passphrase, WithoutDescriptorOrTerminalSignAndDecryptAreRefused)
+{
     std::string in = WriteWork("message.txt", "Hello.\n");
     // setsid: no controlling terminal, so /dev/tty cannot be opened.
     for (const char* command : {"sign", "decrypt"}) {
@@ -74,7 +79,8 @@ TEST_F(Passphrase, WithoutDescriptorOrTerminalSignAndDecryptAreRefused) {
     EXPECT_TRUE(PgpRuns().empty());
 }
 
-TEST_F(Passphrase, IsNotReadForCommandsThatNeedNone) {
+TEST_F(Passphrase, IsNotReadForCommandsThatNeedNone)
+{
     std::string in = WriteWork("message.txt", "Hello.\n");
     // Descriptor 3 is not open: reading it would fail the run.
     ProcessResult run = Kwhost({"--passphrase-fd", "3", "encrypt", in, Work("out.asc"), "--to", "alice"});

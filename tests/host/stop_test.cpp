@@ -32,7 +32,8 @@ public:
     // `directory`: kwhost's working directory when not empty; `fd3`: a file
     // to read on descriptor 3 when not empty.
     BackgroundKwhost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                     const std::string& errorFile, const std::string& directory = {}, const std::string& fd3 = {}) {
+                     const std::string& errorFile, const std::string& directory = {}, const std::string& fd3 = {})
+    {
         std::vector<std::string> argv = {PGPKW_BIN_DIR "/kwhost"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> args;
@@ -69,7 +70,8 @@ public:
     }
     BackgroundKwhost(const BackgroundKwhost&) = delete;
     BackgroundKwhost& operator=(const BackgroundKwhost&) = delete;
-    ~BackgroundKwhost() {
+    ~BackgroundKwhost()
+    {
         if (m_pid > 0 && !m_status) {
             ::kill(m_pid, SIGKILL);
             ::waitpid(m_pid, nullptr, 0);
@@ -79,7 +81,8 @@ public:
     pid_t Pid() const { return m_pid; }
 
     // The wait status once it has ended, within `patience`.
-    std::optional<int> WaitForEnd(std::chrono::milliseconds patience) {
+    std::optional<int> WaitForEnd(std::chrono::milliseconds patience)
+    {
         int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
         if (pidfd < 0)
             return std::nullopt;
@@ -99,7 +102,8 @@ private:
 
 // The live processes of a process group: a zombie has ended, whether or
 // not its parent (init, once its own parent has gone) has collected it yet.
-std::vector<pid_t> LiveMembers(pid_t wanted) {
+std::vector<pid_t> LiveMembers(pid_t wanted)
+{
     std::vector<pid_t> members;
     for (pid_t pid : pgpkw::test::ListedProcesses()) {
         std::optional<pgpkw::test::ProcessStatus> status = pgpkw::test::ReadProcessStatus(pid);
@@ -111,7 +115,8 @@ std::vector<pid_t> LiveMembers(pid_t wanted) {
 
 // Waits (10 s at most) until no process of the group lives any more; those
 // still there then.
-std::vector<pid_t> MembersLeft(pid_t group) {
+std::vector<pid_t> MembersLeft(pid_t group)
+{
     std::vector<pid_t> left = LiveMembers(group);
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
          !left.empty() && std::chrono::steady_clock::now() < deadline; left = LiveMembers(group))
@@ -127,7 +132,8 @@ struct LauncherStat {
     pid_t group = 0;
 };
 
-LauncherStat ParseLauncherStat(const std::string& stat) {
+LauncherStat ParseLauncherStat(const std::string& stat)
+{
     LauncherStat launcher;
     std::istringstream(stat) >> launcher.pid;
     if (std::optional<pgpkw::test::ProcessStatus> status = pgpkw::test::ParseProcessStatus(stat)) {
@@ -138,7 +144,8 @@ LauncherStat ParseLauncherStat(const std::string& stat) {
 }
 
 // Waits (10 s at most) for the one run of the stand-in PGP to be recorded.
-std::vector<fakepgp::Record> WaitForPgp(const std::function<std::vector<fakepgp::Record>()>& runs) {
+std::vector<fakepgp::Record> WaitForPgp(const std::function<std::vector<fakepgp::Record>()>& runs)
+{
     std::vector<fakepgp::Record> seen = runs();
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
          seen.empty() && std::chrono::steady_clock::now() < deadline; seen = runs())
@@ -148,14 +155,16 @@ std::vector<fakepgp::Record> WaitForPgp(const std::function<std::vector<fakepgp:
 
 class Stop : public HostTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(Stop, EndsTheRunLeavingNothingBehind) {
+TEST_P(Stop, EndsTheRunLeavingNothingBehind)
+{
     const int signal = GetParam();
     const std::string output = Work("out.asc");
     const std::string errors = Root() + "/kwhost-stderr";
     // PGP records the launcher's /proc stat (its pid and process group), then
     // sleeps far longer than the test waits.
-    BackgroundKwhost kwhost({"--ui", "headless", "encrypt", WriteWork("plain.txt", "Hello.\n"), output, "--to", "alice"},
-                            Environment({"FAKEPGP_CAT_FILE=/proc/%PPID%/stat", "FAKEPGP_SLEEP_MS=600000"}), errors);
+    BackgroundKwhost kwhost(
+        {"--ui", "headless", "encrypt", WriteWork("plain.txt", "Hello.\n"), output, "--to", "alice"},
+        Environment({"FAKEPGP_CAT_FILE=/proc/%PPID%/stat", "FAKEPGP_SLEEP_MS=600000"}), errors);
     ASSERT_GT(kwhost.Pid(), 0);
 
     std::vector<fakepgp::Record> runs = WaitForPgp([this] { return PgpRuns(); });
@@ -182,11 +191,12 @@ TEST_P(Stop, EndsTheRunLeavingNothingBehind) {
 // own files of the run stay behind, as nobody is left to remove them.
 using KilledOutright = HostTest;
 
-TEST_F(KilledOutright, TheLauncherEndsAndTakesPgpWithIt) {
+TEST_F(KilledOutright, TheLauncherEndsAndTakesPgpWithIt)
+{
     const std::string errors = Root() + "/kwhost-stderr";
-    BackgroundKwhost kwhost({"--ui", "headless", "encrypt", WriteWork("plain.txt", "Hello.\n"), Work("out.asc"), "--to",
-                             "alice"},
-                            Environment({"FAKEPGP_CAT_FILE=/proc/%PPID%/stat", "FAKEPGP_SLEEP_MS=600000"}), errors);
+    BackgroundKwhost kwhost(
+        {"--ui", "headless", "encrypt", WriteWork("plain.txt", "Hello.\n"), Work("out.asc"), "--to", "alice"},
+        Environment({"FAKEPGP_CAT_FILE=/proc/%PPID%/stat", "FAKEPGP_SLEEP_MS=600000"}), errors);
     ASSERT_GT(kwhost.Pid(), 0);
     std::vector<fakepgp::Record> runs = WaitForPgp([this] { return PgpRuns(); });
     ASSERT_EQ(runs.size(), 1u) << "PGP did not start";
@@ -208,7 +218,8 @@ TEST_F(KilledOutright, TheLauncherEndsAndTakesPgpWithIt) {
 // core file: kwhost is not dumpable.
 using Undumpable = HostTest;
 
-TEST_F(Undumpable, NoCoreFileWhileThePassPhraseIsHeld) {
+TEST_F(Undumpable, NoCoreFileWhileThePassPhraseIsHeld)
+{
     const std::string folder = Work("cores");
     std::filesystem::create_directory(folder);
     const std::string passphrase = WriteWork("passphrase", "my secret words\n");

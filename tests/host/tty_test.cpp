@@ -28,18 +28,21 @@ struct Frame {
 
 class Tty : public HostTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HostTest::SetUp();
         m_terminal = std::make_unique<Terminal>(Root());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         m_terminal.reset();
         HostTest::TearDown();
     }
 
     Terminal& Screen() { return *m_terminal; }
     void Run(const std::vector<std::string>& arguments, const std::vector<std::string>& pgp = {},
-             Terminal::Input input = Terminal::Input::Terminal) {
+             Terminal::Input input = Terminal::Input::Terminal)
+    {
         std::vector<std::string> argv = {PGPKW_BIN_DIR "/kwhost"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         Screen().Start(argv, Environment(pgp), input);
@@ -48,7 +51,8 @@ protected:
     // The bottom line of a frame `columns` wide, below the caption's row.
     // Waits until the whole frame is drawn: the caption, and the bottom line
     // `rows` - 1 below it, which curses writes last.
-    Frame FrameOf(const std::string& caption, int columns, int rows) {
+    Frame FrameOf(const std::string& caption, int columns, int rows)
+    {
         std::string bottom = "+" + std::string(static_cast<std::size_t>(columns - 2), '-') + "+";
         Frame frame;
         Screen().WaitFor([&](const std::vector<std::string>& lines) {
@@ -69,15 +73,17 @@ protected:
     Frame KeyDialog() { return FrameOf(kKeyCaption, 80, 17); }
     Frame Report() { return FrameOf(kReportCaption, 68, 15); }
 
-    std::string At(const std::vector<std::string>& lines, int row, int column, std::size_t length) {
+    std::string At(const std::vector<std::string>& lines, int row, int column, std::size_t length)
+    {
         if (row < 0 || row >= static_cast<int>(lines.size()) || column < 0)
             return {};
         const std::string& line = lines[static_cast<std::size_t>(row)];
         return static_cast<std::size_t>(column) < line.size() ? line.substr(static_cast<std::size_t>(column), length)
-                                                               : std::string();
+                                                              : std::string();
     }
     // The caret is placed after the drawing; give it the time to get there.
-    void ExpectCursor(int row, int column, const char* where) {
+    void ExpectCursor(int row, int column, const char* where)
+    {
         std::pair<int, int> expected(row, column);
         for (int i = 0; i < 100 && Screen().Cursor() != expected; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -85,12 +91,14 @@ protected:
     }
     // Where the caret goes once it leaves `from` (it is placed after the
     // drawing), or `from` when it stays there.
-    std::pair<int, int> CursorAfterLeaving(std::pair<int, int> from) {
+    std::pair<int, int> CursorAfterLeaving(std::pair<int, int> from)
+    {
         for (int i = 0; i < 100 && Screen().Cursor() == from; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return Screen().Cursor();
     }
-    void ExpectExit(int status) {
+    void ExpectExit(int status)
+    {
         std::optional<int> exit = Screen().WaitForExit();
         ASSERT_TRUE(exit.has_value()) << "kwhost did not end";
         EXPECT_EQ(*exit, status);
@@ -98,13 +106,13 @@ protected:
 
     // Whether `text` stands on the screen right behind the selection's blue
     // background (ESC [44m), with only other attribute changes in between.
-    static bool ShownSelected(const std::string& attributes, const std::string& text) {
+    static bool ShownSelected(const std::string& attributes, const std::string& text)
+    {
         for (std::size_t at = attributes.find(text); at != std::string::npos; at = attributes.find(text, at + 1)) {
             std::size_t end = at;
             while (end > 0 && attributes[end - 1] == 'm') {
                 std::size_t start = attributes.rfind("\x1b[", end - 1);
-                if (start == std::string::npos ||
-                    attributes.find_first_not_of("0123456789;", start + 2) != end - 1)
+                if (start == std::string::npos || attributes.find_first_not_of("0123456789;", start + 2) != end - 1)
                     break;
                 if (attributes.compare(start, end - start, "\x1b[44m") == 0)
                     return true;
@@ -114,7 +122,8 @@ protected:
         return false;
     }
 
-    std::string MailWithKey(const std::string& block) {
+    std::string MailWithKey(const std::string& block)
+    {
         return WriteWork("mail.txt", "Hello, my key:\n-----BEGIN PGP PUBLIC KEY BLOCK-----\n" + block +
                                          "-----END PGP PUBLIC KEY BLOCK-----\nBye\n");
     }
@@ -123,7 +132,8 @@ private:
     std::unique_ptr<Terminal> m_terminal;
 };
 
-TEST_F(Tty, TheKeyDialogStandsOnTheGridWithTheCaretAtTheStartOfTheBlock) {
+TEST_F(Tty, TheKeyDialogStandsOnTheGridWithTheCaretAtTheStartOfTheBlock)
+{
     Run({"keys", MailWithKey("\nmDMEZ0key\n=abcd\n")});
     Frame frame = KeyDialog();
     std::vector<std::string> lines = Screen().Lines();
@@ -149,21 +159,23 @@ TEST_F(Tty, TheKeyDialogStandsOnTheGridWithTheCaretAtTheStartOfTheBlock) {
 
 // A terminal that grows gets the dialog drawn anew, centred on its new size,
 // without waiting for a key.
-TEST_F(Tty, ANewTerminalSizeRedrawsTheDialogAtOnce) {
+TEST_F(Tty, ANewTerminalSizeRedrawsTheDialogAtOnce)
+{
     Run({"keys", MailWithKey("mDMEZ0key\n")});
     Frame before = KeyDialog();
     EXPECT_EQ(before.left, 0);
     Screen().Resize(100, 30);
     const std::string bottom = "+" + std::string(78, '-') + "+";
-    std::vector<std::string> lines = Screen().WaitFor(
-        [&](const std::vector<std::string>& screen) { return Find(screen, bottom).second == 10; });
+    std::vector<std::string> lines =
+        Screen().WaitFor([&](const std::vector<std::string>& screen) { return Find(screen, bottom).second == 10; });
     EXPECT_EQ(Find(lines, bottom).second, 10) << "the dialog is not centred on 100 columns";
     EXPECT_EQ(Find(lines, kKeyCaption).first, Find(lines, bottom).first - 16);
     Screen().Press("Escape");
     ExpectExit(0);
 }
 
-TEST_F(Tty, TypingEnablesTheButtonsAndTabGoesThroughTheTabStopsInOrder) {
+TEST_F(Tty, TypingEnablesTheButtonsAndTabGoesThroughTheTabStopsInOrder)
+{
     Run({"keys", WriteWork("mail.txt", "No key here.\n")});
     Frame frame = KeyDialog();
     ExpectCursor(frame.top + 1, frame.left + 2, "in the empty box");
@@ -202,7 +214,8 @@ TEST_F(Tty, TypingEnablesTheButtonsAndTabGoesThroughTheTabStopsInOrder) {
     EXPECT_TRUE(PgpRuns().empty());
 }
 
-TEST_F(Tty, AClickByKeyRunsPgpUnderTheBusySignThenTheReportBeeps) {
+TEST_F(Tty, AClickByKeyRunsPgpUnderTheBusySignThenTheReportBeeps)
+{
     Run({"keys", WriteWork("mail.txt", "No key here.\n")},
         {"FAKEPGP_STDOUT=pub   Carol Test <carol@example.org>\\n", "FAKEPGP_SLEEP_MS=800"});
     Frame frame = KeyDialog();
@@ -228,7 +241,8 @@ TEST_F(Tty, AClickByKeyRunsPgpUnderTheBusySignThenTheReportBeeps) {
     EXPECT_GE(Screen().Bells(), 1) << "the report's MessageBeep rings the terminal bell";
 
     Screen().Press("Enter");
-    lines = Screen().WaitFor([](const std::vector<std::string>& screen) { return !ScreenHolds(screen, kReportCaption); });
+    lines =
+        Screen().WaitFor([](const std::vector<std::string>& screen) { return !ScreenHolds(screen, kReportCaption); });
     EXPECT_TRUE(ScreenHolds(lines, kKeyCaption));
     Screen().Press("Escape");
     ExpectExit(0);
@@ -238,11 +252,13 @@ TEST_F(Tty, AClickByKeyRunsPgpUnderTheBusySignThenTheReportBeeps) {
 
 // keys --add clicks for the user; PGP's answer is the user's to read, and
 // once the report is closed kwhost closes the key dialog itself.
-TEST_F(Tty, AddLeavesTheReportToTheUserThenClosesTheKeyDialog) {
+TEST_F(Tty, AddLeavesTheReportToTheUserThenClosesTheKeyDialog)
+{
     Run({"keys", MailWithKey("mDMEZ0key\n"), "--add"}, {"FAKEPGP_STDOUT=1 key added\\n"});
     Frame report = Report();
     std::vector<std::string> lines = Screen().WaitForText("1 key added");
-    EXPECT_TRUE(At(lines, report.top + 1, report.left + 12, 43).find("Add Public Key to Key Ring") != std::string::npos);
+    EXPECT_TRUE(At(lines, report.top + 1, report.left + 12, 43).find("Add Public Key to Key Ring") !=
+                std::string::npos);
     EXPECT_TRUE(ScreenHolds(lines, kKeyCaption)) << "the key dialog stands behind the report";
     // The report waits for the user: a key still reaches it (Tab takes the
     // focus from OK into the text), and it stays on show after that.
@@ -257,7 +273,8 @@ TEST_F(Tty, AddLeavesTheReportToTheUserThenClosesTheKeyDialog) {
     EXPECT_EQ(PgpRuns().front().arguments[1], "-ka");
 }
 
-TEST_F(Tty, ALongBlockWrapsAtTheBoxWidthAndScrollsWithTheCaret) {
+TEST_F(Tty, ALongBlockWrapsAtTheBoxWidthAndScrollsWithTheCaret)
+{
     // Lines 0 .. 17 of the block: the BEGIN line, a line of 100 characters
     // without blanks (75 + 25 on the grid), then "line 2" .. "line 16".
     std::string block = std::string(100, 'A') + "\n";
@@ -288,7 +305,8 @@ TEST_F(Tty, ALongBlockWrapsAtTheBoxWidthAndScrollsWithTheCaret) {
     ExpectExit(0);
 }
 
-TEST_F(Tty, TheReportOpensOnTheLastLinesWithAllOfItSelected) {
+TEST_F(Tty, TheReportOpensOnTheLastLinesWithAllOfItSelected)
+{
     std::string messages;
     for (int i = 1; i <= 12; ++i)
         messages += "message " + std::to_string(i) + "\\n";
@@ -312,7 +330,8 @@ TEST_F(Tty, TheReportOpensOnTheLastLinesWithAllOfItSelected) {
 
 // The message is wider than its static on the terminal's grid: it wraps onto
 // the static's second, half-covered row, and none of it is lost.
-TEST_F(Tty, TheReportShowsAMessageThatWrapsWhole) {
+TEST_F(Tty, TheReportShowsAMessageThatWrapsWhole)
+{
     Run({"encrypt", WriteWork("plain.txt", "Hello.\n"), Work("out.asc"), "--to", "nobody"},
         {"FAKEPGP_STDERR=gpg: nobody: skipped: No public key\\n", "FAKEPGP_EXIT=2"});
     Frame report = Report();
@@ -329,7 +348,8 @@ TEST_F(Tty, TheReportShowsAMessageThatWrapsWhole) {
     ExpectExit(1);
 }
 
-TEST_F(Tty, AMessageBoxShowsCaptionIconWrappedTextAndOk) {
+TEST_F(Tty, AMessageBoxShowsCaptionIconWrappedTextAndOk)
+{
     Run({"destroy", Work("none.txt")});
     std::vector<std::string> lines = Screen().WaitForText("[  OK  ]");
     auto [captionRow, captionColumn] = Find(lines, "PGP Interface");
@@ -357,7 +377,8 @@ TEST_F(Tty, AMessageBoxShowsCaptionIconWrappedTextAndOk) {
     ExpectExit(1);
 }
 
-TEST_F(Tty, TheBusySignShowsWhilePgpRunsWithNothingElseOnShow) {
+TEST_F(Tty, TheBusySignShowsWhilePgpRunsWithNothingElseOnShow)
+{
     Run({"encrypt", WriteWork("plain.txt", "Hello.\n"), Work("out.asc"), "--to", "alice"},
         {"FAKEPGP_COPY_STDIN=1", "FAKEPGP_SLEEP_MS=800"});
     EXPECT_TRUE(ScreenHolds(Screen().WaitForText(kBusySign), kBusySign));
@@ -367,9 +388,9 @@ TEST_F(Tty, TheBusySignShowsWhilePgpRunsWithNothingElseOnShow) {
 
 // The busy line names the key that stops PGP, and the key does: the run
 // ends by SIGINT (130 for the shell), nothing claimed, nothing left in TEMP.
-TEST_F(Tty, CtrlCStopsPgpAsTheBusySignSays) {
-    Run({"encrypt", WriteWork("plain.txt", "Hello.\n"), Work("out.asc"), "--to", "alice"},
-        {"FAKEPGP_SLEEP_MS=600000"});
+TEST_F(Tty, CtrlCStopsPgpAsTheBusySignSays)
+{
+    Run({"encrypt", WriteWork("plain.txt", "Hello.\n"), Work("out.asc"), "--to", "alice"}, {"FAKEPGP_SLEEP_MS=600000"});
     std::vector<std::string> lines = Screen().WaitForText(kBusySign);
     EXPECT_TRUE(ScreenHolds(lines, "Please wait: PGP is running ...  (Ctrl-C stops it)"));
     Screen().WaitFor([&](const std::vector<std::string>&) { return PgpRuns().size() == 1; });
@@ -380,7 +401,8 @@ TEST_F(Tty, CtrlCStopsPgpAsTheBusySignSays) {
     EXPECT_FALSE(FileExists(Work("out.asc")));
 }
 
-TEST_F(Tty, ThePassphraseIsAskedForWithoutEcho) {
+TEST_F(Tty, ThePassphraseIsAskedForWithoutEcho)
+{
     Run({"sign", WriteWork("plain.txt", "Hello.\n"), Work("signed.asc")});
     EXPECT_TRUE(ScreenHolds(Screen().WaitForText("Pass phrase:"), "Pass phrase:"));
     Screen().Type("typed in secret");
@@ -394,7 +416,8 @@ TEST_F(Tty, ThePassphraseIsAskedForWithoutEcho) {
 // Ctrl-Z at the prompt, then the continue: the terminal had its echo back
 // while stopped, the prompt comes anew with the echo off again, and what was
 // typed before the stop is not part of the pass phrase.
-TEST_F(Tty, ThePassphrasePromptAsksAnewAfterAStop) {
+TEST_F(Tty, ThePassphrasePromptAsksAnewAfterAStop)
+{
     Run({"sign", WriteWork("plain.txt", "Hello.\n"), Work("signed.asc")}, {}, Terminal::Input::Job);
     Screen().WaitForText("Pass phrase:");
     Screen().Type("typed before");
@@ -416,7 +439,8 @@ TEST_F(Tty, ThePassphrasePromptAsksAnewAfterAStop) {
     EXPECT_EQ(PgpRuns().front().passFd, "typed after");
 }
 
-TEST_F(Tty, WithoutATerminalOnStandardInputTheUiIsHeadless) {
+TEST_F(Tty, WithoutATerminalOnStandardInputTheUiIsHeadless)
+{
     Run({"keys", MailWithKey("mDMEZ0key\n")}, {}, Terminal::Input::DevNull);
     ExpectExit(0);
     // The headless form stays on the screen: the caption, then the box's
@@ -427,7 +451,8 @@ TEST_F(Tty, WithoutATerminalOnStandardInputTheUiIsHeadless) {
     EXPECT_EQ(At(lines, row + 1, 0, 38), "  -----BEGIN PGP PUBLIC KEY BLOCK-----");
 }
 
-TEST_F(Tty, ATerminalThatCursesDoesNotKnowGetsTheHeadlessForm) {
+TEST_F(Tty, ATerminalThatCursesDoesNotKnowGetsTheHeadlessForm)
+{
     Run({"destroy", Work("none.txt")}, {"TERM=no-such-terminal"});
     ExpectExit(1);
     std::vector<std::string> lines = Screen().Lines();
@@ -437,7 +462,8 @@ TEST_F(Tty, ATerminalThatCursesDoesNotKnowGetsTheHeadlessForm) {
 
 // An installation that lost libwin16tty.so: kwhost and its peers copied to a
 // folder of their own without it.
-TEST_F(Tty, WithoutTheTerminalUisSharedObjectTheHeadlessFormServesAndSaysWhy) {
+TEST_F(Tty, WithoutTheTerminalUisSharedObjectTheHeadlessFormServesAndSaysWhy)
+{
     const std::string bare = Root() + "/bare";
     std::filesystem::create_directory(bare);
     for (const char* file : {"kwhost", "libwin16.so", "libpgpkw.so", "pgpkwdos", "PGPKW.INI"})
@@ -457,7 +483,8 @@ TEST_F(Tty, WithoutTheTerminalUisSharedObjectTheHeadlessFormServesAndSaysWhy) {
 
 class TtyWithoutTerminal : public HostTest {};
 
-TEST_F(TtyWithoutTerminal, AskedForItFallsBackToHeadlessAndSaysSo) {
+TEST_F(TtyWithoutTerminal, AskedForItFallsBackToHeadlessAndSaysSo)
+{
     ProcessResult run = Kwhost({"--ui", "tty", "destroy", Work("none.txt")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Contains(run.err, "the terminal UI needs a terminal on standard input and standard error")) << run.err;

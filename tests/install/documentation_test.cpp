@@ -21,7 +21,8 @@ using Options = std::set<std::string>;
 // The global options under "", each command's under its name.
 using Surface = std::map<std::string, Options>;
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> Lines(const std::string& text)
+{
     std::vector<std::string> lines;
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);)
@@ -31,7 +32,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The words of a text, split at blanks and at the marks that the formats
 // put around them: backticks, brackets, bars, scdoc's stars and underscores.
-std::vector<std::string> Words(const std::string& text) {
+std::vector<std::string> Words(const std::string& text)
+{
     std::vector<std::string> words;
     std::string word;
     for (char c : text + " ") {
@@ -46,7 +48,8 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
-void AddOptions(Options& options, const std::vector<std::string>& words) {
+void AddOptions(Options& options, const std::vector<std::string>& words)
+{
     for (const std::string& word : words)
         if (word.rfind("--", 0) == 0)
             options.insert(word);
@@ -55,7 +58,8 @@ void AddOptions(Options& options, const std::vector<std::string>& words) {
 // The lines behind the heading's line, up to the next line that begins with
 // `nextHeading` (to the end when that is empty).
 std::vector<std::string> Section(const std::vector<std::string>& lines, const std::string& heading,
-                                 const std::string& nextHeading) {
+                                 const std::string& nextHeading)
+{
     std::vector<std::string> section;
     bool inside = false;
     for (const std::string& line : lines) {
@@ -71,7 +75,8 @@ std::vector<std::string> Section(const std::vector<std::string>& lines, const st
 
 // The README: the synopsis lines of the first code block, and the command
 // table's first column.
-Surface FromReadme(const std::string& text) {
+Surface FromReadme(const std::string& text)
+{
     Surface surface;
     std::vector<std::string> section = Section(Lines(text), "## kwhost", "## ");
     bool inBlock = false;
@@ -95,7 +100,8 @@ Surface FromReadme(const std::string& text) {
 
 // The man page: the synopsis and OPTIONS give the global options, COMMANDS
 // one unindented line per command.
-Surface FromManPage(const std::string& text) {
+Surface FromManPage(const std::string& text)
+{
     Surface surface;
     std::vector<std::string> lines = Lines(text);
     for (const std::string& line : Section(lines, "# SYNOPSIS", "# "))
@@ -112,7 +118,8 @@ Surface FromManPage(const std::string& text) {
     return surface;
 }
 
-std::string Help(const std::vector<std::string>& arguments) {
+std::string Help(const std::vector<std::string>& arguments)
+{
     ProcessRequest request;
     request.argv = {PGPKW_BIN_DIR "/kwhost"};
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
@@ -121,7 +128,8 @@ std::string Help(const std::vector<std::string>& arguments) {
 }
 
 // The options of a help text: the first word of each line under "Options:".
-Options HelpOptions(const std::string& help) {
+Options HelpOptions(const std::string& help)
+{
     Options options;
     std::vector<std::string> lines = Lines(help);
     for (const std::string& line : Section(lines, "Options:", "")) {
@@ -135,7 +143,8 @@ Options HelpOptions(const std::string& help) {
 }
 
 // kwhost's help: its own options and commands, then each command's options.
-Surface FromHelp() {
+Surface FromHelp()
+{
     Surface surface;
     std::string help = Help({"--help"});
     surface[""] = HelpOptions(help);
@@ -148,7 +157,8 @@ Surface FromHelp() {
     return surface;
 }
 
-TEST(Documentation, ReadmeManPageAndHelpNameTheSameCommandsAndOptions) {
+TEST(Documentation, ReadmeManPageAndHelpNameTheSameCommandsAndOptions)
+{
     Surface help = FromHelp();
     // The texts name --help once, kwhost's help names it for each command.
     for (auto& [command, options] : help)

@@ -28,7 +28,8 @@ using pgpkw::test::WriteFile;
 class Installed : public ::testing::Test {
 protected:
     // One installation for the whole program.
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         s_prefix.emplace("kwinstall");
         ProcessRequest request;
         request.argv = {PGPKW_CMAKE, "--install", PGPKW_BUILD_DIR, "--prefix", s_prefix->Path()};
@@ -39,7 +40,8 @@ protected:
     }
     static void TearDownTestSuite() { s_prefix.reset(); }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(s_installed) << s_installOutput;
         m_work.emplace("kwinstall-work");
         for (const char* folder : {"temp", "windows"})
@@ -53,14 +55,13 @@ protected:
 
     // The installed kwhost, with nothing of the build on its way.
     ProcessResult Kwhost(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {},
-                              const std::optional<std::string>& fd3 = std::nullopt) {
+                         const std::optional<std::string>& fd3 = std::nullopt)
+    {
         ProcessRequest request;
         request.argv = {Prefix("bin/kwhost")};
         request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
-        request.environment = {"PATH=/usr/bin:/bin",
-                               "HOME=" + m_work->Path(),
-                               "GNUPGHOME=" + e2e::SharedKeyRing().Home(),
-                               "TEMP=" + Work("temp"),
+        request.environment = {"PATH=/usr/bin:/bin", "HOME=" + m_work->Path(),
+                               "GNUPGHOME=" + e2e::SharedKeyRing().Home(), "TEMP=" + Work("temp"),
                                "WINDIR=" + Work("windows")};
         for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* value = std::getenv(name))
@@ -77,12 +78,14 @@ private:
     std::optional<ScratchDir> m_work;
 };
 
-bool Executable(const std::string& path) {
+bool Executable(const std::string& path)
+{
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IXUSR) != 0;
 }
 
-TEST_F(Installed, TheLayoutHasKwhostTheLibrarysFolderAndTheManPage) {
+TEST_F(Installed, TheLayoutHasKwhostTheLibrarysFolderAndTheManPage)
+{
     EXPECT_TRUE(Executable(Prefix("bin/kwhost")));
     for (const char* program : {"pgpkwdos", "kwpgp"})
         EXPECT_TRUE(Executable(LibraryFolder() + "/" + program)) << program;
@@ -96,7 +99,8 @@ TEST_F(Installed, TheLayoutHasKwhostTheLibrarysFolderAndTheManPage) {
 
 // The dynamic loader's answer for the installed kwhost: the Windows layer of
 // the installed library folder.
-TEST_F(Installed, KwhostTakesTheWindowsLayerOfTheInstalledLibraryFolder) {
+TEST_F(Installed, KwhostTakesTheWindowsLayerOfTheInstalledLibraryFolder)
+{
     ProcessResult trace = Kwhost({"--version"}, {"LD_TRACE_LOADED_OBJECTS=1"});
     EXPECT_EQ(trace.exitCode, 0) << trace.err;
     std::string expected = "libwin16.so => " + Prefix("bin/../") + PGPKW_INSTALL_LIBRARY_FOLDER + "/libwin16.so";
@@ -105,18 +109,20 @@ TEST_F(Installed, KwhostTakesTheWindowsLayerOfTheInstalledLibraryFolder) {
 
 // The launcher of the installed folder runs PGP there, with the installed
 // PGPKW.INI: the stand-in PGP says where it ran.
-TEST_F(Installed, TheLauncherRunsPgpInTheInstalledLibraryFolder) {
+TEST_F(Installed, TheLauncherRunsPgpInTheInstalledLibraryFolder)
+{
     WriteFile(Work("message.txt"), "Hello.\n");
     std::string record = Work("pgp-runs");
     ProcessResult run = Kwhost({"encrypt", Work("message.txt"), Work("out.asc"), "--to", "alice"},
-                                    {"PGPPATH=" FAKEPGP_PATH, "FAKEPGP_RECORD=" + record});
+                               {"PGPPATH=" FAKEPGP_PATH, "FAKEPGP_RECORD=" + record});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(Contains(ReadFile(record), "\ncwd " + LibraryFolder() + "\n")) << ReadFile(record);
 }
 
 // A message encrypted to Alice and decrypted again by the installed copy,
 // with the real pgp, as a filter.
-TEST_F(Installed, EncryptsAndDecryptsWithTheRealPgp) {
+TEST_F(Installed, EncryptsAndDecryptsWithTheRealPgp)
+{
     const std::string text = "A word for the installed copy.\n";
     WriteFile(Work("message.txt"), text);
     ProcessResult encrypted = Kwhost({"encrypt", Work("message.txt"), "-", "--to", "alice@example.org"});
@@ -125,7 +131,7 @@ TEST_F(Installed, EncryptsAndDecryptsWithTheRealPgp) {
     WriteFile(Work("message.asc"), encrypted.out);
 
     ProcessResult decrypted = Kwhost({"--passphrase-fd", "3", "decrypt", Work("message.asc"), "-"}, {},
-                                          std::string(e2e::kAlicePassphrase) + "\n");
+                                     std::string(e2e::kAlicePassphrase) + "\n");
     EXPECT_EQ(decrypted.exitCode, 0) << decrypted.err;
     EXPECT_EQ(decrypted.out.substr(0, text.size()), text) << decrypted.out;
 }

@@ -13,7 +13,6 @@
 namespace kwpgp_test {
 namespace {
 
-
 constexpr char kAliceGood[] = "Good signature from user \"Alice Test <alice@example.org>\".";
 
 TEST(Encrypt, ArmouredForTheUserIdsAndReadBackWithThePassPhrase)
@@ -43,8 +42,7 @@ TEST(Encrypt, AUserIdWithoutAKeyFailsWithNothingWritten)
 // has no recipients, and it is signed with the default key.
 TEST(ClearSign, SignsWithTheDefaultKeyWhateverUserIdsFollow)
 {
-    ProcessResult run =
-        RunKwpgp({{"+bat", "-fsta", "bob@example.org", "alice@example.org"}, kText, kAlicePassphrase});
+    ProcessResult run = RunKwpgp({{"+bat", "-fsta", "bob@example.org", "alice@example.org"}, kText, kAlicePassphrase});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.rfind("-----BEGIN PGP SIGNED MESSAGE-----\n", 0), 0u) << run.out;
     EXPECT_TRUE(Contains(run.out, "\n" + std::string(kText))) << run.out;
@@ -107,23 +105,27 @@ const std::vector<std::string> kSign = {"+bat", "-fsta"};
 
 INSTANTIATE_TEST_SUITE_P(
     Kwpgp, Passphrases,
-    ::testing::Values(
-        PassphraseCase{"DecryptWithPgppass", kDecrypt, kAlicePassphrase, std::nullopt, 0, ""},
-        PassphraseCase{"DecryptWithPgppassfd", kDecrypt, std::nullopt, kAlicePassphrase, 0, ""},
-        PassphraseCase{"SignWithPgppassfd", kSign, std::nullopt, kAlicePassphrase, 0, ""},
-        // The descriptor wins over the variable, as in PGP 2.
-        PassphraseCase{"DescriptorBeforeVariable", kDecrypt, "wrong", kAlicePassphrase, 0, ""},
-        PassphraseCase{"WrongOnDecrypt", kDecrypt, "wrong", std::nullopt, 11, "kwpgp: decryption failed: bad pass phrase"},
-        PassphraseCase{"WrongOnSign", kSign, std::nullopt, "wrong", 11, "kwpgp: signing failed: bad pass phrase"},
-        PassphraseCase{"NoneOnDecrypt", kDecrypt, std::nullopt, std::nullopt, 11,
-                       "kwpgp: decryption failed: no pass phrase was given"}),
+    ::testing::Values(PassphraseCase{"DecryptWithPgppass", kDecrypt, kAlicePassphrase, std::nullopt, 0, ""},
+                      PassphraseCase{"DecryptWithPgppassfd", kDecrypt, std::nullopt, kAlicePassphrase, 0, ""},
+                      PassphraseCase{"SignWithPgppassfd", kSign, std::nullopt, kAlicePassphrase, 0, ""},
+                      // The descriptor wins over the variable, as in PGP 2.
+                      PassphraseCase{"DescriptorBeforeVariable", kDecrypt, "wrong", kAlicePassphrase, 0, ""},
+                      PassphraseCase{"WrongOnDecrypt", kDecrypt, "wrong", std::nullopt, 11,
+                                     "kwpgp: decryption failed: bad pass phrase"},
+                      PassphraseCase{"WrongOnSign", kSign, std::nullopt, "wrong", 11,
+                                     "kwpgp: signing failed: bad pass phrase"},
+                      PassphraseCase{"NoneOnDecrypt", kDecrypt, std::nullopt, std::nullopt, 11,
+                                     "kwpgp: decryption failed: no pass phrase was given"}),
     [](const ::testing::TestParamInfo<PassphraseCase>& info) { return std::string(info.param.name); });
 
 TEST(Passphrases, ADescriptorThatIsNotANumberIsRefused)
 {
     for (const char* value : {"abc", "3x", "-3", " 3", ""}) {
-        ProcessResult run = RunKwpgp(
-            {{"+bat", "-f"}, SharedRing().Mail().encryptedToAlice, std::nullopt, std::nullopt, {std::string("PGPPASSFD=") + value}});
+        ProcessResult run = RunKwpgp({{"+bat", "-f"},
+                                      SharedRing().Mail().encryptedToAlice,
+                                      std::nullopt,
+                                      std::nullopt,
+                                      {std::string("PGPPASSFD=") + value}});
         EXPECT_EQ(run.exitCode, 11) << value;
         EXPECT_EQ(run.out, "") << value;
         EXPECT_TRUE(Contains(run.err, "kwpgp: PGPPASSFD is not a descriptor number")) << value << ": " << run.err;
@@ -137,11 +139,14 @@ TEST(Passphrases, NoGnupgProcessInheritsPgppass)
     e2e::GnupgHome scratch("kwpgp-env", "");
     std::string log = scratch.Root() + "/gpg-env.log";
     WriteFile(scratch.Root() + "/gpg",
-                   "#!/bin/sh\nenv >> \"" + log + "\"\necho --- >> \"" + log + "\"\nexec /usr/bin/gpg \"$@\"\n", 0755);
+              "#!/bin/sh\nenv >> \"" + log + "\"\necho --- >> \"" + log + "\"\nexec /usr/bin/gpg \"$@\"\n", 0755);
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"+bat", "-f"}, std::vector<std::string>{"+bat", "-fea", "alice@example.org"}}) {
-        ProcessResult run = RunKwpgp({arguments, SharedRing().Mail().encryptedToAlice, kAlicePassphrase,
-                                           std::nullopt, {"PATH=" + scratch.Root() + ":/usr/bin:/bin"}});
+        ProcessResult run = RunKwpgp({arguments,
+                                      SharedRing().Mail().encryptedToAlice,
+                                      kAlicePassphrase,
+                                      std::nullopt,
+                                      {"PATH=" + scratch.Root() + ":/usr/bin:/bin"}});
         EXPECT_EQ(run.exitCode, 0) << run.err;
     }
     std::string seen = ReadFile(log);
@@ -154,8 +159,7 @@ TEST(Passphrases, NoGnupgProcessInheritsPgppass)
 // of it may have reached standard output.
 TEST(Filter, TamperedCiphertextDeliversNothingAndNoVerdict)
 {
-    ProcessResult run =
-        RunKwpgp({{"+bat", "-f"}, SharedRing().Mail().tamperedEncryptedToAlice, kAlicePassphrase});
+    ProcessResult run = RunKwpgp({{"+bat", "-f"}, SharedRing().Mail().tamperedEncryptedToAlice, kAlicePassphrase});
     EXPECT_EQ(run.exitCode, 11) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(Contains(run.err, "kwpgp: decryption failed: damaged or altered message (")) << run.err;
@@ -164,7 +168,9 @@ TEST(Filter, TamperedCiphertextDeliversNothingAndNoVerdict)
 
 TEST(Filter, NoCiphertextDeliversNothingAndSaysSo)
 {
-    for (const std::string& input : {std::string(kText), std::string(), std::string("-----BEGIN PGP MESSAGE-----\n\nnot armour\n-----END PGP MESSAGE-----\n")}) {
+    for (const std::string& input :
+         {std::string(kText), std::string(),
+          std::string("-----BEGIN PGP MESSAGE-----\n\nnot armour\n-----END PGP MESSAGE-----\n")}) {
         ProcessResult run = RunKwpgp({{"+bat", "-f"}, input, kAlicePassphrase});
         EXPECT_EQ(run.exitCode, 11) << input;
         EXPECT_EQ(run.out, "") << input;
@@ -259,10 +265,20 @@ TEST_F(KeyAdd, AFileWithoutKeysOrNoFileFails)
 // A refused command line runs nothing: no output, the input not read.
 TEST(CommandLine, AMalformedOneIsRefusedWithTheUsage)
 {
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {}, {"+bat"}, {"+bat", "-x"}, {"+bat", "-fe", "alice"}, {"+bat", "-fea"}, {"+bat", "-f", "alice"},
-             {"+bat", "-fea", "alice", "-f"}, {"+bat", "-kc"}, {"+bat", "-kc", "a", "b"}, {"+bat", "-f", "-fea", "a"},
-             {"+bat", "-ka"}, {"+bat", "+bat", "-f"}, {"+bat", "-fea", "a\nb"}}) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{},
+                                               {"+bat"},
+                                               {"+bat", "-x"},
+                                               {"+bat", "-fe", "alice"},
+                                               {"+bat", "-fea"},
+                                               {"+bat", "-f", "alice"},
+                                               {"+bat", "-fea", "alice", "-f"},
+                                               {"+bat", "-kc"},
+                                               {"+bat", "-kc", "a", "b"},
+                                               {"+bat", "-f", "-fea", "a"},
+                                               {"+bat", "-ka"},
+                                               {"+bat", "+bat", "-f"},
+                                               {"+bat", "-fea", "a\nb"}}) {
         ProcessResult run = RunKwpgp({arguments, SharedRing().Mail().encryptedToAlice, kAlicePassphrase});
         EXPECT_EQ(run.exitCode, 11) << ::testing::PrintToString(arguments);
         EXPECT_EQ(run.out, "") << ::testing::PrintToString(arguments);

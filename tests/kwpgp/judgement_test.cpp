@@ -42,32 +42,48 @@ TEST(JudgeSignature, OneRowPerRule)
     const char* bad = "WARNING: Bad signature from user \"Alice <a@example.org>\".";
     const char* noKey = "WARNING: Can't find the right public key-- can't check signature integrity.";
     const JudgeCase cases[] = {
-        {"good, certified", GoodFacts(), Verdict::Good, good, "Signing key: 0x0123456789ABCDEF0123456789ABCDEF01234567"},
+        {"good, certified", GoodFacts(), Verdict::Good, good,
+         "Signing key: 0x0123456789ABCDEF0123456789ABCDEF01234567"},
         {"good, not certified", With([](SignatureFacts& f) { f.validity = GPGME_VALIDITY_UNKNOWN; }), Verdict::Good,
          good, "Note: the key is not certified with a trusted signature."},
         {"does not match", With([](SignatureFacts& f) { f.status = GPG_ERR_BAD_SIGNATURE; }), Verdict::Bad, bad,
          "The signature doesn't match the file contents."},
-        {"no key", With([](SignatureFacts& f) { f.status = GPG_ERR_NO_PUBKEY; f.keyFound = false; }), Verdict::NoKey,
-         noKey, "Signing key: 0x0123456789ABCDEF0123456789ABCDEF01234567"},
+        {"no key", With([](SignatureFacts& f) {
+             f.status = GPG_ERR_NO_PUBKEY;
+             f.keyFound = false;
+         }),
+         Verdict::NoKey, noKey, "Signing key: 0x0123456789ABCDEF0123456789ABCDEF01234567"},
         {"revoked by status", With([](SignatureFacts& f) { f.status = GPG_ERR_CERT_REVOKED; }), Verdict::Bad, bad,
          "The signer's key has been revoked."},
         {"revoked by summary", With([](SignatureFacts& f) { f.summary = GPGME_SIGSUM_KEY_REVOKED; }), Verdict::Bad, bad,
          "The signer's key has been revoked."},
         {"revoked on the ring", With([](SignatureFacts& f) { f.keyRevoked = true; }), Verdict::Bad, bad,
          "The signer's key has been revoked."},
-        {"signature expired", With([](SignatureFacts& f) { f.status = GPG_ERR_SIG_EXPIRED; f.expires = kNow - kDay; }),
+        {"signature expired", With([](SignatureFacts& f) {
+             f.status = GPG_ERR_SIG_EXPIRED;
+             f.expires = kNow - kDay;
+         }),
          Verdict::Bad, bad, "The signature expired on 2033-05-17 03:33:20 UTC."},
-        {"signature expired by summary", With([](SignatureFacts& f) { f.summary = GPGME_SIGSUM_SIG_EXPIRED; f.expires = kNow - kDay; }),
+        {"signature expired by summary", With([](SignatureFacts& f) {
+             f.summary = GPGME_SIGSUM_SIG_EXPIRED;
+             f.expires = kNow - kDay;
+         }),
          Verdict::Bad, bad, "The signature expired on 2033-05-17 03:33:20 UTC."},
-        {"key had expired when it signed",
-         With([](SignatureFacts& f) { f.status = GPG_ERR_KEY_EXPIRED; f.keyExpires = f.made - kDay; }), Verdict::Bad,
-         bad, "The signer's key had expired when it signed, on 2033-05-14 03:33:20 UTC."},
-        {"key expired the moment it signed",
-         With([](SignatureFacts& f) { f.status = GPG_ERR_KEY_EXPIRED; f.keyExpires = f.made; }), Verdict::Bad, bad,
-         "The signer's key had expired when it signed, on 2033-05-15 03:33:20 UTC."},
-        {"key expired since",
-         With([](SignatureFacts& f) { f.status = GPG_ERR_KEY_EXPIRED; f.keyExpires = f.made + kDay; }), Verdict::Good,
-         good, "Note: the signer's key has expired since, on 2033-05-16 03:33:20 UTC."},
+        {"key had expired when it signed", With([](SignatureFacts& f) {
+             f.status = GPG_ERR_KEY_EXPIRED;
+             f.keyExpires = f.made - kDay;
+         }),
+         Verdict::Bad, bad, "The signer's key had expired when it signed, on 2033-05-14 03:33:20 UTC."},
+        {"key expired the moment it signed", With([](SignatureFacts& f) {
+             f.status = GPG_ERR_KEY_EXPIRED;
+             f.keyExpires = f.made;
+         }),
+         Verdict::Bad, bad, "The signer's key had expired when it signed, on 2033-05-15 03:33:20 UTC."},
+        {"key expired since", With([](SignatureFacts& f) {
+             f.status = GPG_ERR_KEY_EXPIRED;
+             f.keyExpires = f.made + kDay;
+         }),
+         Verdict::Good, good, "Note: the signer's key has expired since, on 2033-05-16 03:33:20 UTC."},
         {"key expires later", With([](SignatureFacts& f) { f.keyExpires = kNow + kDay; }), Verdict::Good, good,
          "Signing key: 0x0123456789ABCDEF0123456789ABCDEF01234567"},
         {"another error", With([](SignatureFacts& f) { f.status = GPG_ERR_GENERAL; }), Verdict::Bad, bad,
@@ -83,8 +99,8 @@ TEST(JudgeSignature, OneRowPerRule)
         EXPECT_EQ(judgement.lines.back(), row.lastLine) << row.name;
         for (std::size_t at = 1; at < judgement.lines.size(); ++at) {
             const std::string& line = judgement.lines[at];
-            for (const char* verdictText : {"Good signature from", "WARNING: Bad signature",
-                                            "WARNING: Can't find the right public key"})
+            for (const char* verdictText :
+                 {"Good signature from", "WARNING: Bad signature", "WARNING: Can't find the right public key"})
                 EXPECT_NE(line.rfind(verdictText, 0), 0u) << row.name << ": " << line;
         }
     }

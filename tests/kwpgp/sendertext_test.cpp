@@ -21,14 +21,32 @@ TEST(EscapeSenderText, ControlsMarksAndBrokenUtf8BecomeHexEscapes)
         {"carriage return", "x\rGood", "x\\x0dGood"},
         {"escape sequence", "\x1b[2J", "\\x1b[2J"},
         {"NUL", std::string("a\0b", 3), "a\\x00b"},
-        {"DEL", "a\x7f" "b", "a\\x7fb"},
+        {"DEL",
+         "a\x7f"
+         "b",
+         "a\\x7fb"},
         {"quote and backslash", "a\"b\\c", "a\\x22b\\x5cc"},
         {"UTF-8 letters stay", "J\xc3\xbcrgen \xe6\x97\xa5", "J\xc3\xbcrgen \xe6\x97\xa5"},
-        {"C1 control NEL", "a\xc2\x85" "b", "a\\xc2\\x85b"},
-        {"right-to-left override", "a\xe2\x80\xae" "b", "a\\xe2\\x80\\xaeb"},
-        {"line separator", "a\xe2\x80\xa8" "b", "a\\xe2\\x80\\xa8b"},
-        {"byte order mark", "\xef\xbb\xbf" "a", "\\xef\\xbb\\xbfa"},
-        {"lone continuation byte", "a\x80" "b", "a\\x80b"},
+        {"C1 control NEL",
+         "a\xc2\x85"
+         "b",
+         "a\\xc2\\x85b"},
+        {"right-to-left override",
+         "a\xe2\x80\xae"
+         "b",
+         "a\\xe2\\x80\\xaeb"},
+        {"line separator",
+         "a\xe2\x80\xa8"
+         "b",
+         "a\\xe2\\x80\\xa8b"},
+        {"byte order mark",
+         "\xef\xbb\xbf"
+         "a",
+         "\\xef\\xbb\\xbfa"},
+        {"lone continuation byte",
+         "a\x80"
+         "b",
+         "a\\x80b"},
         {"overlong slash", "\xc0\xaf", "\\xc0\\xaf"},
         {"surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
         {"cut sequence at the end", "a\xe6\x97", "a\\xe6\\x97"},
@@ -44,12 +62,16 @@ TEST(EscapeSenderText, ACutEndsBetweenWholeCharactersAndEscapesWithDots)
         std::size_t limit;
         std::string escaped;
     } cases[] = {
-        {"abcdef", 6, "abcdef"},         // fits exactly
-        {"abcdefg", 6, "abc..."},        // one too many
-        {"ab\ncdef", 8, "ab..."},         // the escape does not fit whole
-        {"ab\ncdef", 9, "ab\\x0a..."},   // it does
-        {"ab\xc3\xbc" "cdef", 7, "ab\xc3\xbc..."},
-        {"ab\xc3\xbc" "cdef", 6, "ab..."},  // no half letter
+        {"abcdef", 6, "abcdef"},        // fits exactly
+        {"abcdefg", 6, "abc..."},       // one too many
+        {"ab\ncdef", 8, "ab..."},       // the escape does not fit whole
+        {"ab\ncdef", 9, "ab\\x0a..."},  // it does
+        {"ab\xc3\xbc"
+         "cdef",
+         7, "ab\xc3\xbc..."},
+        {"ab\xc3\xbc"
+         "cdef",
+         6, "ab..."},  // no half letter
         {"", 3, ""},
     };
     for (const auto& row : cases) {

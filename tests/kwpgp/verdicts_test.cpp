@@ -42,20 +42,45 @@ const std::string kPaddedImitatorShown = "Good signature from user \"" + std::st
 
 const VerdictCase kCases[] = {
     {"Good", &Messages::aliceSigned, 0, kText, {kAliceGood}, {}, {kUncertified}},
-    {"BadSignature", &Messages::aliceTampered, 30, kTampered, {Bad(kAlice)},
-     {"The signature doesn't match the file contents."}, {}},
+    {"BadSignature",
+     &Messages::aliceTampered,
+     30,
+     kTampered,
+     {Bad(kAlice)},
+     {"The signature doesn't match the file contents."},
+     {}},
     {"NoKey", &Messages::bobSigned, 11, kText, {kNoKey}, {}, {}},
-    {"GoodButNotCertified", &Messages::carolSigned, 0, kText,
-     {"Good signature from user \"Carol Test <carol@example.org>\"."}, {kUncertified}, {}},
+    {"GoodButNotCertified",
+     &Messages::carolSigned,
+     0,
+     kText,
+     {"Good signature from user \"Carol Test <carol@example.org>\"."},
+     {kUncertified},
+     {}},
     {"RevokedKey", &Messages::mallorySigned, 30, kText, {Bad(kMallory)}, {"The signer's key has been revoked."}, {}},
-    {"KeyExpiredSinceItSigned", &Messages::edSigned, 0, kText, {"Good signature from user \"Ed Test <ed@example.org>\"."},
-     {}, {}},
+    {"KeyExpiredSinceItSigned",
+     &Messages::edSigned,
+     0,
+     kText,
+     {"Good signature from user \"Ed Test <ed@example.org>\"."},
+     {},
+     {}},
     {"KeyHadExpiredWhenItSigned", &Messages::faySigned, 30, kText, {Bad(kFay)}, {}, {}},
     {"ExpiredSignature", &Messages::daveSigned, 30, kText, {Bad(kDave)}, {}, {}},
-    {"TwoGoodSignatures", &Messages::aliceAndDaveSigned, 0, kText,
-     {kAliceGood, "Good signature from user \"Dave Test <dave@example.org>\"."}, {}, {}},
-    {"GoodAndRevokedSignatures", &Messages::aliceAndMallorySigned, 30, kText, {kAliceGood, Bad(kMallory)},
-     {"The signer's key has been revoked."}, {}},
+    {"TwoGoodSignatures",
+     &Messages::aliceAndDaveSigned,
+     0,
+     kText,
+     {kAliceGood, "Good signature from user \"Dave Test <dave@example.org>\"."},
+     {},
+     {}},
+    {"GoodAndRevokedSignatures",
+     &Messages::aliceAndMallorySigned,
+     30,
+     kText,
+     {kAliceGood, Bad(kMallory)},
+     {"The signer's key has been revoked."},
+     {}},
     {"UserIdWithALineBreakAndAVerdict", &Messages::newlineImitatorSigned, 0, kText, {kNewlineImitatorShown}, {}, {}},
     {"UserIdPaddedToAPieceBoundary", &Messages::paddedImitatorSigned, 0, kText, {kPaddedImitatorShown}, {}, {}},
     {"SignedAndEncrypted", &Messages::signedAndEncryptedByAlice, 0, kText, {kAliceGood}, {}, {}},
@@ -81,7 +106,9 @@ TEST_P(Verdicts, FilterSaysEachVerdictAndExitsByTheWorst)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kwpgp, Verdicts, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<VerdictCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The lines that say why carry dates; they are checked by their start.
 TEST(VerdictReasons, ExpiryLinesNameTheDates)

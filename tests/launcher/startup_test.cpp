@@ -88,7 +88,8 @@ class JobFileLocationTest : public LauncherTest {};
 
 TEST_F(JobFileLocationTest, OnlyTheNameAndExtensionOfTheArgumentAreJoinedToTemp)
 {
-    for (const char* argument : {"KW000001", "C:\\OTHER\\KW000001", "/elsewhere/KW000001", "../KW000001", "D:KW000001"}) {
+    for (const char* argument :
+         {"KW000001", "C:\\OTHER\\KW000001", "/elsewhere/KW000001", "../KW000001", "D:KW000001"}) {
         WriteJob(DefaultJob());
         std::filesystem::remove(scratch / "record");
         ProcessResult result = Run({argument});

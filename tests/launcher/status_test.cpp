@@ -91,8 +91,8 @@ TEST_F(StatusTest, JobFileWhoseNameAnotherFileTookIsNotDeletedAndIsReported)
     // The program puts a directory that holds a file in the job file's place,
     // keeping the job file under another name: what is at the name now is
     // not the launcher's to delete.
-    std::string job =
-        JobText(BatchJob("mv \"$TEMP/KW000001\" \"$TEMP/kept\" && mkdir \"$TEMP/KW000001\" && : > \"$TEMP/KW000001/x\"\n"));
+    std::string job = JobText(
+        BatchJob("mv \"$TEMP/KW000001\" \"$TEMP/kept\" && mkdir \"$TEMP/KW000001\" && : > \"$TEMP/KW000001/x\"\n"));
     WriteJob(job);
     ProcessResult result = Run();
     EXPECT_EQ(result.exitCode, 0);

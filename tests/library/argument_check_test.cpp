@@ -47,15 +47,21 @@ struct Hostile {
     bool option;  // refused as an option rather than for its characters
 };
 const Hostile kHostileUserIds[] = {
-    {"double quote", "alice\" -kr \"bob", false}, {"tab", "alice\t-o\t/elsewhere", false},
-    {"newline", "alice\n-o", false},              {"CR", "alice\r-o", false},
-    {"DEL", "alice\x7f", false},                  {"leading -", "-kr", true},
+    {"double quote", "alice\" -kr \"bob", false},
+    {"tab", "alice\t-o\t/elsewhere", false},
+    {"newline", "alice\n-o", false},
+    {"CR", "alice\r-o", false},
+    {"DEL", "alice\x7f", false},
+    {"leading -", "-kr", true},
     {"leading +", "+batchmode", true},
 };
 // The same for a path: only control characters would cut a job line.
 // (names inside the test's work folder).
 const Hostile kHostilePaths[] = {
-    {"tab", "in\tput", false}, {"newline", "in\nput", false}, {"CR", "in\rput", false}, {"DEL", "in\x7fput", false},
+    {"tab", "in\tput", false},
+    {"newline", "in\nput", false},
+    {"CR", "in\rput", false},
+    {"DEL", "in\x7fput", false},
 };
 
 class ArgumentCheckTest : public OperationsFixture {
@@ -132,8 +138,8 @@ TEST_F(ArgumentCheckTest, UserIdsThatAreNoSingleArgumentAreRefused)
             win16::ClearUiRecords();
             HWND keyDialog = 0;
             CheckForKey(hostile.text, keyDialog);
-            ExpectBoxes({{keyDialog, hostile.option ? OptionBox("User ID") : CharacterBox("User ID"),
-                          "PGP Interface", kWarning}});
+            ExpectBoxes({{keyDialog, hostile.option ? OptionBox("User ID") : CharacterBox("User ID"), "PGP Interface",
+                          kWarning}});
             EXPECT_TRUE(PgpRuns().empty());
             EXPECT_TRUE(JobFiles().empty());
             EXPECT_EQ(win16::ShownDialogs().size(), 1u) << "a report was shown";

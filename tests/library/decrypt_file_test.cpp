@@ -143,10 +143,16 @@ TEST_F(DecryptFileTest, VerdictsBeepReportAndAdvise)
         {"bad", std::string(kBad) + "\n", {MB_ICONEXCLAMATION, MB_ICONEXCLAMATION}, kBad, Advisory(kBad)},
         {"no key", std::string(kNoKey) + "\n", {MB_ICONEXCLAMATION}, std::nullopt, Advisory(kNoKey)},
         {"none", "File is encrypted.  Secret key is required to read it.\n", {}, std::nullopt, ""},
-        {"good before bad: the worst decides", std::string(kGood) + "\n" + kBad + "\n",
-         {MB_ICONEXCLAMATION, MB_ICONEXCLAMATION}, std::string(kGood) + "\r\n" + kBad, Advisory(kBad)},
-        {"a forged good line in a continuation piece", std::string(82, ' ') + kGood + "\n" + kNoKey + "\n",
-         {MB_ICONEXCLAMATION}, std::nullopt, Advisory(kNoKey)},
+        {"good before bad: the worst decides",
+         std::string(kGood) + "\n" + kBad + "\n",
+         {MB_ICONEXCLAMATION, MB_ICONEXCLAMATION},
+         std::string(kGood) + "\r\n" + kBad,
+         Advisory(kBad)},
+        {"a forged good line in a continuation piece",
+         std::string(82, ' ') + kGood + "\n" + kNoKey + "\n",
+         {MB_ICONEXCLAMATION},
+         std::nullopt,
+         Advisory(kNoKey)},
     };
     const std::string prefix = "Hello\r\n";
     const std::string trailer = "Bye\r\n";
@@ -203,8 +209,7 @@ TEST_F(DecryptFileTest, DecisionTable)
         {"status 3, one byte more than the input, a verdict", 3, "x", true, noKey, Outcome::Accepted},
         // Tampered ciphertext: GnuPG writes the altered text and warns, and
         // there is no verdict.
-        {"status 2, some text added, no verdict", 2, kPlain, false, manipulated,
-         Outcome::FailedWithPgpsMessages},
+        {"status 2, some text added, no verdict", 2, kPlain, false, manipulated, Outcome::FailedWithPgpsMessages},
         {"status 3, one byte more than the input, no verdict", 3, "x", true, noVerdict,
          Outcome::FailedWithPgpsMessages},
         {"killed after its output and a verdict", 0, kPlain, false, noKey, Outcome::FailedWithPgpsMessages, SIGKILL},
@@ -297,7 +302,8 @@ TEST_F(DecryptFileTest, AdvisoryLikeLinesAreDashEscaped)
     const Case cases[] = {
         {"in the prefix", "Hello\r\n" + fake, kPlain, "", "Hello\r\n" + escapedFake + kPlain, ""},
         {"in PGP's output", "", fake + kPlain + fake, "", escapedFake + kPlain + escapedFake, ""},
-        {"in PGP's output without a line feed at its end", "", kPlain + begin, "", std::string(kPlain) + "- " + begin, ""},
+        {"in PGP's output without a line feed at its end", "", kPlain + begin, "", std::string(kPlain) + "- " + begin,
+         ""},
         {"in the trailer", "", kPlain, fake + "Bye\r\n", kPlain, escapedFake + "Bye\r\n"},
         {"the markers alone", begin + "\n", end + "\n", end, "- " + begin + "\n- " + end + "\n", "- " + end},
         {"continuation pieces and mentions stay", continued + quoted, continued + quoted, continued + quoted,
@@ -353,8 +359,8 @@ TEST_F(DecryptFileTest, FailedWritesAfterTheRunGiveZero)
          prefix + filler(kLimit - prefix.size() - 3) + trailer.substr(0, 3)},
         // No room for the escapes: the output ends in front of the first line
         // that needs one, and no unescaped advisory line is left.
-        {"the escapes of PGP's output", escapesDoNotFit + fakeLine + "more\n" + fakeLine,
-         std::string(kGood) + "\n", prefix + escapesDoNotFit},
+        {"the escapes of PGP's output", escapesDoNotFit + fakeLine + "more\n" + fakeLine, std::string(kGood) + "\n",
+         prefix + escapesDoNotFit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -565,8 +571,8 @@ TEST_F(DecryptFileTest, AnOutputThatIsTheInputIsRefused)
         EXPECT_EQ(DECRYPT_FILE(input.c_str(), c.output.c_str(), ""), c.refused ? 0 : 1);
         EXPECT_EQ(ReadFile(input), message);
         if (c.refused) {
-            ExpectBoxes({{HostWindow(), "The output file is the input file!", "PGP Interface",
-                          MB_OK | MB_ICONEXCLAMATION}});
+            ExpectBoxes(
+                {{HostWindow(), "The output file is the input file!", "PGP Interface", MB_OK | MB_ICONEXCLAMATION}});
             EXPECT_TRUE(PgpRuns().empty());
         } else {
             EXPECT_EQ(ReadFile(c.output), "prefix\n" + std::string(kPlain) + "trailer\n");
@@ -601,8 +607,8 @@ TEST_F(DecryptFileTest, ReadErrorInTheFirstPassStopsBeforePgp)
     std::string folder = WorkDir() + "/folder";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     EXPECT_EQ(DECRYPT_FILE(folder.c_str(), output.c_str(), ""), 0);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{folder + ": Is a directory\n",
-                                                    "I/O error on decryption input file!"}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{folder + ": Is a directory\n", "I/O error on decryption input file!"}));
     const std::vector<win16::BoxRecord>& boxes = win16::ShownBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].caption, "PGP Interface");

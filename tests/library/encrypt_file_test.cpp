@@ -57,10 +57,13 @@ TEST_F(EncryptFileTest, RecipientsAndDefaultKeyReachPgp)
     const Case cases[] = {
         {"no preferred text", "alice", nullptr, "", "alice", {"+bat", "-fea", "alice"}},
         {"empty preferred text", "alice", "", "", "alice", {"+bat", "-fea", "alice"}},
-        {"preferred text wins", "alice", "bob@example.org", "", "bob@example.org",
-         {"+bat", "-fea", "bob@example.org"}},
+        {"preferred text wins", "alice", "bob@example.org", "", "bob@example.org", {"+bat", "-fea", "bob@example.org"}},
         {"blank quotes", "Alice Smith", nullptr, "", "\"Alice Smith\"", {"+bat", "-fea", "Alice Smith"}},
-        {"default key behind", "alice", nullptr, "\"Key Holder\"", "alice \"Key Holder\"",
+        {"default key behind",
+         "alice",
+         nullptr,
+         "\"Key Holder\"",
+         "alice \"Key Holder\"",
          {"+bat", "-fea", "alice", "Key Holder"}},
         {"only the default key", "", nullptr, "me", " me", {"+bat", "-fea", "me"}},
         {"nothing at all", "", nullptr, "", "", {"+bat", "-fea"}},
@@ -212,11 +215,8 @@ TEST_F(EncryptFileTest, AnOutputThatIsTheInputIsRefused)
         bool refused;
     };
     const Case cases[] = {
-        {"the same path", input, true},
-        {"a second hard link", hardLink, true},
-        {"a symbolic link", symbolicLink, true},
-        {"a copy", copy, false},
-        {"a missing file", output, false},
+        {"the same path", input, true}, {"a second hard link", hardLink, true}, {"a symbolic link", symbolicLink, true},
+        {"a copy", copy, false},        {"a missing file", output, false},
     };
     PgpWritesOut(kArmoured);
     for (bool sign : {false, true}) {
@@ -258,9 +258,7 @@ TEST_F(SignFileTest, EncryptFlagChoosesTheOptionsAndThePassPhraseReachesPgp)
         std::vector<std::string> arguments;
     };
     const Case cases[] = {
-        {0, {"+bat", "-fsta", "alice"}},
-        {1, {"+bat", "-feas", "alice"}},
-        {0xFFFF, {"+bat", "-feas", "alice"}},  // -1
+        {0, {"+bat", "-fsta", "alice"}}, {1, {"+bat", "-feas", "alice"}}, {0xFFFF, {"+bat", "-feas", "alice"}},  // -1
     };
     PgpWritesOut(kArmoured);
     for (const Case& c : cases) {

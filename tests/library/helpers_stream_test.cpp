@@ -62,12 +62,9 @@ TEST_F(StreamTest, WritingTextModeStoresCrLf)
         const char* onDisk;
     };
     const Case cases[] = {
-        {"w", "a\nb\n", "a\r\nb\r\n"},
-        {"wt", "\n\n", "\r\n\r\n"},
-        {"w", "no line end", "no line end"},
-        {"w", "cr\r\n", "cr\r\r\n"},  // a CR written stays, the LF gets its own
-        {"wb", "a\nb\n", "a\nb\n"},
-        {"w+b", "a\r\n", "a\r\n"},
+        {"w", "a\nb\n", "a\r\nb\r\n"},       {"wt", "\n\n", "\r\n\r\n"},
+        {"w", "no line end", "no line end"}, {"w", "cr\r\n", "cr\r\r\n"},  // a CR written stays, the LF gets its own
+        {"wb", "a\nb\n", "a\nb\n"},          {"w+b", "a\r\n", "a\r\n"},
     };
     for (const Case& row : cases) {
         const std::string path = Path("out");
@@ -107,7 +104,10 @@ TEST_F(StreamTest, ReadingTextModeDeliversLfAndStopsAtCtrlZ)
         {"CR alone stays", "a\rb", "a\rb"},
         {"CR CR LF", "a\r\r\nb", "a\r\nb"},
         {"Ctrl-Z ends the data", std::string("ab\x1a") + "cd\r\n", "ab"},
-        {"Ctrl-Z first", "\x1a" "abc", ""},
+        {"Ctrl-Z first",
+         "\x1a"
+         "abc",
+         ""},
         {"CR at the very end", "ab\r", "ab\r"},
     };
     for (const Case& row : cases) {
@@ -126,7 +126,8 @@ TEST_F(StreamTest, ReadingTextModeAcrossBufferBoundaries)
     std::string bytes;
     for (int i = 0; i < 20000; ++i)
         bytes += alphabet[random() % sizeof alphabet];
-    bytes += "\r\n\x1a" "after";
+    bytes += "\r\n\x1a"
+             "after";
     const std::string path = Path("mixed");
     test::WriteFile(path, bytes);
     for (unsigned size : {1u, 2u, 3u, 512u, 4096u})
@@ -206,8 +207,7 @@ protected:
         std::string rest;  // what the stream delivers afterwards
     };
 
-    Outcome Skip(const std::string& content, int keepPosition, const char* marker = kMarker,
-                 const char* mode = "rb")
+    Outcome Skip(const std::string& content, int keepPosition, const char* marker = kMarker, const char* mode = "rb")
     {
         const std::string path = Path("message");
         test::WriteFile(path, content);
@@ -242,7 +242,8 @@ TEST_F(SkipToMarkerTest, Table)
         {"last line without line end", "a\n" + std::string(kMarker), 0, 1, ""},
         {"last line with line end", "a\n" + std::string(kMarker) + "\n", 1, 0, ""},
         {"marker later in a line", "x" + std::string(kMarker) + "\n", 0, 1, ""},
-        {"a 79-byte piece then the marker", piece + std::string(kMarker) + "\nz\n", 0, 0, std::string(kMarker) + "\nz\n"},
+        {"a 79-byte piece then the marker", piece + std::string(kMarker) + "\nz\n", 0, 0,
+         std::string(kMarker) + "\nz\n"},
         {"marker split between pieces", std::string(78, 'x') + std::string(kMarker) + "\nz\n", 0, 1, ""},
         {"NUL inside the marker line", std::string(kMarker) + std::string("\0tail\n", 6), 0, 0,
          std::string(kMarker) + std::string("\0tail\n", 6)},

@@ -42,12 +42,19 @@ TEST(StripControlChars, Table)
         {"one CR LF pair", "\r\n", ""},
         {"pair at the start of a text that goes on", "\r\nabc", "\r\nabc"},
         {"high bytes stay", "\x80x\xff", "\x80x\xff"},
-        {"DEL goes", "a\x7f" "b", "ab"},
+        {"DEL goes",
+         "a\x7f"
+         "b",
+         "ab"},
         {"lone LF and lone CR go", "a\nb\rc", "abc"},
         {"LF CR is no pair", "a\n\rb", "ab"},
         {"CR before a pair goes", "a\r\r\nb", "a\r\nb"},
         {"every trailing line end", "a\r\n\r\n\r\n", "a"},
-        {"form feed and escape", "\x0c" "a\x1b" "b", "ab"},
+        {"form feed and escape",
+         "\x0c"
+         "a\x1b"
+         "b",
+         "ab"},
         {"only control characters", "\t\r\n\x01", ""},
         {"empty", "", ""},
         {"pairs inside stay", "x\r\ny\r\nz", "x\r\ny\r\nz"},
@@ -95,12 +102,9 @@ TEST(PrepareEditText, Table)
 TEST(QuoteIfSpaced, Table)
 {
     const StripCase cases[] = {
-        {"one word", "word", "word"},
-        {"first and last name", "First Last", "\"First Last\""},
-        {"tab is no blank", "a\tb", "a\tb"},
-        {"already quoted is quoted again", "\"a b\"", "\"\"a b\"\""},
-        {"a lone blank", " ", "\" \""},
-        {"empty", "", ""},
+        {"one word", "word", "word"},        {"first and last name", "First Last", "\"First Last\""},
+        {"tab is no blank", "a\tb", "a\tb"}, {"already quoted is quoted again", "\"a b\"", "\"\"a b\"\""},
+        {"a lone blank", " ", "\" \""},      {"empty", "", ""},
     };
     for (const StripCase& row : cases) {
         // Two more bytes than the text and its terminator, then a sentinel.

@@ -34,8 +34,9 @@ protected:
     void SetUp() override
     {
         LibraryFixture::SetUp();
-        for (const char* name : {"FAKEPGP_SCRIPT", "FAKEPGP_EXIT", "FAKEPGP_SIGNAL", "FAKEPGP_SLEEP_MS",
-                                 "FAKEPGP_STDOUT", "FAKEPGP_STDERR", "FAKEPGP_SCAN_CMDLINES", "FAKEPGP_SCAN_PROC_HEX", "PGPPASS", "PGPKWPASSFD"})
+        for (const char* name :
+             {"FAKEPGP_SCRIPT", "FAKEPGP_EXIT", "FAKEPGP_SIGNAL", "FAKEPGP_SLEEP_MS", "FAKEPGP_STDOUT",
+              "FAKEPGP_STDERR", "FAKEPGP_SCAN_CMDLINES", "FAKEPGP_SCAN_PROC_HEX", "PGPPASS", "PGPKWPASSFD"})
             env.Unset(name);
         recordPath = TempPath("record");
         env.Set("FAKEPGP_RECORD", recordPath);
@@ -67,7 +68,7 @@ TEST_F(JobRunnerTest, StatusOfPgpComesBack)
         std::int16_t status;
     };
     const Case cases[] = {
-        {"FAKEPGP_EXIT", "0", 0},    {"FAKEPGP_EXIT", "1", 1},    {"FAKEPGP_EXIT", "2", 2},
+        {"FAKEPGP_EXIT", "0", 0},     {"FAKEPGP_EXIT", "1", 1},     {"FAKEPGP_EXIT", "2", 2},
         {"FAKEPGP_EXIT", "255", 255}, {"FAKEPGP_SIGNAL", "2", 256}, {"FAKEPGP_SIGNAL", "15", 512},
     };
     for (const Case& row : cases) {
@@ -152,9 +153,9 @@ TEST_F(JobRunnerTest, LauncherThatCannotStart)
         std::int16_t status;
     };
     const Case cases[] = {
-        {"no-such-launcher", -1},                    // not in the library directory, not on PATH
-        {WorkDir() + "/missing/pgpkwdos", -1},       // its path is missing
-        {WorkDir() + "/not-executable", -3},         // the shell refuses it
+        {"no-such-launcher", -1},               // not in the library directory, not on PATH
+        {WorkDir() + "/missing/pgpkwdos", -1},  // its path is missing
+        {WorkDir() + "/not-executable", -3},    // the shell refuses it
     };
     for (const Case& row : cases) {
         std::strcpy(g_state.settings.pgpKwDos, row.launcher.c_str());
@@ -388,10 +389,18 @@ TEST_F(StandInLauncherTest, StatusTextLeftInTheJobFile)
         std::int16_t status;
     };
     const Case cases[] = {
-        {"1023", 1023},   {"2", 2},    {"-1", -1},   {"300", 300},  {" \t42x", 42},
-        {"70000", 4464}, {"12345678", -10617},  // 1234567 as 16 bits
+        {"1023", 1023},
+        {"2", 2},
+        {"-1", -1},
+        {"300", 300},
+        {" \t42x", 42},
+        {"70000", 4464},
+        {"12345678", -10617},  // 1234567 as 16 bits
         // No status text: the launcher failed after the wipe, or before it.
-        {std::string(7, '\0'), -1}, {"", -1}, {"/usr/bin/pgp\r\n+bat -f\r\n", -1}, {"-", -1},
+        {std::string(7, '\0'), -1},
+        {"", -1},
+        {"/usr/bin/pgp\r\n+bat -f\r\n", -1},
+        {"-", -1},
     };
     for (const Case& row : cases) {
         test::ScopedEnvironment local;
@@ -419,9 +428,9 @@ TEST_F(StandInLauncherTest, StatusTextLeftInTheJobFile)
 TEST_F(StandInLauncherTest, SixCrLfLinesAndOnlyTheJobNameOnTheCommandLine)
 {
     win16::test::SetCurrentTaskId(615);
-    ASSERT_EQ(RunJob(SW_SHOWMINNOACTIVE, "+bat -feas", "in.txt", "out.asc", "\"First Last\" 0x1234", "pass word",
-                     "capture"),
-              0);
+    ASSERT_EQ(
+        RunJob(SW_SHOWMINNOACTIVE, "+bat -feas", "in.txt", "out.asc", "\"First Last\" 0x1234", "pass word", "capture"),
+        0);
     EXPECT_EQ(Out("job-as-written"), std::string(FAKEPGP_PATH) +
                                          "\r\n+bat -feas\r\nin.txt\r\nout.asc\r\n\"First Last\" 0x1234\r\ncapture\r\n");
     EXPECT_EQ(Out("arguments"), "1\nKW000615\n");

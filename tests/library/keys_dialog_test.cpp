@@ -252,11 +252,15 @@ TEST_F(KeyManagementTest, ButtonsFollowWhatTheUserTypes)
     const Step steps[] = {
         {"emptied", [](win16::DialogDriver& d) { d.Clear(kKeyText); }, false, false},
         {"one character", [](win16::DialogDriver& d) { d.Type(kKeyText, "a"); }, true, true},
-        {"a user ID with blanks", [](win16::DialogDriver& d) { d.Type(kKeyText, "lice Smith <as@example.org>"); },
-         true, true},
+        {"a user ID with blanks", [](win16::DialogDriver& d) { d.Type(kKeyText, "lice Smith <as@example.org>"); }, true,
+         true},
         {"a line break", [](win16::DialogDriver& d) { d.Type(kKeyText, "\n"); }, true, false},
         {"the break taken back", [](win16::DialogDriver& d) { d.Type(kKeyText, "\b"); }, true, true},
-        {"a full line", [](win16::DialogDriver& d) { d.Clear(kKeyText); d.Type(kKeyText, std::string(75, 'u')); },
+        {"a full line",
+         [](win16::DialogDriver& d) {
+             d.Clear(kKeyText);
+             d.Type(kKeyText, std::string(75, 'u'));
+         },
          true, true},
         {"one more wraps onto a second line", [](win16::DialogDriver& d) { d.Type(kKeyText, "u"); }, true, false},
         {"91 characters", [](win16::DialogDriver& d) { d.Type(kKeyText, std::string(15, 'u')); }, true, false},
@@ -306,7 +310,8 @@ TEST_F(KeyManagementTest, CheckForKeyAsksPgpForTheUserIdAndShowsItsAnswer)
         {"0x1A2B3C4D", "0x1A2B3C4D", {"+bat", "-kc", "0x1A2B3C4D"}},
     };
     KeepJobFiles();
-    PgpWritesOut("Key ring: 'pubring.pgp'\nType bits/keyID    Date       User ID\npub  1024/1A2B3C4D 1996/05/01 Alice\n");
+    PgpWritesOut(
+        "Key ring: 'pubring.pgp'\nType bits/keyID    Date       User ID\npub  1024/1A2B3C4D 1996/05/01 Alice\n");
     PgpWritesErr("1 matching key found.\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -92,8 +92,8 @@ TEST_F(PiecesTest, ReaderGivesTheLineReadsPieces)
 {
     for (const Input& input : TrickyInputs()) {
         const Pieces expected = LineReadPieces(input.bytes);
-        for (std::size_t blockSize : {std::size_t{1}, std::size_t{7}, std::size_t{255}, std::size_t{256},
-                                      std::size_t{4096}, kPieceBlockSize}) {
+        for (std::size_t blockSize :
+             {std::size_t{1}, std::size_t{7}, std::size_t{255}, std::size_t{256}, std::size_t{4096}, kPieceBlockSize}) {
             SCOPED_TRACE(std::string(input.name) + ", block " + std::to_string(blockSize));
             EXPECT_EQ(ReaderPieces(input.bytes, blockSize), expected);
         }

@@ -109,8 +109,8 @@ TEST_F(ReportDialogTest, ShowsAtMostTheFirst64KiBAndSaysHowMuchWasLeftOut)
         std::string shown;
     };
     const Case cases[] = {
-        {"longer", lines, lines.substr(0, limit) + "\r\n... (" + std::to_string(lines.size() - limit) +
-                              " more bytes not shown)"},
+        {"longer", lines,
+         lines.substr(0, limit) + "\r\n... (" + std::to_string(lines.size() - limit) + " more bytes not shown)"},
         {"one byte more", std::string(limit, 'x') + "y", std::string(limit, 'x') + "\r\n... (1 more bytes not shown)"},
         {"exactly 64 KiB", std::string(limit, 'x'), std::string(limit, 'x')},
     };
@@ -167,8 +167,7 @@ TEST_F(ReportDialogTest, ClosedByEscapeEnterAndOkOnly)
         {"OK button", [](win16::DialogDriver& d) { d.Click(IDOK); }, true},
         {"command 3", [](win16::DialogDriver& d) { SendMessage(d.Dialog(), WM_COMMAND, 3, 0); }, false},
         {"command 0", [](win16::DialogDriver& d) { SendMessage(d.Dialog(), WM_COMMAND, 0, 0); }, false},
-        {"command 1004", [](win16::DialogDriver& d) { SendMessage(d.Dialog(), WM_COMMAND, kReportMessage, 0); },
-         false},
+        {"command 1004", [](win16::DialogDriver& d) { SendMessage(d.Dialog(), WM_COMMAND, kReportMessage, 0); }, false},
     };
     std::string path = WorkDir() + "/report.txt";
     WriteFile(path, "x\n");
@@ -233,11 +232,8 @@ TEST_F(CentreWindowTest, MovesWithoutResizingAndTruncatesTowardZero)
     };
     // On a 640 x 480 screen.
     const Case cases[] = {
-        {100, 50, 270, 215},
-        {640, 480, 0, 0},
-        {641, 483, 0, -1},  // -1 / 2 and -3 / 2 truncate toward zero
-        {1000, 700, -180, -110},
-        {1301, 481, -330, 0},
+        {100, 50, 270, 215},     {640, 480, 0, 0},     {641, 483, 0, -1},  // -1 / 2 and -3 / 2 truncate toward zero
+        {1000, 700, -180, -110}, {1301, 481, -330, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cx) + " x " + std::to_string(c.cy));

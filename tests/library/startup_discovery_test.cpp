@@ -45,8 +45,8 @@ protected:
     }
     void RegDat(const std::string& command)
     {
-        test::WriteFile(WindowsDir() + "/REG.DAT", "REGEDIT\nHKEY_CLASSES_ROOT\\.PGP\\shell\\open\\command = " +
-                                                       command + "\n");
+        test::WriteFile(WindowsDir() + "/REG.DAT",
+                        "REGEDIT\nHKEY_CLASSES_ROOT\\.PGP\\shell\\open\\command = " + command + "\n");
     }
     // The path found, or "(none)".
     static std::string Find()
@@ -341,7 +341,8 @@ TEST_F(SettingsTest, MissingFileOrKeyGivesTheDefault)
 {
     const std::string ini = TempPath("PGPKW.INI");
     test::WriteFile(ini, "[General]\nPGPEXE=pgp\nGoodSig = gpg: Good signature from \nbadsig=Bad one\n"
-                         "EndPGP=" + std::string(100, 'e') + "\n[Other]\nBeginPGP=not this section\n");
+                         "EndPGP=" +
+                             std::string(100, 'e') + "\n[Other]\nBeginPGP=not this section\n");
     Settings read{};
     ReadSettings(read, ini.c_str());
     EXPECT_STREQ(read.pgpExe, "pgp");
@@ -362,12 +363,18 @@ TEST_F(SettingsTest, MissingFileOrKeyGivesTheDefault)
     Settings defaults{};
     ApplyDefaultSettings(defaults);
     const std::pair<const char*, const char*> fields[] = {
-        {missing.pgpExe, defaults.pgpExe},           {missing.pgpKwDos, defaults.pgpKwDos},
-        {missing.beginPgp, defaults.beginPgp},       {missing.endPgp, defaults.endPgp},
-        {missing.beginPgpKey, defaults.beginPgpKey}, {missing.endPgpKey, defaults.endPgpKey},
-        {missing.goodSig, defaults.goodSig},         {missing.badSig, defaults.badSig},
-        {missing.noKeySig, defaults.noKeySig},       {missing.beginPgpAdvise, defaults.beginPgpAdvise},
-        {missing.endPgpAdvise, defaults.endPgpAdvise}, {missing.passPhraseTo, defaults.passPhraseTo},
+        {missing.pgpExe, defaults.pgpExe},
+        {missing.pgpKwDos, defaults.pgpKwDos},
+        {missing.beginPgp, defaults.beginPgp},
+        {missing.endPgp, defaults.endPgp},
+        {missing.beginPgpKey, defaults.beginPgpKey},
+        {missing.endPgpKey, defaults.endPgpKey},
+        {missing.goodSig, defaults.goodSig},
+        {missing.badSig, defaults.badSig},
+        {missing.noKeySig, defaults.noKeySig},
+        {missing.beginPgpAdvise, defaults.beginPgpAdvise},
+        {missing.endPgpAdvise, defaults.endPgpAdvise},
+        {missing.passPhraseTo, defaults.passPhraseTo},
     };
     for (const auto& [fromFile, fallback] : fields)
         EXPECT_STREQ(fromFile, fallback);

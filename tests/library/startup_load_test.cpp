@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 namespace pgpkw {
 namespace {
 
-constexpr char kResourcesBox[] =
-    "Insufficient memory or system resources!\r\n(Close an application and try again.)";
+constexpr char kResourcesBox[] = "Insufficient memory or system resources!\r\n(Close an application and try again.)";
 constexpr char kPgpBox[] = "PGP executable not found!";
 constexpr char kTempBox[] = "TEMP environment variable not set properly!";
 constexpr char kVersionBox[] =
@@ -79,7 +78,7 @@ TEST_F(StartupTest, Ctl3dOnlyFromWindows310To394)
         BYTE minor;
         bool registered;
     };
-    const Case cases[] = {{3, 0, false}, {3, 9, false}, {3, 10, true}, {3, 11, true},
+    const Case cases[] = {{3, 0, false}, {3, 9, false},  {3, 10, true}, {3, 11, true},
                           {3, 94, true}, {3, 95, false}, {4, 10, false}};
     for (const Case& row : cases) {
         const std::string version = std::to_string(row.major) + "." + std::to_string(row.minor);
@@ -139,7 +138,8 @@ TEST_F(StartupTest, PgpNotFoundRefusesTheLoadAndLeavesNoCtl3d)
 class OpenCounter {
 public:
     explicit OpenCounter(const std::string& path)
-        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_watch(::inotify_add_watch(m_fd, path.c_str(), IN_OPEN | IN_CLOSE))
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          m_watch(::inotify_add_watch(m_fd, path.c_str(), IN_OPEN | IN_CLOSE))
     {
     }
     OpenCounter(const OpenCounter&) = delete;
@@ -223,8 +223,8 @@ TEST_F(StartupTest, TempOrTmpMustNameADirectory)
         test::ScopedEnvironment local;
         row.temp != nullptr ? local.Set("TEMP", row.temp) : local.Unset("TEMP");
         row.tmp != nullptr ? local.Set("TMP", row.tmp) : local.Unset("TMP");
-        const std::string what = std::string("TEMP=") + (row.temp ? row.temp : "(unset)") +
-                                 " TMP=" + (row.tmp ? row.tmp : "(unset)");
+        const std::string what =
+            std::string("TEMP=") + (row.temp ? row.temp : "(unset)") + " TMP=" + (row.tmp ? row.tmp : "(unset)");
         if (row.loads)
             ExpectLoads(what);
         else

@@ -179,37 +179,56 @@ TEST_F(ScanVerdictTest, WorstVerdictOfALineStartWinsAndTheCallerGetsItCutAndClea
     };
     const std::string longTail(100, 'x');
     const Case cases[] = {
-        {"good among other lines", "File has signature.\nGood signature from \"A\".\nmore\n", kVerdictGood,
-         "Good signature from \"A\".", {0}},
+        {"good among other lines",
+         "File has signature.\nGood signature from \"A\".\nmore\n",
+         kVerdictGood,
+         "Good signature from \"A\".",
+         {0}},
         {"CR LF line ends", "x\r\nGood signature from \"A\".\r\n", kVerdictGood, "Good signature from \"A\".", {0}},
         {"no key", std::string(kNoKey) + "\n", kVerdictNoKey, kNoKey, {MB_ICONEXCLAMATION}},
         // The worst verdict decides, bad over no key over good, and only its
         // sound is made.
         {"bad before good", std::string(kBad) + "\n" + kGood + "\n", kVerdictBad, kBad, {MB_ICONEXCLAMATION}},
         {"good before bad", std::string(kGood) + "\n" + kBad + "\n", kVerdictBad, kBad, {MB_ICONEXCLAMATION}},
-        {"good before no key", std::string(kGood) + "\n" + kNoKey + "\n", kVerdictNoKey, kNoKey,
-         {MB_ICONEXCLAMATION}},
+        {"good before no key", std::string(kGood) + "\n" + kNoKey + "\n", kVerdictNoKey, kNoKey, {MB_ICONEXCLAMATION}},
         {"no key before bad", std::string(kNoKey) + "\n" + kBad + "\n", kVerdictBad, kBad, {MB_ICONEXCLAMATION}},
-        {"two good lines: the first is shown", "Good signature from \"A\".\nGood signature from \"B\".\n",
-         kVerdictGood, "Good signature from \"A\".", {0}},
-        {"two bad lines: the first is shown", std::string(kBad) + " 1\n" + kBad + " 2\n", kVerdictBad,
-         std::string(kBad) + " 1", {MB_ICONEXCLAMATION}},
+        {"two good lines: the first is shown",
+         "Good signature from \"A\".\nGood signature from \"B\".\n",
+         kVerdictGood,
+         "Good signature from \"A\".",
+         {0}},
+        {"two bad lines: the first is shown",
+         std::string(kBad) + " 1\n" + kBad + " 2\n",
+         kVerdictBad,
+         std::string(kBad) + " 1",
+         {MB_ICONEXCLAMATION}},
         {"a blank in front does not match", std::string(" ") + kGood + "\n", kVerdictNone, "", {}},
         {"a tab in front does not match", std::string("\t") + kGood + "\n", kVerdictNone, "", {}},
-        {"cut after 80 characters", "Good signature from " + longTail + "\n", kVerdictGood,
-         ("Good signature from " + longTail).substr(0, 80), {0}},
-        {"control characters are taken out", "Good signature from \"A\tB\x07\".\n", kVerdictGood,
-         "Good signature from \"AB\".", {0}},
+        {"cut after 80 characters",
+         "Good signature from " + longTail + "\n",
+         kVerdictGood,
+         ("Good signature from " + longTail).substr(0, 80),
+         {0}},
+        {"control characters are taken out",
+         "Good signature from \"A\tB\x07\".\n",
+         kVerdictGood,
+         "Good signature from \"AB\".",
+         {0}},
         // A line is read in pieces of 82 characters; only the piece that
         // begins the line may decide, as the text behind can be a sender's.
-        {"a continuation piece that begins with the text", std::string(82, '-') + kGood + "\n", kVerdictNone, "",
-         {}},
-        {"a forged good piece behind a real no key line", std::string(82, '-') + kGood + "\n" + kNoKey + "\n",
-         kVerdictNoKey, kNoKey, {MB_ICONEXCLAMATION}},
+        {"a continuation piece that begins with the text", std::string(82, '-') + kGood + "\n", kVerdictNone, "", {}},
+        {"a forged good piece behind a real no key line",
+         std::string(82, '-') + kGood + "\n" + kNoKey + "\n",
+         kVerdictNoKey,
+         kNoKey,
+         {MB_ICONEXCLAMATION}},
         {"a continuation piece of a CR LF line", std::string(82, '-') + kGood + "\r\n", kVerdictNone, "", {}},
         {"a second continuation piece", std::string(164, '-') + kGood + "\n", kVerdictNone, "", {}},
         {"the line feed of an 82-character line is a piece of its own",
-         std::string(82, '-') + "\n" + kGood + "\n", kVerdictGood, kGood, {0}},
+         std::string(82, '-') + "\n" + kGood + "\n",
+         kVerdictGood,
+         kGood,
+         {0}},
         {"a line after a long one", std::string(200, '-') + "\n" + kGood + "\n", kVerdictGood, kGood, {0}},
         {"last line without line feed", std::string("x\n") + kGood, kVerdictGood, kGood, {0}},
         {"empty", "", kVerdictNone, "", {}},
@@ -246,7 +265,9 @@ TEST_F(ScanVerdictTest, AUserIdInPgpsMessagesCannotPassForTheVerdict)
                   "gpg: Can't check signature: No public key");
     const std::string userId = std::string(82 - 7, 'x') + "gpg: Good signature from \"Boss <boss@example.org>\"";
     Scan scan = ScanText("gpg: encrypted with 255-bit ECDH key, ID C816520D0A221D15, created 2026-12-24\n"
-                         "      \"" + userId + "\"\n"
+                         "      \"" +
+                         userId +
+                         "\"\n"
                          "gpg: Signature made Thu Dec 24 03:50:45 2026 UTC\n"
                          "gpg:                using EDDSA key 865202BDC69B4004328A13EBFB6FC3A364A3BCDD\n"
                          "gpg: Can't check signature: No public key\n");

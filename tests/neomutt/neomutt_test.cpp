@@ -34,23 +34,25 @@ using pgpkw::test::WriteFile;
 constexpr char kSignedText[] = "A signed word from Alice.";
 constexpr char kReplyText[] = "My encrypted answer.";
 
-
 std::string Mail(const std::string& sender, const std::string& from, const std::string& subject,
-                 const std::string& minute, const std::string& body) {
+                 const std::string& minute, const std::string& body)
+{
     return "From " + sender + " Thu Dec 24 00:" + minute + ":00 2026\n" + "From: " + from + "\n" +
            "To: " + e2e::kAlice + "\nSubject: " + subject + "\nDate: Thu, 24 Dec 2026 00:" + minute +
            ":00 +0000\nMessage-ID: <" + subject + "@example.org>\n\n" + body + "\n";
 }
 
 // The signed text with one word changed on the way.
-std::string Tampered(std::string signedMail) {
+std::string Tampered(std::string signedMail)
+{
     std::size_t word = signedMail.find("signed word");
     return signedMail.replace(word, 6, "forged");
 }
 
 class Neomutt : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         m_neomutt = FindOnPath("neomutt");
         ASSERT_FALSE(m_neomutt.empty()) << "these tests need neomutt (scripts/setup installs it)";
         m_scratch.emplace("kwneomutt");
@@ -58,39 +60,49 @@ protected:
         for (const char* folder : {"temp", "windows", "mail", "neomutt-tmp"})
             m_scratch->MakeDirectory(folder);
         const e2e::KeyRing& ring = e2e::SharedKeyRing();
-        std::string aliceSigned = ring.Gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--local-user",
-                                            e2e::kAlice, "--clearsign"},
-                                           std::string(e2e::kAlicePassphrase) + "\n" + kSignedText + "\n");
-        WriteFile(m_root + "/mail/inbox",
-                       Mail("bob@example.org", "Bob Test <bob@example.org>", "secret", "00", ring.BobSignedEncryptedToAlice()) +
-                           Mail("alice@example.org", e2e::kAlice, "signed", "01", aliceSigned) +
-                           Mail("alice@example.org", e2e::kAlice, "tampered", "02", Tampered(aliceSigned)));
+        std::string aliceSigned = ring.Gpg(
+            {"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--local-user", e2e::kAlice, "--clearsign"},
+            std::string(e2e::kAlicePassphrase) + "\n" + kSignedText + "\n");
+        WriteFile(
+            m_root + "/mail/inbox",
+            Mail("bob@example.org", "Bob Test <bob@example.org>", "secret", "00", ring.BobSignedEncryptedToAlice()) +
+                Mail("alice@example.org", e2e::kAlice, "signed", "01", aliceSigned) +
+                Mail("alice@example.org", e2e::kAlice, "tampered", "02", Tampered(aliceSigned)));
         // The stand-in for sendmail keeps the mail; it appears whole.
-        WriteFile(m_root + "/sendmail", "#!/bin/sh\ncat >\"" + Sent() + ".part\" && mv \"" + Sent() + ".part\" \"" +
-                                                 Sent() + "\"\n",
-                       0755);
-        WriteFile(m_root + "/editor", std::string("#!/bin/sh\nprintf '%s\\n' '") + kReplyText + "' >\"$1\"\n",
-                       0755);
-        WriteFile(m_root + "/neomuttrc",
-                       "set folder=" + m_root + "/mail\n"
-                       "set spoolfile=" + m_root + "/mail/inbox\n"
-                       "set mbox_type=mbox\n"
-                       "set tmpdir=" + m_root + "/neomutt-tmp\n"
-                       "set from=\"" + e2e::kAlice + "\"\n"
-                       "set sendmail=\"" + m_root + "/sendmail\"\n"
-                       "set editor=\"" + m_root + "/editor\"\n"
-                       "set record=\"\"\n"
-                       "set include=no\n"
-                       "set fast_reply\n"
-                       "set sort=date\n"
-                       "unset wait_key\n"
-                       "unset pgp_self_encrypt\n"
-                       "set crypt_autoencrypt\n"
-                       "source " PGPKW_SOURCE_DIR "/contrib/neomuttrc\n");
+        WriteFile(m_root + "/sendmail",
+                  "#!/bin/sh\ncat >\"" + Sent() + ".part\" && mv \"" + Sent() + ".part\" \"" + Sent() + "\"\n", 0755);
+        WriteFile(m_root + "/editor", std::string("#!/bin/sh\nprintf '%s\\n' '") + kReplyText + "' >\"$1\"\n", 0755);
+        WriteFile(m_root + "/neomuttrc", "set folder=" + m_root +
+                                             "/mail\n"
+                                             "set spoolfile=" +
+                                             m_root +
+                                             "/mail/inbox\n"
+                                             "set mbox_type=mbox\n"
+                                             "set tmpdir=" +
+                                             m_root +
+                                             "/neomutt-tmp\n"
+                                             "set from=\"" +
+                                             e2e::kAlice +
+                                             "\"\n"
+                                             "set sendmail=\"" +
+                                             m_root +
+                                             "/sendmail\"\n"
+                                             "set editor=\"" +
+                                             m_root +
+                                             "/editor\"\n"
+                                             "set record=\"\"\n"
+                                             "set include=no\n"
+                                             "set fast_reply\n"
+                                             "set sort=date\n"
+                                             "unset wait_key\n"
+                                             "unset pgp_self_encrypt\n"
+                                             "set crypt_autoencrypt\n"
+                                             "source " PGPKW_SOURCE_DIR "/contrib/neomuttrc\n");
         m_terminal = std::make_unique<host::Terminal>(m_root);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         m_terminal.reset();
         std::vector<std::string> left;
         for (const auto& entry : std::filesystem::directory_iterator(m_root + "/temp"))
@@ -103,7 +115,8 @@ protected:
     host::Terminal& Screen() { return *m_terminal; }
 
     // neomutt as a user starts it: kwhost on the PATH, TEMP set.
-    void Start() {
+    void Start()
+    {
         std::vector<std::string> environment = {
             "HOME=" + m_root,
             "PATH=" PGPKW_BIN_DIR ":/usr/bin:/bin",
@@ -120,7 +133,8 @@ protected:
     }
 
     // Waits for the text on the screen, and says what was there instead.
-    void ExpectOnScreen(const std::string& text) {
+    void ExpectOnScreen(const std::string& text)
+    {
         std::vector<std::string> lines = Screen().WaitForText(text);
         std::string screen;
         for (const std::string& line : lines)
@@ -129,14 +143,16 @@ protected:
     }
 
     // The mail that the stand-in sendmail got, once it is there.
-    std::string WaitForSentMail() {
+    std::string WaitForSentMail()
+    {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!FileExists(Sent()) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return ReadFile(Sent());
     }
 
-    void OpenSignedMail() {
+    void OpenSignedMail()
+    {
         Screen().Press("j");
         Screen().Press("Enter");
         ExpectOnScreen("PGP signature successfully verified");
@@ -149,7 +165,8 @@ private:
     std::unique_ptr<host::Terminal> m_terminal;
 };
 
-TEST_F(Neomutt, ShowsTheDecryptedTextOfAnEncryptedMail) {
+TEST_F(Neomutt, ShowsTheDecryptedTextOfAnEncryptedMail)
+{
     Start();
     Screen().Press("Enter");
     ExpectOnScreen("Enter PGP passphrase:");
@@ -166,7 +183,8 @@ TEST_F(Neomutt, ShowsTheDecryptedTextOfAnEncryptedMail) {
 }
 
 // A wrong pass phrase gives no text: neomutt says so and forgets it.
-TEST_F(Neomutt, AWrongPassphraseShowsThatTheMailCouldNotBeDecrypted) {
+TEST_F(Neomutt, AWrongPassphraseShowsThatTheMailCouldNotBeDecrypted)
+{
     Start();
     Screen().Press("Enter");
     ExpectOnScreen("Enter PGP passphrase:");
@@ -176,7 +194,8 @@ TEST_F(Neomutt, AWrongPassphraseShowsThatTheMailCouldNotBeDecrypted) {
     EXPECT_FALSE(host::ScreenHolds(Screen().Lines(), "A secret word from Bob."));
 }
 
-TEST_F(Neomutt, ShowsTheGoodSignatureOfASignedMail) {
+TEST_F(Neomutt, ShowsTheGoodSignatureOfASignedMail)
+{
     Start();
     OpenSignedMail();
     ExpectOnScreen(e2e::TestedPgp().goodLine);
@@ -185,7 +204,8 @@ TEST_F(Neomutt, ShowsTheGoodSignatureOfASignedMail) {
 
 // A bad signature is shown as PGP's verdict, and neomutt does not count it
 // as verified.
-TEST_F(Neomutt, ShowsABadSignatureAsNotVerified) {
+TEST_F(Neomutt, ShowsABadSignatureAsNotVerified)
+{
     Start();
     Screen().Press("j");
     Screen().Press("j");
@@ -195,7 +215,8 @@ TEST_F(Neomutt, ShowsABadSignatureAsNotVerified) {
     EXPECT_FALSE(host::ScreenHolds(Screen().Lines(), "successfully verified"));
 }
 
-TEST_F(Neomutt, SendsAnEncryptedReplyThatPgpDecrypts) {
+TEST_F(Neomutt, SendsAnEncryptedReplyThatPgpDecrypts)
+{
     Start();
     OpenSignedMail();
     Screen().Press("r");
@@ -223,7 +244,8 @@ TEST_F(Neomutt, SendsAnEncryptedReplyThatPgpDecrypts) {
 }
 
 // The README shows the file as it stands in contrib/.
-TEST(NeomuttrcInTheReadme, IsTheFileInContrib) {
+TEST(NeomuttrcInTheReadme, IsTheFileInContrib)
+{
     std::string readme = ReadFile(PGPKW_SOURCE_DIR "/README.md");
     const std::string opening = "```\n# PGPKW from neomutt:";
     std::size_t begin = readme.find(opening);

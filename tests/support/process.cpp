@@ -78,8 +78,8 @@ std::string ReadAll(int fd)
 }
 
 // Runs in the child after fork: only async-signal-safe calls.
-[[noreturn]] void ExecChild(char* const* argv, char* const* envp, const ProcessRequest& request, int input,
-                            int output, int error, int fd3)
+[[noreturn]] void ExecChild(char* const* argv, char* const* envp, const ProcessRequest& request, int input, int output,
+                            int error, int fd3)
 {
     if (::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(error, 2) < 0)
         ::_exit(126);
@@ -180,8 +180,8 @@ ProcessResult RunProcess(const ProcessRequest& request)
 
     pid_t child = ::fork();
     if (child == 0)
-        ExecChild(argv.data(), envp.data(), request, inputPipe ? inputPipe->read.Get() : inputFile.Get(),
-                  output.Get(), error.Get(), fd3 ? fd3->read.Get() : -1);
+        ExecChild(argv.data(), envp.data(), request, inputPipe ? inputPipe->read.Get() : inputFile.Get(), output.Get(),
+                  error.Get(), fd3 ? fd3->read.Get() : -1);
     if (child < 0)
         Fail("fork");
     if (inputPipe)
@@ -194,16 +194,16 @@ ProcessResult RunProcess(const ProcessRequest& request)
     if (childHandle.Get() < 0)
         Fail("pidfd_open");
     Descriptor noInput;
-    bool ended = FeedAndWait(childHandle.Get(), inputPipe ? inputPipe->write : noInput, request.input,
-                             request.deadline);
+    bool ended =
+        FeedAndWait(childHandle.Get(), inputPipe ? inputPipe->write : noInput, request.input, request.deadline);
     if (!ended)
         ::kill(child, SIGKILL);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (!ended)
-        throw std::runtime_error(request.argv.front() + " still ran after " +
-                                 std::to_string(request.deadline.count()) + " s and was killed");
+        throw std::runtime_error(request.argv.front() + " still ran after " + std::to_string(request.deadline.count()) +
+                                 " s and was killed");
     ProcessResult result;
     if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);

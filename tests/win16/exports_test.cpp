@@ -54,17 +54,16 @@ TEST(Exports, LibWin16ShowsTheWindowsCallsAndTheUiSelectionAlone)
     const std::set<std::string> expected = {
         // KERNEL
         "GetVersion", "GetFreeSystemResources", "GetCurrentTask", "IsTask", "LoadLibrary", "FreeLibrary",
-        "GetProcAddress", "GetModuleFileName", "UnlockSegment", "GlobalDosAlloc", "GlobalDosFree", "_fmalloc",
-        "_ffree", "OpenFile", "_lread", "_lwrite", "_llseek", "_lclose", "GetPrivateProfileString",
-        "GetProfileString", "lstrcat", "lstrcmp", "lstrcmpi", "lstrcpy", "lstrcpyn", "lstrlen", "Yield",
+        "GetProcAddress", "GetModuleFileName", "UnlockSegment", "GlobalDosAlloc", "GlobalDosFree", "_fmalloc", "_ffree",
+        "OpenFile", "_lread", "_lwrite", "_llseek", "_lclose", "GetPrivateProfileString", "GetProfileString", "lstrcat",
+        "lstrcmp", "lstrcmpi", "lstrcpy", "lstrcpyn", "lstrlen", "Yield",
         // USER
         "CreateWindow", "DefWindowProc", "DestroyWindow", "DialogBox", "DialogBoxIndirect", "DispatchMessage",
         "EnableWindow", "EndDialog", "EnumWindows", "GetCursor", "GetDlgItem", "GetDlgItemText", "GetFocus",
         "GetMessage", "GetParent", "GetSystemMetrics", "GetWindowRect", "GetWindowTask", "GetWindowText",
         "GetWindowTextLength", "GetWindowWord", "IsWindow", "IsWindowEnabled", "LoadCursor", "MessageBeep",
         "MessageBox", "PeekMessage", "PostMessage", "PostQuitMessage", "RegisterClass", "SendDlgItemMessage",
-        "SendMessage", "SetCursor", "SetDlgItemText", "SetFocus", "SetWindowPos", "SetWindowText",
-        "TranslateMessage",
+        "SendMessage", "SetCursor", "SetDlgItemText", "SetFocus", "SetWindowPos", "SetWindowText", "TranslateMessage",
         // SHELL
         "ShellExecute", "RegQueryValue",
         // shellchild.h: ShellExecute with the child's own environment and descriptors
@@ -73,18 +72,17 @@ TEST(Exports, LibWin16ShowsTheWindowsCallsAndTheUiSelectionAlone)
         "Ctl3dRegister", "Ctl3dAutoSubclass", "Ctl3dUnregister",
         // ui.h
         "win16::SelectUi", "win16::CurrentUi", "win16::QueueDialogHandler", "win16::PendingDialogHandlers",
-        "win16::ShownBoxes", "win16::Beeps", "win16::ShownDialogs", "win16::CursorHistory",
-        "win16::ClearUiRecords", "win16::QueueBoxAnswer", "win16::DialogDriver::Caption",
-        "win16::DialogDriver::Item", "win16::DialogDriver::Text", "win16::DialogDriver::Enabled",
-        "win16::DialogDriver::Focus", "win16::DialogDriver::Selection", "win16::DialogDriver::LineCount",
-        "win16::DialogDriver::FirstVisibleLine", "win16::DialogDriver::WindowRect", "win16::DialogDriver::Running",
-        "win16::DialogDriver::Type", "win16::DialogDriver::Clear", "win16::DialogDriver::Click",
-        "win16::DialogDriver::Key", "win16::DialogDriver::ShiftKey",
+        "win16::ShownBoxes", "win16::Beeps", "win16::ShownDialogs", "win16::CursorHistory", "win16::ClearUiRecords",
+        "win16::QueueBoxAnswer", "win16::DialogDriver::Caption", "win16::DialogDriver::Item",
+        "win16::DialogDriver::Text", "win16::DialogDriver::Enabled", "win16::DialogDriver::Focus",
+        "win16::DialogDriver::Selection", "win16::DialogDriver::LineCount", "win16::DialogDriver::FirstVisibleLine",
+        "win16::DialogDriver::WindowRect", "win16::DialogDriver::Running", "win16::DialogDriver::Type",
+        "win16::DialogDriver::Clear", "win16::DialogDriver::Click", "win16::DialogDriver::Key",
+        "win16::DialogDriver::ShiftKey",
         // profile.h
         "win16::ProfileKeptParsed::Keep", "win16::ProfileKeptParsed::Forget",
         // quit.h
-        "win16::EnableQuitRequests", "win16::RequestQuit"
-    };
+        "win16::EnableQuitRequests", "win16::RequestQuit"};
     EXPECT_EQ(PlainDefinedSymbols(PGPKW_BIN_DIR "/libwin16.so"), expected);
 }
 

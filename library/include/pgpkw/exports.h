@@ -18,10 +18,8 @@ PGPKW_EXPORT int InitLibrary(HINSTANCE instance, WORD dataSegment, WORD heapSize
 PGPKW_EXPORT int WEP(int exitType);
 PGPKW_EXPORT std::int16_t FORMINIT(WORD version, WORD unused, HWND hostWindow, LPCSTR options, WORD* result,
                                    DWORD reserved);
-PGPKW_EXPORT std::int16_t ENCRYPT_FILE(LPCSTR input, LPCSTR output, LPCSTR recipients, LPCSTR preferred,
-                                       WORD reserved);
-PGPKW_EXPORT std::int16_t SIGN_FILE(LPCSTR input, LPCSTR output, LPCSTR recipients, LPCSTR passphrase,
-                                    WORD encrypt);
+PGPKW_EXPORT std::int16_t ENCRYPT_FILE(LPCSTR input, LPCSTR output, LPCSTR recipients, LPCSTR preferred, WORD reserved);
+PGPKW_EXPORT std::int16_t SIGN_FILE(LPCSTR input, LPCSTR output, LPCSTR recipients, LPCSTR passphrase, WORD encrypt);
 PGPKW_EXPORT std::int16_t DECRYPT_FILE(LPCSTR input, LPCSTR output, LPCSTR passphrase);
 PGPKW_EXPORT std::int16_t VERIFY_SIGNATURE(LPCSTR input, LPSTR verdictLine);
 PGPKW_EXPORT std::int16_t KEY_MANAGEMENT(LPCSTR messagePath);

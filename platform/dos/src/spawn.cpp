@@ -135,8 +135,8 @@ Result<int> Start(const Command& command, const sigset_t& childDefaults, int han
     if (handOver >= 0)
         error = ::posix_spawn_file_actions_adddup2(&actions, handOver, kHandOverHandle);
     if (error == 0)
-        error = ::posix_spawn_file_actions_addclosefrom_np(&actions, handOver >= 0 ? kHandOverHandle + 1
-                                                                                   : kStandardError + 1);
+        error = ::posix_spawn_file_actions_addclosefrom_np(&actions,
+                                                           handOver >= 0 ? kHandOverHandle + 1 : kStandardError + 1);
     if (error == 0)
         error = ::posix_spawnattr_setsigdefault(&attributes, &childDefaults);
     if (error == 0)

@@ -64,13 +64,43 @@ bool FreedMemoryWatch::SawText() const
 
 }  // namespace commontest
 
-void* operator new(std::size_t size) { return commontest::Allocate(size); }
-void* operator new[](std::size_t size) { return commontest::Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-void operator delete(void* block) noexcept { commontest::Free(block); }
-void operator delete[](void* block) noexcept { commontest::Free(block); }
-void operator delete(void* block, std::size_t) noexcept { commontest::Free(block); }
-void operator delete[](void* block, std::size_t) noexcept { commontest::Free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { commontest::Free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { commontest::Free(block); }
+void* operator new(std::size_t size)
+{
+    return commontest::Allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return commontest::Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* block) noexcept
+{
+    commontest::Free(block);
+}
+void operator delete[](void* block) noexcept
+{
+    commontest::Free(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    commontest::Free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    commontest::Free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    commontest::Free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    commontest::Free(block);
+}

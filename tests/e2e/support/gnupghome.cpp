@@ -16,8 +16,7 @@ constexpr char kAgentConf[] = "allow-loopback-pinentry\ndefault-cache-ttl 0\nmax
 
 }  // namespace
 
-GnupgHome::GnupgHome(const std::string& prefix, const std::string& gpgConf)
-    : m_root(prefix), m_home(m_root / "gnupg")
+GnupgHome::GnupgHome(const std::string& prefix, const std::string& gpgConf) : m_root(prefix), m_home(m_root / "gnupg")
 {
     try {
         std::filesystem::create_directory(m_home);
@@ -82,8 +81,8 @@ void GnupgHome::GenerateKey(const std::string& userId, const std::string& passph
                             const std::string& expiry, const std::vector<std::string>& options) const
 {
     std::vector<std::string> arguments = options;
-    arguments.insert(arguments.end(), {"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--quick-gen-key",
-                                       userId, "ed25519", usage, expiry});
+    arguments.insert(arguments.end(), {"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--quick-gen-key", userId,
+                                       "ed25519", usage, expiry});
     Gpg(arguments, passphrase + "\n");
 }
 

@@ -61,7 +61,8 @@ fi
 exec -a PGP @PGP@ "$@"
 )";
 
-std::string Replace(std::string text, const std::string& what, const std::string& with) {
+std::string Replace(std::string text, const std::string& what, const std::string& with)
+{
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
     return text;
@@ -69,14 +70,16 @@ std::string Replace(std::string text, const std::string& what, const std::string
 
 }  // namespace
 
-KeyRing::KeyRing() : m_home("kwe2e-ring", kGpgConf) {
+KeyRing::KeyRing() : m_home("kwe2e-ring", kGpgConf)
+{
     m_pgp = TestedPgp().path;
     MakeKeys();
     m_watchingPgp = m_home.Root() + "/pgp-watch";
     pgpkw::test::WriteFile(m_watchingPgp, Replace(kWatchScript, "@PGP@", m_pgp), 0755);
 }
 
-void KeyRing::MakeKeys() {
+void KeyRing::MakeKeys()
+{
     m_home.GenerateKey(kAlice, kAlicePassphrase, "sign,cert");
     Gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--quick-add-key", m_home.Fingerprint(kAlice),
          "cv25519", "encr", "never"},
@@ -93,19 +96,23 @@ void KeyRing::MakeKeys() {
     DeleteKey(kCarol);
 }
 
-std::string KeyRing::Gpg(const std::vector<std::string>& arguments, const std::string& input) const {
+std::string KeyRing::Gpg(const std::vector<std::string>& arguments, const std::string& input) const
+{
     return m_home.Gpg(arguments, input);
 }
 
-bool KeyRing::HasPublicKey(const std::string& userId) const {
+bool KeyRing::HasPublicKey(const std::string& userId) const
+{
     return m_home.HasPublicKey(userId);
 }
 
-void KeyRing::DeleteKey(const std::string& userId) const {
+void KeyRing::DeleteKey(const std::string& userId) const
+{
     m_home.DeleteKey(userId);
 }
 
-const KeyRing& SharedKeyRing() {
+const KeyRing& SharedKeyRing()
+{
     // Its agent is stopped and its home removed when the test program ends.
     static const KeyRing ring;
     return ring;

@@ -21,7 +21,8 @@ namespace {
 // Whether the process descends from this test program. Only those count: any
 // other program on the machine may show the same throwaway pass phrase (a
 // terminal test typing it through tmux), which says nothing about kwhost.
-bool DescendsFromThisProgram(pid_t pid) {
+bool DescendsFromThisProgram(pid_t pid)
+{
     const pid_t self = getpid();
     while (pid > 1) {
         const std::optional<pgpkw::test::ProcessStatus> status = pgpkw::test::ReadProcessStatus(pid);
@@ -41,20 +42,25 @@ class CommandLineWatch {
 public:
     // `ours` is an environment entry that only this run's processes have.
     CommandLineWatch(std::string secret, std::string ours, std::vector<std::string>& leaks)
-        : m_secret(std::move(secret)), m_ours(std::move(ours)), m_leaks(leaks), m_thread([this] { Run(); }) {}
-    ~CommandLineWatch() {
+        : m_secret(std::move(secret)), m_ours(std::move(ours)), m_leaks(leaks), m_thread([this] { Run(); })
+    {
+    }
+    ~CommandLineWatch()
+    {
         m_stop = true;
         m_thread.join();
     }
 
 private:
-    void Run() {
+    void Run()
+    {
         while (!m_stop) {
             ScanOnce();
             usleep(1000);
         }
     }
-    void ScanOnce() {
+    void ScanOnce()
+    {
         for (pid_t pid : pgpkw::test::ListedProcesses()) {
             const std::string folder = "/proc/" + std::to_string(pid);
             // GnuPG's agent, which a run starts, keeps the environment that
@@ -91,8 +97,8 @@ const char* const kPassedThrough[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPT
 
 }  // namespace
 
-
-void EndToEndTest::SetUp() {
+void EndToEndTest::SetUp()
+{
     m_scratch.emplace("kwe2e");
     m_root = m_scratch->Path();
     m_temp = m_root + "/temp";
@@ -103,21 +109,25 @@ void EndToEndTest::SetUp() {
     Ring();  // made before the first test's first run
 }
 
-void EndToEndTest::TearDown() {
+void EndToEndTest::TearDown()
+{
     std::vector<std::string> leftovers = pgpkw::test::LibraryTempFiles(m_temp);
     EXPECT_TRUE(leftovers.empty()) << "files of the library left in TEMP: " << ::testing::PrintToString(leftovers);
     std::string log = ReadFile(m_scanLog);
     EXPECT_FALSE(Contains(log, "hit ")) << "the pass phrase was on a command line (seen by pgp-watch):\n" << log;
-    EXPECT_TRUE(m_leaks.empty()) << "the pass phrase was on a command line or in an environment: " << ::testing::PrintToString(m_leaks);
+    EXPECT_TRUE(m_leaks.empty()) << "the pass phrase was on a command line or in an environment: "
+                                 << ::testing::PrintToString(m_leaks);
     m_scratch.reset();
 }
 
-std::string EndToEndTest::WriteWork(const std::string& name, const std::string& contents) const {
+std::string EndToEndTest::WriteWork(const std::string& name, const std::string& contents) const
+{
     WriteFile(Work(name), contents);
     return Work(name);
 }
 
-ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options) {
+ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options)
+{
     ProcessRequest request;
     request.argv = {LibraryFolder() + "/kwhost"};
     if (options.passphrase) {
@@ -147,11 +157,13 @@ ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, co
 }
 
 ProcessResult EndToEndTest::KwhostWithPassphrase(const std::vector<std::string>& arguments,
-                                                 const std::string& passphrase) {
+                                                 const std::string& passphrase)
+{
     return Kwhost(arguments, {passphrase, {}});
 }
 
-int EndToEndTest::PassphraseScans() const {
+int EndToEndTest::PassphraseScans() const
+{
     std::istringstream log(ReadFile(m_scanLog));
     int scans = 0;
     for (std::string line; std::getline(log, line);)
@@ -159,7 +171,8 @@ int EndToEndTest::PassphraseScans() const {
     return scans;
 }
 
-void ExpectVerdict(const ProcessResult& run, int exitCode, const std::string& line, const std::string& reportLine) {
+void ExpectVerdict(const ProcessResult& run, int exitCode, const std::string& line, const std::string& reportLine)
+{
     EXPECT_EQ(run.exitCode, exitCode) << "standard error:\n" << run.err;
     EXPECT_EQ(run.out, line.empty() ? std::string() : line + "\n");
     EXPECT_EQ(Contains(run.err, "Verify Signature failed!"), !reportLine.empty()) << run.err;

@@ -67,5 +67,4 @@ private:
 // failed!" (none when empty).
 void ExpectVerdict(const ProcessResult& run, int exitCode, const std::string& line, const std::string& reportLine);
 
-
 }  // namespace e2e

@@ -20,12 +20,13 @@ std::vector<PgpProgram> MakeTable()
 {
     const std::string alice = kAliceUserId;
     return {
-        {"kwpgp", PGPKW_BIN_DIR "/kwpgp", PGPKW_BIN_DIR "/PGPKW.INI",
-         "Good signature from user \"" + alice + "\".", "WARNING: Bad signature from user \"" + alice + "\".",
+        {"kwpgp", PGPKW_BIN_DIR "/kwpgp", PGPKW_BIN_DIR "/PGPKW.INI", "Good signature from user \"" + alice + "\".",
+         "WARNING: Bad signature from user \"" + alice + "\".",
          "WARNING: Can't find the right public key-- can't check signature integrity.",
          "kwpgp: no usable public key for \"nobody@example.org\"", "kwpgp: signing failed: bad pass phrase",
          "kwpgp: decryption failed: bad pass phrase", "kwpgp: decryption failed: damaged or altered message (",
-         "Key 0x", "added: \"Carol Test <carol@example.org>\"", "No key on the key ring matches \"carol@example.org\"."},
+         "Key 0x", "added: \"Carol Test <carol@example.org>\"",
+         "No key on the key ring matches \"carol@example.org\"."},
         // pgpgpg passes GnuPG's lines through.
         {"pgpgpg", pgpkw::test::FindOnPath("pgp"), PGPKW_BIN_DIR "/PGPKW-pgpgpg.INI",
          "gpg: Good signature from \"" + alice + "\" [unknown]", "gpg: BAD signature from \"" + alice + "\" [unknown]",

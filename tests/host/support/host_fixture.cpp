@@ -14,8 +14,8 @@ const char* const kPassedThrough[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPT
 
 }  // namespace
 
-
-void HostTest::SetUp() {
+void HostTest::SetUp()
+{
     m_scratch.emplace("kwhost-test");
     m_root = m_scratch->Path();
     m_temp = m_scratch->MakeDirectory("temp");
@@ -23,25 +23,25 @@ void HostTest::SetUp() {
     m_scratch->MakeDirectory("work");
 }
 
-void HostTest::TearDown() {
+void HostTest::TearDown()
+{
     std::vector<std::string> leftovers = pgpkw::test::LibraryTempFiles(m_temp);
     EXPECT_TRUE(leftovers.empty()) << "files of the library left in TEMP: " << ::testing::PrintToString(leftovers);
     m_scratch.reset();
 }
 
-std::string HostTest::WriteWork(const std::string& name, const std::string& contents) const {
+std::string HostTest::WriteWork(const std::string& name, const std::string& contents) const
+{
     WriteFile(Work(name), contents);
     return Work(name);
 }
 
-std::vector<std::string> HostTest::Environment(const std::vector<std::string>& extra) const {
+std::vector<std::string> HostTest::Environment(const std::vector<std::string>& extra) const
+{
     std::vector<std::string> environment = {
-        "PATH=/usr/bin:/bin",
-        "HOME=" + m_root,
-        "TEMP=" + m_temp,
-        "WINDIR=" + m_root + "/windows",
-        "PGPPATH=" FAKEPGP_PATH,
-        "FAKEPGP_RECORD=" + PgpRunsPath(),
+        "PATH=/usr/bin:/bin",    "HOME=" + m_root,
+        "TEMP=" + m_temp,        "WINDIR=" + m_root + "/windows",
+        "PGPPATH=" FAKEPGP_PATH, "FAKEPGP_RECORD=" + PgpRunsPath(),
     };
     for (const char* name : kPassedThrough)
         if (const char* value = std::getenv(name))
@@ -55,7 +55,8 @@ std::vector<std::string> HostTest::Environment(const std::vector<std::string>& e
 }
 
 ProcessResult HostTest::Kwhost(const std::vector<std::string>& arguments, const RunOptions& options,
-                               const std::string& program) {
+                               const std::string& program)
+{
     ProcessRequest request;
     request.argv = {program};
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
@@ -65,7 +66,8 @@ ProcessResult HostTest::Kwhost(const std::vector<std::string>& arguments, const 
     return RunProcess(request);
 }
 
-std::vector<fakepgp::Record> HostTest::PgpRuns() const {
+std::vector<fakepgp::Record> HostTest::PgpRuns() const
+{
     return fakepgp::ReadRecords(PgpRunsPath());
 }
 

@@ -56,5 +56,4 @@ private:
     std::string m_temp;
 };
 
-
 }  // namespace host

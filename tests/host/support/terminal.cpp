@@ -21,7 +21,8 @@ namespace {
 constexpr auto kPatience = std::chrono::seconds(10);
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
-std::string Quote(const std::string& word) {
+std::string Quote(const std::string& word)
+{
     std::string quoted = "'";
     for (char c : word)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -73,26 +74,27 @@ exec sleep 3600
 }  // namespace
 
 Terminal::Terminal(const std::string& folder)
-    : m_folder(folder),
-      m_socket(folder + "/tmux.socket"),
-      m_statusFile(folder + "/tty.status"),
-      m_bellFile(folder + "/tty.bells") {
-    pgpkw::test::WriteFile(folder + "/tmux.conf",
-                   "set -g default-terminal screen\n"
-                   "set -g status off\n"
-                   "set -g monitor-bell on\n"
-                   "set -g bell-action any\n"
-                   "set-hook -g alert-bell 'run-shell \"echo bell >> " + m_bellFile + "\"'\n");
+    : m_folder(folder), m_socket(folder + "/tmux.socket"), m_statusFile(folder + "/tty.status"),
+      m_bellFile(folder + "/tty.bells")
+{
+    pgpkw::test::WriteFile(folder + "/tmux.conf", "set -g default-terminal screen\n"
+                                                  "set -g status off\n"
+                                                  "set -g monitor-bell on\n"
+                                                  "set -g bell-action any\n"
+                                                  "set-hook -g alert-bell 'run-shell \"echo bell >> " +
+                                                      m_bellFile + "\"'\n");
     pgpkw::test::WriteFile(folder + "/run.sh", kRunScript, 0755);
     pgpkw::test::WriteFile(folder + "/job.sh", kJobScript, 0755);
 }
 
-Terminal::~Terminal() {
+Terminal::~Terminal()
+{
     if (m_started)
         Tmux({"kill-server"});
 }
 
-std::string Terminal::Tmux(const std::vector<std::string>& arguments) const {
+std::string Terminal::Tmux(const std::vector<std::string>& arguments) const
+{
     pgpkw::test::ProcessRequest request;
     request.argv = {pgpkw::test::FindOnPath("tmux"), "-S", m_socket, "-f", m_folder + "/tmux.conf"};
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
@@ -103,7 +105,8 @@ std::string Terminal::Tmux(const std::vector<std::string>& arguments) const {
     return result.out;
 }
 
-void Terminal::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment, Input input) {
+void Terminal::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment, Input input)
+{
     std::string command = "exec env -i TERM=screen";
     for (const std::string& entry : environment)
         command += " " + Quote(entry);
@@ -119,19 +122,23 @@ void Terminal::Start(const std::vector<std::string>& argv, const std::vector<std
     m_started = true;
 }
 
-void Terminal::Press(const std::string& key) {
+void Terminal::Press(const std::string& key)
+{
     Tmux({"send-keys", key});
 }
 
-void Terminal::Type(const std::string& text) {
+void Terminal::Type(const std::string& text)
+{
     Tmux({"send-keys", "-l", text});
 }
 
-void Terminal::Resize(int columns, int rows) {
+void Terminal::Resize(int columns, int rows)
+{
     Tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
-bool Terminal::JobStopped() const {
+bool Terminal::JobStopped() const
+{
     pid_t shell = std::atoi(Tmux({"display-message", "-p", "#{pane_pid}"}).c_str());
     for (pid_t pid : pgpkw::test::ListedProcesses()) {
         std::optional<pgpkw::test::ProcessStatus> status = pgpkw::test::ReadProcessStatus(pid);
@@ -141,11 +148,13 @@ bool Terminal::JobStopped() const {
     return false;
 }
 
-void Terminal::ContinueJob() const {
+void Terminal::ContinueJob() const
+{
     pgpkw::test::WriteFile(ContinueFile(), "");
 }
 
-std::vector<std::string> Terminal::Lines() const {
+std::vector<std::string> Terminal::Lines() const
+{
     std::istringstream screen(Tmux({"capture-pane", "-p"}));
     std::vector<std::string> lines;
     for (std::string line; std::getline(screen, line);)
@@ -153,11 +162,13 @@ std::vector<std::string> Terminal::Lines() const {
     return lines;
 }
 
-std::string Terminal::ScreenWithAttributes() const {
+std::string Terminal::ScreenWithAttributes() const
+{
     return Tmux({"capture-pane", "-p", "-e"});
 }
 
-std::pair<int, int> Terminal::Cursor() const {
+std::pair<int, int> Terminal::Cursor() const
+{
     std::istringstream position(Tmux({"display-message", "-p", "#{cursor_y} #{cursor_x}"}));
     int row = -1;
     int column = -1;
@@ -165,7 +176,8 @@ std::pair<int, int> Terminal::Cursor() const {
     return {row, column};
 }
 
-int Terminal::Bells() const {
+int Terminal::Bells() const
+{
     std::istringstream bells(pgpkw::test::ReadFile(m_bellFile));
     int count = 0;
     for (std::string line; std::getline(bells, line);)
@@ -173,8 +185,8 @@ int Terminal::Bells() const {
     return count;
 }
 
-std::vector<std::string> Terminal::WaitFor(
-    const std::function<bool(const std::vector<std::string>&)>& condition) const {
+std::vector<std::string> Terminal::WaitFor(const std::function<bool(const std::vector<std::string>&)>& condition) const
+{
     auto deadline = std::chrono::steady_clock::now() + kPatience;
     std::vector<std::string> lines = Lines();
     while (!condition(lines) && std::chrono::steady_clock::now() < deadline) {
@@ -184,11 +196,13 @@ std::vector<std::string> Terminal::WaitFor(
     return lines;
 }
 
-std::vector<std::string> Terminal::WaitForText(const std::string& text) const {
+std::vector<std::string> Terminal::WaitForText(const std::string& text) const
+{
     return WaitFor([&](const std::vector<std::string>& lines) { return ScreenHolds(lines, text); });
 }
 
-std::optional<int> Terminal::WaitForExit(std::chrono::milliseconds patience) const {
+std::optional<int> Terminal::WaitForExit(std::chrono::milliseconds patience) const
+{
     auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
         std::string status = pgpkw::test::ReadFile(m_statusFile);
@@ -199,7 +213,8 @@ std::optional<int> Terminal::WaitForExit(std::chrono::milliseconds patience) con
     return std::nullopt;
 }
 
-std::pair<int, int> Find(const std::vector<std::string>& lines, const std::string& text) {
+std::pair<int, int> Find(const std::vector<std::string>& lines, const std::string& text)
+{
     for (std::size_t row = 0; row < lines.size(); ++row) {
         std::size_t column = lines[row].find(text);
         if (column != std::string::npos)
@@ -208,7 +223,8 @@ std::pair<int, int> Find(const std::vector<std::string>& lines, const std::strin
     return {-1, -1};
 }
 
-bool ScreenHolds(const std::vector<std::string>& lines, const std::string& text) {
+bool ScreenHolds(const std::vector<std::string>& lines, const std::string& text)
+{
     return Find(lines, text).first >= 0;
 }
 

@@ -130,10 +130,9 @@ void KwpgpRing::MakeKeys()
     mail.aliceTampered = mail.aliceSigned;
     mail.aliceTampered.replace(mail.aliceTampered.find("noon"), 4, "nine");
     mail.encryptedToAlice = m_home.Gpg({"--armor", "--recipient", kAlice, "--encrypt"}, kText);
-    mail.signedAndEncryptedByAlice =
-        m_home.Gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--local-user", kAlice, "--recipient",
-                    kAlice, "--armor", "--sign", "--encrypt"},
-                   std::string(kAlicePassphrase) + "\n" + kText);
+    mail.signedAndEncryptedByAlice = m_home.Gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--local-user",
+                                                 kAlice, "--recipient", kAlice, "--armor", "--sign", "--encrypt"},
+                                                std::string(kAlicePassphrase) + "\n" + kText);
     // A byte in the middle of the encrypted data: GnuPG finds out only at
     // the end of the packet.
     std::string binary = m_home.Gpg({"--recipient", kAlice, "--encrypt"}, std::string(4000, 'a') + kText);

@@ -45,14 +45,14 @@ extern const std::string kPaddedImitator;
 inline constexpr char kText[] = "Meet me at noon.\n";
 
 struct Messages {
-    std::string aliceSigned;        // clear-signed
-    std::string aliceTampered;      // the same, "noon" made "nine"
-    std::string bobSigned;          // Bob's key is not on the ring
-    std::string carolSigned;        // key on the ring, not certified
-    std::string mallorySigned;      // key revoked since
-    std::string edSigned;           // before his key expired
-    std::string faySigned;          // after her key had expired
-    std::string daveSigned;         // the signature has expired
+    std::string aliceSigned;    // clear-signed
+    std::string aliceTampered;  // the same, "noon" made "nine"
+    std::string bobSigned;      // Bob's key is not on the ring
+    std::string carolSigned;    // key on the ring, not certified
+    std::string mallorySigned;  // key revoked since
+    std::string edSigned;       // before his key expired
+    std::string faySigned;      // after her key had expired
+    std::string daveSigned;     // the signature has expired
     std::string newlineImitatorSigned;
     std::string paddedImitatorSigned;
     std::string aliceAndDaveSigned;     // two good signatures

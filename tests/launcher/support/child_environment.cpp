@@ -9,8 +9,8 @@ namespace {
 
 bool SteersTheRun(const std::string& name)
 {
-    static const char* const kNames[] = {"TEMP", "TMP", "TZ", "PGPPASS", "PGPPASSFD", "PGPKWPASSFD", "PGPKWPASSTO",
-                                         "COMSPEC"};
+    static const char* const kNames[] = {"TEMP",      "TMP",         "TZ",          "PGPPASS",
+                                         "PGPPASSFD", "PGPKWPASSFD", "PGPKWPASSTO", "COMSPEC"};
     for (const char* steering : kNames)
         if (name == steering)
             return true;
@@ -45,8 +45,7 @@ ProcessRequest DefaultOptions()
     return options;
 }
 
-ProcessResult Launch(const std::vector<std::string>& argv, const ChildEnvironment& environment,
-                     ProcessRequest options)
+ProcessResult Launch(const std::vector<std::string>& argv, const ChildEnvironment& environment, ProcessRequest options)
 {
     options.argv = argv;
     options.environment = environment.Entries();

@@ -12,9 +12,7 @@ std::string JobText(const JobLines& lines, const char* lineEnd)
 }
 
 LauncherTest::LauncherTest()
-    : tempDir(scratch.MakeDirectory("temp")),
-      workDir(scratch.MakeDirectory("work")),
-      m_recordPath(scratch / "record")
+    : tempDir(scratch.MakeDirectory("temp")), workDir(scratch.MakeDirectory("work")), m_recordPath(scratch / "record")
 {
     env.Set("TEMP", tempDir);
     env.Set("FAKEPGP_RECORD", m_recordPath);

@@ -38,8 +38,7 @@ void ExpectBoxes(const std::vector<win16::BoxRecord>& expected)
 
 // ---- LibraryCopy ------------------------------------------------------------
 
-LibraryCopy::LibraryCopy(const std::string& directory)
-    : m_directory(directory), m_path(directory + "/libpgpkw.so")
+LibraryCopy::LibraryCopy(const std::string& directory) : m_directory(directory), m_path(directory + "/libpgpkw.so")
 {
     fs::create_directories(directory);
     // A copy, not a link: the module's file name must be the copy's.

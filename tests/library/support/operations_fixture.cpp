@@ -101,9 +101,13 @@ void OperationsFixture::KeepJobFiles()
     // the same process, arguments and environment.
     WriteFile(spy,
               "#!/bin/sh\n"
-              "n=$(ls -1 '" + m_jobCopies + "' | wc -l)\n"
-              "cp \"$TEMP/$1\" '" + m_jobCopies + "'/$(printf %04d \"$n\")\n"
-              "exec '" PGPKW_BIN_DIR "/pgpkwdos' \"$@\"\n",
+              "n=$(ls -1 '" +
+                  m_jobCopies +
+                  "' | wc -l)\n"
+                  "cp \"$TEMP/$1\" '" +
+                  m_jobCopies +
+                  "'/$(printf %04d \"$n\")\n"
+                  "exec '" PGPKW_BIN_DIR "/pgpkwdos' \"$@\"\n",
               0755);
     std::snprintf(g_state.settings.pgpKwDos, sizeof g_state.settings.pgpKwDos, "%s", spy.c_str());
 }

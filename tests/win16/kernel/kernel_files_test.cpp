@@ -11,9 +11,9 @@
 
 namespace {
 
-using win16_kernel_test::KernelTest;
 using pgpkw::test::ReadFile;
 using pgpkw::test::WriteFile;
+using win16_kernel_test::KernelTest;
 
 class Files : public KernelTest {
 protected:

@@ -18,10 +18,7 @@ const CopynCase kCopynCases[] = {
     {"hello", 10, "hello"},  // large
     {"hello", 6, "hello"},   // exactly fitting: 5 characters and the terminator
     {"hello", 5, "hell"},    // one too small
-    {"hello", 1, ""},
-    {"hello", 0, nullptr},
-    {"hello", -1, nullptr},
-    {"", 4, ""},
+    {"hello", 1, ""},       {"hello", 0, nullptr}, {"hello", -1, nullptr}, {"", 4, ""},
 };
 
 TEST(Lstrcpyn, CountIncludesTheTerminatorAndNothingIsWrittenBeyond)
@@ -43,8 +40,8 @@ TEST(Lstrcpyn, CountIncludesTheTerminatorAndNothingIsWrittenBeyond)
 struct CompareCase {
     const char* a;
     const char* b;
-    int exact;     // lstrcmp
-    int folded;    // lstrcmpi
+    int exact;   // lstrcmp
+    int folded;  // lstrcmpi
 };
 
 const CompareCase kCompareCases[] = {
@@ -54,9 +51,9 @@ const CompareCase kCompareCases[] = {
     {"ab", "abc", -1, -1},
     {"abc", "ab", 1, 1},
     {"", "", 0, 0},
-    {"\xe9t\xe9", "\xc9T\xc9", 1, 0},   // accented letters fold in the Windows character set
-    {"\xf7", "\xd7", 1, 1},               // division and multiplication signs are not letters
-    {"\x80", "a", 1, 1},                   // bytes compare unsigned
+    {"\xe9t\xe9", "\xc9T\xc9", 1, 0},  // accented letters fold in the Windows character set
+    {"\xf7", "\xd7", 1, 1},            // division and multiplication signs are not letters
+    {"\x80", "a", 1, 1},               // bytes compare unsigned
 };
 
 TEST(Lstrcmp, ExactAndFoldedComparisons)

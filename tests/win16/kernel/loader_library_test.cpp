@@ -9,10 +9,10 @@
 
 namespace {
 
-using win16_kernel_test::KernelTest;
-using win16_kernel_test::ReadLines;
 using pgpkw::test::ScopedEnvironment;
 using pgpkw::test::WriteFile;
+using win16_kernel_test::KernelTest;
+using win16_kernel_test::ReadLines;
 
 class Loader : public KernelTest {
 protected:

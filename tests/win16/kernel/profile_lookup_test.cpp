@@ -8,28 +8,27 @@
 
 namespace {
 
-using win16_kernel_test::KernelTest;
 using pgpkw::test::ScopedEnvironment;
 using pgpkw::test::ScratchDir;
 using pgpkw::test::WriteFile;
+using win16_kernel_test::KernelTest;
 
 constexpr char kSentinel = '#';
 
-constexpr char kSettings[] =
-    "; PGPKW settings\r\n"
-    "[General]\r\n"
-    "PGPEXE = /opt/pgp/bin/pgp  \r\n"
-    "  BeginPGP=-----BEGIN PGP MESSAGE\r\n"
-    "\tGoodSig\t=\tGood signature from\t\r\n"
-    "Empty=\r\n"
-    "NoEquals line\r\n"
-    "  ; PGPKWDOS=commented out\r\n"
-    "Inline=value ; not a comment\r\n"
-    "PGPEXE=second line loses\r\n"
-    "[ Other ]\n"
-    "PGPEXE=from other\n"
-    "[GENERAL]\n"
-    "Later=merged into General\n";
+constexpr char kSettings[] = "; PGPKW settings\r\n"
+                             "[General]\r\n"
+                             "PGPEXE = /opt/pgp/bin/pgp  \r\n"
+                             "  BeginPGP=-----BEGIN PGP MESSAGE\r\n"
+                             "\tGoodSig\t=\tGood signature from\t\r\n"
+                             "Empty=\r\n"
+                             "NoEquals line\r\n"
+                             "  ; PGPKWDOS=commented out\r\n"
+                             "Inline=value ; not a comment\r\n"
+                             "PGPEXE=second line loses\r\n"
+                             "[ Other ]\n"
+                             "PGPEXE=from other\n"
+                             "[GENERAL]\n"
+                             "Later=merged into General\n";
 
 class Profiles : public KernelTest {
 protected:

@@ -20,10 +20,10 @@
 
 namespace {
 
-using win16_kernel_test::KernelTest;
-using win16_kernel_test::ReadLines;
 using pgpkw::test::ScopedEnvironment;
 using pgpkw::test::WriteFile;
+using win16_kernel_test::KernelTest;
+using win16_kernel_test::ReadLines;
 
 // LPARAM is 32 bits: the instance travels in it, the window found comes back
 // through this variable.
@@ -132,8 +132,7 @@ TEST_F(Shell, SetupGivesTheChildItsStandardErrorVariablesAndHandOverAndLeavesThe
     ScopedEnvironment replaced("WIN16_TEST_REPLACED", "inherited");
     ScopedEnvironment show("WIN16_PROBE_SHOW", "WIN16_TEST_GONE:WIN16_TEST_KEPT:WIN16_TEST_REPLACED:WIN16_TEST_ADDED");
     const std::string callerError = DescriptorTarget(STDERR_FILENO);
-    const char* const environment[] = {"WIN16_TEST_GONE", "WIN16_TEST_REPLACED=new", "WIN16_TEST_ADDED=added",
-                                       nullptr};
+    const char* const environment[] = {"WIN16_TEST_GONE", "WIN16_TEST_REPLACED=new", "WIN16_TEST_ADDED=added", nullptr};
     const char handOver[] = "\"the pass phrase\"";
     ShellChildSetup setup{messagesFd, environment, "PROBE_HANDOVER", handOver, sizeof handOver - 1};
 
@@ -300,8 +299,8 @@ TEST_F(Shell, WaitingForAChildTakesAlmostNoProcessorTime)
     rusage after{};
     ::getrusage(RUSAGE_SELF, &after);
     const auto micros = [](const timeval& t) { return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec; };
-    const long long used = micros(after.ru_utime) - micros(before.ru_utime) + micros(after.ru_stime) -
-                           micros(before.ru_stime);
+    const long long used =
+        micros(after.ru_utime) - micros(before.ru_utime) + micros(after.ru_stime) - micros(before.ru_stime);
     EXPECT_LT(used, 20000) << "microseconds of CPU time while waiting one second";
 }
 
@@ -348,7 +347,8 @@ TEST_F(Shell, QuitRequestEndsTheChildAndItsProcessGroup)
 
     std::string state = ProcessState(grandchild);
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-         !state.empty() && state != "Z" && std::chrono::steady_clock::now() < deadline; state = ProcessState(grandchild))
+         !state.empty() && state != "Z" && std::chrono::steady_clock::now() < deadline;
+         state = ProcessState(grandchild))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(state.empty() || state == "Z") << "the grandchild that ignores SIGTERM lives on: " << state;
     if (!state.empty() && state != "Z")

@@ -6,21 +6,20 @@
 
 namespace {
 
-using win16_kernel_test::KernelTest;
 using pgpkw::test::WriteFile;
+using win16_kernel_test::KernelTest;
 
 constexpr char kSentinel = '#';
 
-constexpr char kDatabase[] =
-    "REGEDIT\r\n"
-    "# the PGP association\r\n"
-    "HKEY_CLASSES_ROOT\\.PGP\\shell\\open\\command = /usr/bin/pgp %1\r\n"
-    "  ; .txt = commented out\r\n"
-    "hkey_classes_root\\.asc=pgpfile\r\n"
-    ".sig\\shell\\open\\command=   /opt/pgp/pgp -v %1   \n"
-    "\n"
-    "HKEY_CLASSES_ROOT\\.PGP\\shell\\open\\command = /second/line/loses\n"
-    "HKEY_CLASSES_ROOT\\.empty =\n";
+constexpr char kDatabase[] = "REGEDIT\r\n"
+                             "# the PGP association\r\n"
+                             "HKEY_CLASSES_ROOT\\.PGP\\shell\\open\\command = /usr/bin/pgp %1\r\n"
+                             "  ; .txt = commented out\r\n"
+                             "hkey_classes_root\\.asc=pgpfile\r\n"
+                             ".sig\\shell\\open\\command=   /opt/pgp/pgp -v %1   \n"
+                             "\n"
+                             "HKEY_CLASSES_ROOT\\.PGP\\shell\\open\\command = /second/line/loses\n"
+                             "HKEY_CLASSES_ROOT\\.empty =\n";
 
 class Registry : public KernelTest {
 protected:

@@ -17,7 +17,8 @@ inline constexpr WORD kReportText = 1000;
 inline constexpr DLGITEMTEMPLATE16 kReportItems[] = {
     {IDOK, "button", "OK", 224, 8, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | kChild},
     {kReportMessage, "static", "Static", 48, 12, 172, 12, SS_CENTER | WS_GROUP | kChild},
-    {kReportText, "edit", "", 8, 32, 256, 72, ES_MULTILINE | ES_READONLY | WS_BORDER | WS_VSCROLL | WS_TABSTOP | kChild},
+    {kReportText, "edit", "", 8, 32, 256, 72,
+     ES_MULTILINE | ES_READONLY | WS_BORDER | WS_VSCROLL | WS_TABSTOP | kChild},
 };
 inline constexpr DLGTEMPLATE16 kReportDialog = {
     kModal, 0, 0, 271, 114, "Test Report", "MS Sans Serif", 8, kReportItems, 3,

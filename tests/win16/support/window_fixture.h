@@ -43,8 +43,7 @@ protected:
     HWND Host() const { return m_host; }
     // A window of the recording class (WS_CHILD in `style` makes `parent` its
     // parent, else its owner).
-    static HWND MakeWindow(const char* title, DWORD style, int x, int y, int cx, int cy, HWND parent = 0,
-                           WORD id = 0);
+    static HWND MakeWindow(const char* title, DWORD style, int x, int y, int cx, int cy, HWND parent = 0, WORD id = 0);
     // Called for every message a recording window receives, after logging.
     static std::function<void(const Received&)>& OnMessage();
 

@@ -62,20 +62,19 @@ TEST_F(UiBackendTest, HeadlessWritesADialogsCaptionAndTextsThenEndsItAsEscape)
     int result = 0;
     {
         CapturedStandardError captured;
-        result = RunDialog(kReportDialog, Host(),
-                           ReportProcedure("Encryption failed!  (Empty file will be sent.)",
-                                           "first line\r\n  indented\r\n\r\nlast"));
+        result = RunDialog(
+            kReportDialog, Host(),
+            ReportProcedure("Encryption failed!  (Empty file will be sent.)", "first line\r\n  indented\r\n\r\nlast"));
         MessageBeep(MB_ICONEXCLAMATION);
         written = captured.Text();
     }
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(written,
-              "Test Report\n"
-              "  Encryption failed!  (Empty file will be sent.)\n"
-              "  first line\n"
-              "    indented\n"
-              "  \n"
-              "  last\n");
+    EXPECT_EQ(written, "Test Report\n"
+                       "  Encryption failed!  (Empty file will be sent.)\n"
+                       "  first line\n"
+                       "    indented\n"
+                       "  \n"
+                       "  last\n");
     ASSERT_EQ(win16::ShownDialogs().size(), 1u);
     EXPECT_FALSE(win16::ShownDialogs()[0].handled);
     EXPECT_EQ(win16::Beeps(), std::vector<UINT>{MB_ICONEXCLAMATION});

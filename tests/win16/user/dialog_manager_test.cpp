@@ -207,9 +207,9 @@ TEST_F(DialogManagerTest, EscapeEnterAndSpaceSendTheRightCommand)
         const DLGTEMPLATE16* dialog;
         std::optional<WORD> focus;  // none: no control has the focus
         UINT key;
-        std::optional<WORD> command;       // none: no WM_COMMAND at all
-        std::optional<WORD> fromControl;   // the control in lParam; none: 0
-        std::string boxText;               // the key box afterwards
+        std::optional<WORD> command;      // none: no WM_COMMAND at all
+        std::optional<WORD> fromControl;  // the control in lParam; none: 0
+        std::string boxText;              // the key box afterwards
     };
     const Case cases[] = {
         {"Escape, no Cancel button", &kReportDialog, std::nullopt, VK_ESCAPE, IDCANCEL, std::nullopt, ""},
@@ -287,8 +287,8 @@ TEST_F(DialogManagerTest, TabMovesThroughEnabledTabStopsInTemplateOrder)
                 dialog.ShiftKey(VK_TAB);
             else
                 dialog.Key(VK_TAB);
-            EXPECT_EQ(dialog.Focus(), dialog.Item(step.focused)) << (step.shift ? "Shift+Tab to " : "Tab to ")
-                                                                  << step.focused;
+            EXPECT_EQ(dialog.Focus(), dialog.Item(step.focused))
+                << (step.shift ? "Shift+Tab to " : "Tab to ") << step.focused;
         }
         EnableWindow(dialog.Item(kCheckButton), TRUE);
         dialog.Key(VK_TAB);

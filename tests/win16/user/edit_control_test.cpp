@@ -122,7 +122,12 @@ TEST_F(EditControlTest, TypingBackspaceDeleteAndClearEachSendEnChange)
         {"Clear", "key text", [](win16::DialogDriver& d) { d.Clear(kKeyText); }, "", 1},
         {"Clear when empty", "", [](win16::DialogDriver& d) { d.Clear(kKeyText); }, "", 0},
         {"Delete", "xy", [](win16::DialogDriver& d) { d.Key(VK_DELETE); }, "y", 1},
-        {"Delete at the end", "xy", [](win16::DialogDriver& d) { d.Key(VK_END); d.Key(VK_DELETE); }, "xy", 0},
+        {"Delete at the end", "xy",
+         [](win16::DialogDriver& d) {
+             d.Key(VK_END);
+             d.Key(VK_DELETE);
+         },
+         "xy", 0},
         {"typed over a selection", "old",
          [](win16::DialogDriver& d) {
              SendMessage(d.Item(kKeyText), EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
@@ -167,12 +172,9 @@ TEST_F(EditControlTest, CaretKeysBackspaceAndDeleteTakeCrLfAsOne)
         WORD caretAfter;
     };
     const Case cases[] = {
-        {"Backspace behind the break", 4, VK_BACK, "abcd", 2},
-        {"Delete before the break", 2, VK_DELETE, "abcd", 2},
-        {"Left over the break", 4, VK_LEFT, "ab\r\ncd", 2},
-        {"Right over the break", 2, VK_RIGHT, "ab\r\ncd", 4},
-        {"Up keeps the column", 5, VK_UP, "ab\r\ncd", 1},
-        {"End of the line", 4, VK_END, "ab\r\ncd", 6},
+        {"Backspace behind the break", 4, VK_BACK, "abcd", 2}, {"Delete before the break", 2, VK_DELETE, "abcd", 2},
+        {"Left over the break", 4, VK_LEFT, "ab\r\ncd", 2},    {"Right over the break", 2, VK_RIGHT, "ab\r\ncd", 4},
+        {"Up keeps the column", 5, VK_UP, "ab\r\ncd", 1},      {"End of the line", 4, VK_END, "ab\r\ncd", 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -111,7 +111,12 @@ TEST_F(QueueTest, TranslateMessagePostsTheCharacterOfACharacterKey)
         std::optional<WPARAM> character;
     };
     const Case cases[] = {
-        {'A', 'a'}, {'7', '7'}, {VK_SPACE, ' '}, {VK_BACK, '\b'}, {VK_RETURN, '\r'}, {VK_LEFT, std::nullopt},
+        {'A', 'a'},
+        {'7', '7'},
+        {VK_SPACE, ' '},
+        {VK_BACK, '\b'},
+        {VK_RETURN, '\r'},
+        {VK_LEFT, std::nullopt},
         {VK_DELETE, std::nullopt},
     };
     for (const Case& c : cases) {

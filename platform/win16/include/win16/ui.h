@@ -36,10 +36,10 @@ public:
     bool Enabled(int id) const;
     HWND Focus() const;
     std::pair<int, int> Selection(int id) const;  // start and end of the edit control's selection
-    int LineCount(int id) const;                   // EM_GETLINECOUNT
-    int FirstVisibleLine(int id) const;            // after caret scrolling
-    RECT WindowRect(int id = 0) const;             // 0: the dialog itself
-    bool Running() const;                          // the dialog has not ended yet
+    int LineCount(int id) const;                  // EM_GETLINECOUNT
+    int FirstVisibleLine(int id) const;           // after caret scrolling
+    RECT WindowRect(int id = 0) const;            // 0: the dialog itself
+    bool Running() const;                         // the dialog has not ended yet
 
     // Focuses control `id` and types `text` key by key, as a user would:
     // "\n" is the Enter key, "\b" Backspace, "\t" Tab; other bytes are characters.

@@ -59,8 +59,9 @@ using HKEY = DWORD;
 #define HIWORD(l) (static_cast<WORD>((static_cast<DWORD>(l) >> 16) & 0xFFFF))
 #define LOBYTE(w) (static_cast<BYTE>(static_cast<WORD>(w) & 0xFF))
 #define HIBYTE(w) (static_cast<BYTE>((static_cast<WORD>(w) >> 8) & 0xFF))
-#define MAKELONG(low, high) \
-    (static_cast<LONG>(static_cast<DWORD>(static_cast<WORD>(low)) | (static_cast<DWORD>(static_cast<WORD>(high)) << 16)))
+#define MAKELONG(low, high)                                                                                            \
+    (static_cast<LONG>(static_cast<DWORD>(static_cast<WORD>(low)) |                                                    \
+                       (static_cast<DWORD>(static_cast<WORD>(high)) << 16)))
 #define MAKELPARAM(low, high) MAKELONG(low, high)
 // An integer resource identifier travels as a pointer whose value is below 0x10000.
 #define MAKEINTRESOURCE(id) (reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(id))))
@@ -329,8 +330,7 @@ WIN16_API LPSTR lstrcat(LPSTR to, LPCSTR from);
 WIN16_API int lstrcmp(LPCSTR a, LPCSTR b);
 WIN16_API int lstrcmpi(LPCSTR a, LPCSTR b);
 
-WIN16_API int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, int size,
-                                      LPCSTR file);
+WIN16_API int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, int size, LPCSTR file);
 WIN16_API int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, int size);
 
 // ---- USER -----------------------------------------------------------------
@@ -338,8 +338,8 @@ WIN16_API UINT GetFreeSystemResources(UINT kind);
 WIN16_API int GetSystemMetrics(int index);
 
 WIN16_API BOOL RegisterClass(const WNDCLASS* windowClass);
-WIN16_API HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int cx, int cy,
-                            HWND parent, WORD menu, HINSTANCE instance, void* param);
+WIN16_API HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int cx, int cy, HWND parent,
+                            WORD menu, HINSTANCE instance, void* param);
 WIN16_API BOOL DestroyWindow(HWND window);
 WIN16_API LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 WIN16_API BOOL IsWindow(HWND window);

@@ -156,8 +156,7 @@ void win16::ProfileKeptParsed::Forget()
 // GetPrivateProfileString: the value of `key` in `section` of `file`, cut to
 // size - 1 characters and terminated; the number of characters copied. No
 // file name means WIN.INI.
-WIN16_API int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, int size,
-                                      LPCSTR file)
+WIN16_API int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, int size, LPCSTR file)
 {
     if (file == nullptr || *file == '\0')
         return GetProfileString(section, key, fallback, buffer, size);

@@ -58,8 +58,8 @@ Lookup FindValue(const std::vector<std::string>& lines, std::string_view key)
         const std::string_view lineKey = BelowRoot(TrimBlanks(text.substr(0, equals)));
         if (EqualsIgnoringCase(lineKey, key))
             return {ERROR_SUCCESS, std::string(TrimBlanks(text.substr(equals + 1)))};
-        if (key.empty() || (lineKey.size() > key.size() && lineKey[key.size()] == '\\' &&
-                            StartsWithIgnoringCase(lineKey, key)))
+        if (key.empty() ||
+            (lineKey.size() > key.size() && lineKey[key.size()] == '\\' && StartsWithIgnoringCase(lineKey, key)))
             hasSubkeys = true;
     }
     return {hasSubkeys ? ERROR_SUCCESS : ERROR_BADKEY, {}};

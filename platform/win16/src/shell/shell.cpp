@@ -131,8 +131,8 @@ HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR direc
     const HINSTANCE instance = NewInstanceHandle();
     if (instance == 0)
         return kShellOutOfMemory;
-    const SpawnOutcome child = SpawnChild(
-        program.path, pgpkw::SplitCommandTail(parameters != nullptr ? parameters : ""), directory, extras);
+    const SpawnOutcome child =
+        SpawnChild(program.path, pgpkw::SplitCommandTail(parameters != nullptr ? parameters : ""), directory, extras);
     if (child.stage != SpawnStage::Started) {
         ReleaseInstanceHandle(instance);
         return ErrorFor(child);
@@ -163,8 +163,8 @@ using namespace win16::detail;
 // 11 not a program format that the system runs (ENOEXEC); 26 the file is
 // being written; 31 another operation, or another failure; else the new
 // task's instance. `parent` owns no box here: failures are results only.
-WIN16_API HINSTANCE ShellExecute(HWND /*parent*/, LPCSTR operation, LPCSTR file, LPCSTR parameters,
-                                 LPCSTR directory, int show)
+WIN16_API HINSTANCE ShellExecute(HWND /*parent*/, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                                 int show)
 {
     return Execute(operation, file, parameters, directory, show, nullptr);
 }

@@ -56,7 +56,7 @@ struct ChildExtras {
 // /dev/null, standard output inherited, standard error, the hand-over
 // descriptor and the environment as `extras` say, and every other descriptor
 // closed. Returns only once the program runs or has failed to start.
-SpawnOutcome SpawnChild(const std::string& program, const std::vector<std::string>& arguments,
-                        const char* directory, const ChildExtras& extras = {});
+SpawnOutcome SpawnChild(const std::string& program, const std::vector<std::string>& arguments, const char* directory,
+                        const ChildExtras& extras = {});
 
 }  // namespace win16::detail

@@ -116,8 +116,8 @@ private:
 
 }  // namespace
 
-SpawnOutcome SpawnChild(const std::string& program, const std::vector<std::string>& arguments,
-                        const char* directory, const ChildExtras& extras)
+SpawnOutcome SpawnChild(const std::string& program, const std::vector<std::string>& arguments, const char* directory,
+                        const ChildExtras& extras)
 {
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 2);

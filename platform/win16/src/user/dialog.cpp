@@ -51,8 +51,7 @@ std::optional<WORD> TemplateNumber(LPCSTR name)
 
 // The dialog window and its controls in template order (the tab order);
 // 0 when a control's class is unknown.
-HWND CreateFromTemplate(const DLGTEMPLATE16& dialogTemplate, WORD number, HINSTANCE instance, HWND owner,
-                        DLGPROC proc)
+HWND CreateFromTemplate(const DLGTEMPLATE16& dialogTemplate, WORD number, HINSTANCE instance, HWND owner, DLGPROC proc)
 {
     WindowRequest request;
     request.className = kDialogClass;

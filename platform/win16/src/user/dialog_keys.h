@@ -16,8 +16,14 @@ namespace win16::detail {
 // Shift held with a key travels in a bit of WM_KEYDOWN's lParam that Windows
 // leaves reserved, since this layer has no keyboard state to ask.
 inline constexpr LPARAM kShiftHeldFlag = 1 << 25;
-inline constexpr LPARAM KeyDownParam(bool shift) { return 1 | (shift ? kShiftHeldFlag : 0); }
-inline constexpr bool ShiftHeld(LPARAM lParam) { return (lParam & kShiftHeldFlag) != 0; }
+inline constexpr LPARAM KeyDownParam(bool shift)
+{
+    return 1 | (shift ? kShiftHeldFlag : 0);
+}
+inline constexpr bool ShiftHeld(LPARAM lParam)
+{
+    return (lParam & kShiftHeldFlag) != 0;
+}
 
 // The character that the key types, as TranslateMessage makes it.
 std::optional<char> CharacterOfKey(UINT virtualKey, bool shift);

@@ -510,7 +510,8 @@ int GetWindowText(HWND window, LPSTR buffer, int size)
         return 0;
     buffer[0] = '\0';
     PointerParam param(buffer, static_cast<std::size_t>(size));
-    return static_cast<int>(SendMessage(window, WM_GETTEXT, static_cast<WPARAM>(std::min(size, 0xFFFF)), param.Value()));
+    return static_cast<int>(
+        SendMessage(window, WM_GETTEXT, static_cast<WPARAM>(std::min(size, 0xFFFF)), param.Value()));
 }
 
 int GetWindowTextLength(HWND window)

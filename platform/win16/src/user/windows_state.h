@@ -18,8 +18,14 @@
 namespace win16::detail {
 
 inline constexpr int kPixelsPerDlu = 2;
-inline constexpr int DluToPixels(int dlu) { return dlu * kPixelsPerDlu; }
-inline constexpr int PixelsToDlu(int pixels) { return pixels / kPixelsPerDlu; }
+inline constexpr int DluToPixels(int dlu)
+{
+    return dlu * kPixelsPerDlu;
+}
+inline constexpr int PixelsToDlu(int pixels)
+{
+    return pixels / kPixelsPerDlu;
+}
 
 // The built-in window classes; Custom is a class a caller registered.
 enum class WindowKind { Custom, Dialog, Button, Static, Edit, TaskWindow };

@@ -50,8 +50,8 @@ struct ControlView {
 struct DialogView {
     HWND dialog;
     std::string caption;
-    RECT rect;  // dialog units on the screen
-    bool enabled;  // false while a nested dialog runs over it
+    RECT rect;                          // dialog units on the screen
+    bool enabled;                       // false while a nested dialog runs over it
     std::vector<ControlView> controls;  // in tab order
 };
 

@@ -287,8 +287,7 @@ std::optional<Cell> DrawDialog(const view::DialogView& dialog, const Layout& lay
 }  // namespace
 
 Layout::Layout(int terminalRows, int terminalColumns, int screenWidthDlu, int screenHeightDlu)
-    : m_rows(terminalRows),
-      m_columns(terminalColumns),
+    : m_rows(terminalRows), m_columns(terminalColumns),
       m_offsetRow((terminalRows - screenHeightDlu / kCellHeightDlu) / 2),
       m_offsetColumn((terminalColumns - screenWidthDlu / kCellWidthDlu) / 2)
 {
@@ -378,8 +377,8 @@ Cell DrawMessageBox(const std::string& caption, const std::string& text, UINT st
     for (const std::string& line : lines)
         textWidth = std::max(textWidth, static_cast<int>(line.size()));
     const std::string button = "[  OK  ]";
-    int columns = std::max({textWidth + iconColumns + 4, static_cast<int>(caption.size()) + 4,
-                            static_cast<int>(button.size()) + 4});
+    int columns = std::max(
+        {textWidth + iconColumns + 4, static_cast<int>(caption.size()) + 4, static_cast<int>(button.size()) + 4});
     int textRows = static_cast<int>(lines.size());
     int rows = textRows + 5;  // caption, blank, text, blank, button, frame
     CellRect box = layout.Centre(rows, columns);
