@@ -9,6 +9,7 @@
 // made anywhere else.
 #include "advisory.h"
 
+#include "fileio.h"
 #include "globals.h"
 
 #include <algorithm>
@@ -34,37 +35,6 @@ bool BeginsWith(const char* bytes, std::size_t length, const char* marker)
     return markerLength != 0 && length >= markerLength && std::memcmp(bytes, marker, markerLength) == 0;
 }
 
-// Reads or writes the whole range at `offset`; 0, or the error.
-int ReadAt(int descriptor, char* buffer, std::size_t size, off_t offset)
-{
-    while (size > 0) {
-        ssize_t got = ::pread(descriptor, buffer, size, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got == 0 ? EIO : errno;
-        buffer += got;
-        size -= static_cast<std::size_t>(got);
-        offset += got;
-    }
-    return 0;
-}
-
-int WriteAt(int descriptor, const char* buffer, std::size_t size, off_t offset)
-{
-    while (size > 0) {
-        ssize_t put = ::pwrite(descriptor, buffer, size, offset);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return put == 0 ? EIO : errno;
-        buffer += put;
-        size -= static_cast<std::size_t>(put);
-        offset += put;
-    }
-    return 0;
-}
-
 // The offsets of the lines to escape, in order.
 int FindMarkerLines(int descriptor, off_t start, off_t end, char* buffer, std::vector<off_t>& lines)
 {
@@ -72,7 +42,7 @@ int FindMarkerLines(int descriptor, off_t start, off_t end, char* buffer, std::v
     for (off_t block = start; block < end; block += static_cast<off_t>(kBlock)) {
         std::size_t blockLength = static_cast<std::size_t>(std::min<off_t>(end - block, kBlock));
         std::size_t readable = static_cast<std::size_t>(std::min<off_t>(end - block, kBlock + kMarkerRoom));
-        if (int error = ReadAt(descriptor, buffer, readable, block))
+        if (int error = ReadWholeAt(descriptor, buffer, readable, block))
             return error;
         for (std::size_t at = 0; at < blockLength;) {
             if (beginsLine && BeginsWithAdvisoryMarker(buffer + at, readable - at))
@@ -92,9 +62,9 @@ int MoveUp(int descriptor, off_t from, off_t to, off_t shift, char* buffer)
     for (off_t high = to; high > from;) {
         off_t low = std::max<off_t>(from, high - static_cast<off_t>(kBlock));
         std::size_t size = static_cast<std::size_t>(high - low);
-        if (int error = ReadAt(descriptor, buffer, size, low))
+        if (int error = ReadWholeAt(descriptor, buffer, size, low))
             return error;
-        if (int error = WriteAt(descriptor, buffer, size, low + shift))
+        if (int error = WriteWholeAt(descriptor, buffer, size, low + shift))
             return error;
         high = low;
     }
@@ -112,7 +82,7 @@ int InsertEscapes(int descriptor, off_t end, const std::vector<off_t>& lines, ch
         if (int error = MoveUp(descriptor, lines[index], dataEnd, shift, buffer))
             return error;
         off_t escapeAt = lines[index] + shift - static_cast<off_t>(kAdvisoryEscapeLength);
-        if (int error = WriteAt(descriptor, kAdvisoryEscape, kAdvisoryEscapeLength, escapeAt))
+        if (int error = WriteWholeAt(descriptor, kAdvisoryEscape, kAdvisoryEscapeLength, escapeAt))
             return error;
         dataEnd = lines[index];
     }

@@ -9,6 +9,8 @@
 // the stream, which hands them to the descriptor whole.
 #include "pieces.h"
 
+#include "fileio.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -63,10 +65,7 @@ bool PieceReader::Refill()
     std::memmove(m_buffer.get(), m_buffer.get() + m_begin, left);
     m_begin = 0;
     m_end = left;
-    ssize_t got;
-    do
-        got = ::read(m_descriptor, m_buffer.get() + left, m_blockSize);
-    while (got < 0 && errno == EINTR);
+    ssize_t got = ReadRetrying(m_descriptor, m_buffer.get() + left, m_blockSize);
     if (got < 0) {
         m_error = errno;  // as with a line read, the piece under way is lost
         return false;

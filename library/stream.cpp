@@ -8,6 +8,7 @@
 // - the buffer is the size the user chose, 512 bytes by default as on DOS
 //   (glibc would pick its own size for a buffer it allocates itself).
 // Descriptors are close-on-exec, so the launcher never inherits one.
+#include "fileio.h"
 #include "helpers.h"
 #include "pathjoin.h"
 
@@ -63,29 +64,6 @@ struct StreamCookie {
     int lookahead = -1;      // the byte read behind a CR to see whether it was LF
     std::unique_ptr<char[]> buffer;
 };
-
-ssize_t ReadRetrying(int fd, char* buffer, std::size_t size)
-{
-    ssize_t count;
-    do
-        count = ::read(fd, buffer, size);
-    while (count < 0 && errno == EINTR);
-    return count;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t count = ::write(fd, data, size);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        data += count;
-        size -= static_cast<std::size_t>(count);
-    }
-    return true;
-}
 
 // Reads and translates in place: CR LF becomes LF, Ctrl-Z ends the data.
 ssize_t ReadText(StreamCookie& cookie, char* buffer, std::size_t size)
