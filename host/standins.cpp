@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,14 +79,19 @@ private:
     sigset_t m_saved;
 };
 
-// The library's temp folder: TEMP, else TMP, when it names a folder.
+// The library's temp folder: TEMP, else TMP, when it names a folder; as a
+// full path, as the library takes it, since the launcher that opens the
+// stand-in files runs in the library's folder.
 std::string TempFolder()
 {
     for (const char* name : {"TEMP", "TMP"}) {
         const char* value = std::getenv(name);
         struct stat info;
-        if (value != nullptr && *value != '\0' && stat(value, &info) == 0 && S_ISDIR(info.st_mode))
-            return value;
+        if (value == nullptr || *value == '\0' || stat(value, &info) != 0 || !S_ISDIR(info.st_mode))
+            continue;
+        std::error_code error;
+        std::filesystem::path full = std::filesystem::absolute(value, error);
+        return error ? std::string() : full.string();
     }
     return {};
 }

@@ -53,6 +53,21 @@ TEST_F(Filter, EncryptFromStandardInputToStandardOutput)
     EXPECT_EQ(PgpArguments(), (std::vector<std::string>{"+bat", "-fea", "alice"}));
 }
 
+// A relative TEMP names the folder below kwhost's current one: the stand-in
+// files are handed to the library, and so to the launcher, which runs in the
+// library's folder, by their full paths.
+TEST_F(Filter, StandInFilesOfARelativeTempFolderAreFound)
+{
+    ProcessRequest request;
+    request.argv = {PGPKW_BIN_DIR "/kwhost", "encrypt", "-", "-", "--to", "alice"};
+    request.environment = Environment({"TEMP=temp", "FAKEPGP_COPY_STDIN=1"});
+    request.currentDirectory = Root();
+    request.input = "Hello.\n";
+    ProcessResult run = RunProcess(request);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Hello.\n");
+}
+
 TEST_F(Filter, AFileAsInAndStandardOutputAsOut)
 {
     std::string in = WriteWork("message.txt", "Hello.\n");
