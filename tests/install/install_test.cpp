@@ -3,6 +3,7 @@
 // places relative to it, not by the build folder, and the launcher runs PGP
 // there.
 #include "e2e/support/keyring.h"
+#include "support/elf_image.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
@@ -95,6 +96,23 @@ TEST_F(Installed, TheLayoutHasKwhostTheLibrarysFolderAndTheManPage)
     EXPECT_TRUE(Contains(ReadFile(LibraryFolder() + "/PGPKW.INI"), "\nPGPEXE=" + LibraryFolder() + "/kwpgp\n"))
         << ReadFile(LibraryFolder() + "/PGPKW.INI");
     EXPECT_TRUE(FileExists(Prefix("share/man/man1/kwhost.1")));
+}
+
+// Every program and library, installed and in the build folder, finds its
+// libraries beside itself or in the system's folders, never in the caller's
+// current folder: a run path entry that is empty or relative would make the
+// loader take a libgpgme.so or libc.so.6 from wherever kwhost was started.
+TEST_F(Installed, NoRunPathReachesTheCurrentFolder)
+{
+    std::vector<std::string> files{Prefix("bin/kwhost"), PGPKW_BUILD_DIR "/bin/kwhost"};
+    for (const char* name : {"pgpkwdos", "kwpgp", "libpgpkw.so", "libwin16.so", "libwin16tty.so"}) {
+        files.push_back(LibraryFolder() + "/" + name);
+        files.push_back(PGPKW_BUILD_DIR "/bin/" + std::string(name));
+    }
+    for (const std::string& file : files) {
+        for (const std::string& entry : pgpkw::test::RunPathEntries(file))
+            EXPECT_TRUE(entry.starts_with("$ORIGIN") || entry.starts_with("/")) << file << ": \"" << entry << "\"";
+    }
 }
 
 // The dynamic loader's answer for the installed kwhost: the Windows layer of

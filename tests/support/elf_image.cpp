@@ -65,4 +65,22 @@ std::set<std::string> NeededLibraries(const std::string& path)
     return names;
 }
 
+std::vector<std::string> RunPathEntries(const std::string& path)
+{
+    std::vector<std::string> entries;
+    EachEntry<Elf64_Dyn>(ReadFile(path), SHT_DYNAMIC, [&](const Elf64_Dyn& entry, std::string_view strings) {
+        if ((entry.d_tag != DT_RUNPATH && entry.d_tag != DT_RPATH) || entry.d_un.d_val >= strings.size())
+            return;
+        std::string_view list(strings.data() + entry.d_un.d_val);
+        for (std::size_t start = 0;;) {
+            std::size_t colon = list.find(':', start);
+            entries.emplace_back(list.substr(start, colon - start));
+            if (colon == std::string_view::npos)
+                break;
+            start = colon + 1;
+        }
+    });
+    return entries;
+}
+
 }  // namespace pgpkw::test

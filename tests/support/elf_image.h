@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace pgpkw::test {
 
@@ -13,5 +14,8 @@ namespace pgpkw::test {
 std::set<std::string> DefinedDynamicSymbols(const std::string& path);
 // The shared objects named by DT_NEEDED.
 std::set<std::string> NeededLibraries(const std::string& path);
+// The entries of DT_RUNPATH and DT_RPATH, split at their colons, empty ones
+// kept: the loader reads an empty entry as the current folder.
+std::vector<std::string> RunPathEntries(const std::string& path);
 
 }  // namespace pgpkw::test
