@@ -2,6 +2,7 @@
 #include "gpgmecontext.h"
 
 #include <cstring>
+#include <string>
 
 namespace pgpkw::kwpgp {
 
@@ -31,6 +32,12 @@ gpgme_error_t GivePassphrase(void* hook, const char* /*userIdHint*/, const char*
 }
 
 }  // namespace
+
+gpgme_error_t UseLargePieces(gpgme_data_t data)
+{
+    static const std::string size = std::to_string(kEnginePieceSize);
+    return gpgme_data_set_flag(data, "io-buffer-size", size.c_str());
+}
 
 bool InitGpgme(std::string& error)
 {
@@ -74,21 +81,29 @@ Context MakeContext(Passphrase* passphrase, std::string& error)
 Data MemoryData(std::string_view bytes, std::string& error)
 {
     gpgme_data_t made = nullptr;
-    if (gpgme_error_t failed = gpgme_data_new_from_mem(&made, bytes.data(), bytes.size(), 0)) {
+    gpgme_error_t failed = gpgme_data_new_from_mem(&made, bytes.data(), bytes.size(), 0);
+    Data data(made);
+    if (!failed)
+        failed = UseLargePieces(made);
+    if (failed) {
         error = "cannot hold the input: " + ErrorText(failed);
         return nullptr;
     }
-    return Data(made);
+    return data;
 }
 
 Data EmptyData(std::string& error)
 {
     gpgme_data_t made = nullptr;
-    if (gpgme_error_t failed = gpgme_data_new(&made)) {
+    gpgme_error_t failed = gpgme_data_new(&made);
+    Data data(made);
+    if (!failed)
+        failed = UseLargePieces(made);
+    if (failed) {
         error = "cannot hold the output: " + ErrorText(failed);
         return nullptr;
     }
-    return Data(made);
+    return data;
 }
 
 CollectedBytes::CollectedBytes(Data data)

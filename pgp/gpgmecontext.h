@@ -34,6 +34,12 @@ bool InitGpgme(std::string& error);
 // one (none: it refuses), and armours its output.
 Context MakeContext(Passphrase* passphrase, std::string& error);
 
+// GPGME moves data between GnuPG and a data object in pieces of 4 KiB, a
+// system call and a poll each; a mail of some MiB takes thousands. Pieces
+// of this size (GPGME's largest) make it a few. Set before the data is used.
+inline constexpr std::size_t kEnginePieceSize = 1024 * 1024;
+gpgme_error_t UseLargePieces(gpgme_data_t data);
+
 // Data that reads `bytes` in place (they must outlive it); empty data that
 // collects in memory.
 Data MemoryData(std::string_view bytes, std::string& error);

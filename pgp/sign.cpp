@@ -77,8 +77,12 @@ int Run(Kind kind, const std::vector<std::string>& userIds, Passphrase* passphra
     gpgme_error_t failed = gpgme_data_new_from_fd(&input, STDIN_FILENO);
     Data plain(input);
     if (!failed)
+        failed = UseLargePieces(input);
+    if (!failed)
         failed = collect ? gpgme_data_new(&output) : gpgme_data_new_from_fd(&output, STDOUT_FILENO);
     Data armoured(output);
+    if (!failed)
+        failed = UseLargePieces(output);
     if (failed) {
         SayFailure("cannot set up the input and output: " + ErrorText(failed));
         return kExitFailure;
