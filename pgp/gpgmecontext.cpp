@@ -106,6 +106,28 @@ Data EmptyData(std::string& error)
     return data;
 }
 
+Key OnlyKeyFor(gpgme_ctx_t keys, const char* fingerprint)
+{
+    if (gpgme_op_keylist_start(keys, fingerprint, 0) != 0)
+        return nullptr;
+    gpgme_key_t listed = nullptr;
+    Key key(gpgme_op_keylist_next(keys, &listed) == 0 ? listed : nullptr);
+    while (key) {
+        listed = nullptr;
+        gpgme_error_t failed = gpgme_op_keylist_next(keys, &listed);
+        Key other(listed);
+        if (gpg_err_code(failed) == GPG_ERR_EOF)
+            break;
+        const char* keyFingerprint = key->subkeys != nullptr ? key->subkeys->fpr : nullptr;
+        const char* otherFingerprint = other && other->subkeys != nullptr ? other->subkeys->fpr : nullptr;
+        if (failed || keyFingerprint == nullptr || otherFingerprint == nullptr ||
+            std::strcmp(keyFingerprint, otherFingerprint) != 0)
+            key.reset();
+    }
+    (void)gpgme_op_keylist_end(keys);
+    return key;
+}
+
 CollectedBytes::CollectedBytes(Data data)
 {
     m_bytes = gpgme_data_release_and_get_mem(data.release(), &m_size);

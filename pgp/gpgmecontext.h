@@ -45,6 +45,12 @@ gpgme_error_t UseLargePieces(gpgme_data_t data);
 Data MemoryData(std::string_view bytes, std::string& error);
 Data EmptyData(std::string& error);
 
+// The one key on the ring that `fingerprint` names; none when there is none
+// or more than one (listed twice under one fingerprint counts as one). As
+// gpgme_get_key has it, but on `keys` itself: gpgme_get_key makes a context
+// of its own, and GPGME runs `gpg --version` once more for it.
+Key OnlyKeyFor(gpgme_ctx_t keys, const char* fingerprint);
+
 // What a memory data object collected, taken out of it; wiped when it goes,
 // as it may be plain text.
 class CollectedBytes {

@@ -89,11 +89,8 @@ void DescribeKey(gpgme_key_t key, Answer& answer)
 // empty when the key is not on the ring.
 std::string UserIdOf(gpgme_ctx_t context, const char* fingerprint)
 {
-    gpgme_key_t found = nullptr;
-    if (fingerprint == nullptr || gpgme_get_key(context, fingerprint, &found, 0) != 0 || found == nullptr)
-        return {};
-    Key key(found);
-    if (key->uids == nullptr || key->uids->uid == nullptr)
+    Key key = fingerprint != nullptr ? OnlyKeyFor(context, fingerprint) : nullptr;
+    if (!key || key->uids == nullptr || key->uids->uid == nullptr)
         return {};
     return " \"" + EscapeSenderText(key->uids->uid) + "\"";
 }

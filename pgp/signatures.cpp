@@ -60,32 +60,6 @@ Judgement Bad(const SignatureFacts& facts, std::string reason)
     return Judged(Verdict::Bad, VerdictLine(kBadPrefix, facts), facts, {std::move(reason)});
 }
 
-// The one key on the ring that `fingerprint` names; none when there is none
-// or more than one (listed twice under one fingerprint counts as one). As
-// gpgme_get_key has it, but on `keys` itself: gpgme_get_key makes a context
-// of its own, and GPGME runs `gpg --version` once more for it.
-Key OnlyKeyFor(gpgme_ctx_t keys, const char* fingerprint)
-{
-    if (gpgme_op_keylist_start(keys, fingerprint, 0) != 0)
-        return nullptr;
-    gpgme_key_t listed = nullptr;
-    Key key(gpgme_op_keylist_next(keys, &listed) == 0 ? listed : nullptr);
-    while (key) {
-        listed = nullptr;
-        gpgme_error_t failed = gpgme_op_keylist_next(keys, &listed);
-        Key other(listed);
-        if (gpg_err_code(failed) == GPG_ERR_EOF)
-            break;
-        const char* keyFingerprint = key->subkeys != nullptr ? key->subkeys->fpr : nullptr;
-        const char* otherFingerprint = other && other->subkeys != nullptr ? other->subkeys->fpr : nullptr;
-        if (failed || keyFingerprint == nullptr || otherFingerprint == nullptr ||
-            std::strcmp(keyFingerprint, otherFingerprint) != 0)
-            key.reset();
-    }
-    (void)gpgme_op_keylist_end(keys);
-    return key;
-}
-
 }  // namespace
 
 Judgement JudgeSignature(const SignatureFacts& facts, std::time_t now)
