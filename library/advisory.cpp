@@ -29,15 +29,10 @@ constexpr std::size_t kBlock = 64 * 1024;
 // Enough bytes behind a line start to compare the longest marker.
 constexpr std::size_t kMarkerRoom = sizeof g_state.settings.beginPgpAdvise;
 
-bool BeginsWith(const char* bytes, std::size_t length, const char* marker)
-{
-    std::size_t markerLength = std::strlen(marker);
-    return markerLength != 0 && length >= markerLength && std::memcmp(bytes, marker, markerLength) == 0;
-}
-
 // The offsets of the lines to escape, in order.
 int FindMarkerLines(int descriptor, off_t start, off_t end, char* buffer, std::vector<off_t>& lines)
 {
+    const AdvisoryMarkers markers;
     bool beginsLine = true;
     for (off_t block = start; block < end; block += static_cast<off_t>(kBlock)) {
         std::size_t blockLength = static_cast<std::size_t>(std::min<off_t>(end - block, kBlock));
@@ -45,7 +40,7 @@ int FindMarkerLines(int descriptor, off_t start, off_t end, char* buffer, std::v
         if (int error = ReadWholeAt(descriptor, buffer, readable, block))
             return error;
         for (std::size_t at = 0; at < blockLength;) {
-            if (beginsLine && BeginsWithAdvisoryMarker(buffer + at, readable - at))
+            if (beginsLine && markers.Begin(std::string_view(buffer + at, readable - at)))
                 lines.push_back(block + static_cast<off_t>(at));
             const void* lineFeed = std::memchr(buffer + at, '\n', blockLength - at);
             beginsLine = lineFeed != nullptr;
@@ -91,10 +86,14 @@ int InsertEscapes(int descriptor, off_t end, const std::vector<off_t>& lines, ch
 
 }  // namespace
 
-bool BeginsWithAdvisoryMarker(const char* bytes, std::size_t length)
+AdvisoryMarkers::AdvisoryMarkers()
+    : m_begin(g_state.settings.beginPgpAdvise), m_end(g_state.settings.endPgpAdvise)
 {
-    return BeginsWith(bytes, length, g_state.settings.beginPgpAdvise) ||
-           BeginsWith(bytes, length, g_state.settings.endPgpAdvise);
+}
+
+bool AdvisoryMarkers::Begin(std::string_view line) const
+{
+    return (!m_begin.Empty() && m_begin.Begins(line)) || (!m_end.Empty() && m_end.Begins(line));
 }
 
 int EscapeAdvisoryLines(int descriptor, off_t start, off_t end)

@@ -5,7 +5,10 @@
 // decrypted message is the library's own.
 #pragma once
 
+#include "pieces.h"
+
 #include <cstddef>
+#include <string_view>
 #include <sys/types.h>
 
 namespace pgpkw {
@@ -13,9 +16,19 @@ namespace pgpkw {
 inline constexpr char kAdvisoryEscape[] = "- ";
 inline constexpr std::size_t kAdvisoryEscapeLength = sizeof kAdvisoryEscape - 1;
 
-// True when the bytes, the start of a line, begin with the BeginPGPAdvise or
-// the EndPGPAdvise text.
-bool BeginsWithAdvisoryMarker(const char* bytes, std::size_t length);
+// The BeginPGPAdvise and EndPGPAdvise texts, taken from the settings once
+// for a pass over many lines.
+class AdvisoryMarkers {
+public:
+    AdvisoryMarkers();
+    // True when `line`, the start of a line, begins with either text; an
+    // empty one is never found.
+    bool Begin(std::string_view line) const;
+
+private:
+    PieceMarker m_begin;
+    PieceMarker m_end;
+};
 
 // Dash-escapes, in place, every line of the file's bytes from `start` to
 // `end` (the end of the file) that begins with an advisory marker; `start`

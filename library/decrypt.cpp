@@ -43,7 +43,7 @@ constexpr unsigned kStreamBuffer = 4096;
 struct Piece {
     std::string_view text;
 
-    bool BeginsWith(const char* marker) const { return text.starts_with(marker); }
+    bool BeginsWith(const PieceMarker& marker) const { return marker.Begins(text); }
     // The piece behind this one begins a line.
     bool EndsLine() const { return text.ends_with('\n'); }
 };
@@ -60,6 +60,7 @@ struct PassInput {
 struct PassOutput {
     StreamFile& file;
     PieceWriter pieces;
+    const AdvisoryMarkers advisory;
 
     explicit PassOutput(StreamFile& output) : file(output), pieces(output.stream) {}
 };
@@ -106,7 +107,7 @@ bool FlushPieces(PassOutput& output)
 // a line and looks like an advisory line. False when the output has failed.
 bool WriteTextPiece(PassOutput& output, const Piece& piece, bool beginsLine)
 {
-    if (beginsLine && BeginsWithAdvisoryMarker(piece.text.data(), piece.text.size()) &&
+    if (beginsLine && output.advisory.Begin(piece.text) &&
         !WritePiece(output, {std::string_view(kAdvisoryEscape, kAdvisoryEscapeLength)}))
         return false;
     return WritePiece(output, piece);
@@ -153,10 +154,11 @@ bool CopyPrefix(const char* inputPath, const char* outputPath, Prefix& prefix)
     prefix.inputLength = std::max<off_t>(StreamFileLength(input), 0);
     PassInput inputPieces(input);
     PassOutput outputPieces(output);
+    const PieceMarker begin(g_state.settings.beginPgp);
     Piece piece;
     bool beginsLine = true;
     while (ReadPiece(inputPieces, piece)) {
-        if (piece.BeginsWith(g_state.settings.beginPgp)) {
+        if (piece.BeginsWith(begin)) {
             prefix.markerRead = true;
             prefix.markerLength = piece.text.copy(prefix.markerBytes, sizeof prefix.markerBytes);
             break;
@@ -263,9 +265,10 @@ bool WriteAdvisory(StreamFile& output, int verdict, const char* verdictLine)
 // False at the end of the file or on a read error (shown then).
 bool SkipPastEndMarker(PassInput& input)
 {
+    const PieceMarker end(g_state.settings.endPgp);
     Piece piece;
     while (ReadPiece(input, piece)) {
-        if (piece.BeginsWith(g_state.settings.endPgp))
+        if (piece.BeginsWith(end))
             return true;
         Yield();
     }

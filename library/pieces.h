@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <sys/types.h>
@@ -15,6 +16,25 @@ namespace pgpkw {
 
 inline constexpr std::size_t kLongestPiece = 255;
 inline constexpr std::size_t kPieceBlockSize = 128 * 1024;
+
+// A text that a piece may begin with (a marker line of the settings),
+// measured once for a pass over many pieces. Every piece begins with an
+// empty text.
+class PieceMarker {
+public:
+    explicit PieceMarker(const char* text) : m_text(text) {}
+
+    bool Empty() const { return m_text.empty(); }
+    // The first byte decides for nearly every piece, before any comparison.
+    bool Begins(std::string_view piece) const
+    {
+        return m_text.empty() || (piece.size() >= m_text.size() && piece[0] == m_text[0] &&
+                                  std::memcmp(piece.data(), m_text.data(), m_text.size()) == 0);
+    }
+
+private:
+    std::string_view m_text;
+};
 
 // Hands out the pieces of a stream from its position on. The reads bypass
 // the stream's own buffer: they go to the stream's descriptor in blocks of

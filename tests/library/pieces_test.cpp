@@ -176,5 +176,32 @@ TEST_F(PiecesTest, WriterStopsAtTheFirstFailedWrite)
     EXPECT_TRUE(StreamFailed(file));
 }
 
+// A marker is found at the start of a piece only, whole, NUL bytes and all;
+// an empty one begins every piece, as a comparison of no bytes has it.
+TEST(PieceMarkerTest, BeginsOnlyWithTheWholeText)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* marker;
+        std::string piece;
+        bool begins;
+    } cases[] = {
+        {"-----BEGIN PGP", "-----BEGIN PGP MESSAGE-----\r\n", true},
+        {"-----BEGIN PGP", "-----BEGIN PGP", true},
+        {"-----BEGIN PGP", "-----BEGIN PG", false},
+        {"-----BEGIN PGP", "-----BEGIN PGX MESSAGE\n", false},
+        {"-----BEGIN PGP", "------BEGIN PGP\n", false},
+        {"-----BEGIN PGP", " -----BEGIN PGP\n", false},
+        {"-----BEGIN PGP", "-----BEGIN\0PGP\n"s, false},
+        {"-----BEGIN PGP", "", false},
+        {"", "any line\n", true},
+        {"", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.marker) + " / " + c.piece);
+        EXPECT_EQ(PieceMarker(c.marker).Begins(c.piece), c.begins);
+    }
+}
+
 }  // namespace
 }  // namespace pgpkw
