@@ -95,17 +95,30 @@ std::string UserIdOf(gpgme_ctx_t context, const char* fingerprint)
     return " \"" + EscapeSenderText(key->uids->uid) + "\"";
 }
 
+// GnuPG reports the secret part of a key on a line of its own, marked by the
+// secret bit; the other bits say what changed in that part.
 std::string ImportLine(gpgme_import_status_t import, gpgme_ctx_t keys)
 {
-    std::string key = "Key " + Fingerprint(import->fpr);
+    const bool secret = (import->status & GPGME_IMPORT_SECRET) != 0;
+    const unsigned changes = import->status & ~static_cast<unsigned>(GPGME_IMPORT_SECRET);
+    std::string key = "Key " + Fingerprint(import->fpr) + (secret ? " (secret key)" : "");
     if (import->result != 0)
         return key + " not added: " + ErrorText(import->result);
     std::string userId = UserIdOf(keys, import->fpr);
-    if (import->status & GPGME_IMPORT_NEW)
+    if (changes & GPGME_IMPORT_NEW)
         return key + " added:" + userId;
-    if (import->status != 0)
+    if (changes != 0)
         return key + " changed:" + userId;
     return key + " already on the key ring:" + userId;
+}
+
+// Secret keys come only with a file that holds them, and the user should
+// know that such a file was taken.
+std::string SecretKeysLine(gpgme_import_result_t result)
+{
+    return std::to_string(result->secret_read) + (result->secret_read == 1 ? " secret key" : " secret keys") +
+           " in the file: " + std::to_string(result->secret_imported) + " added, " +
+           std::to_string(result->secret_unchanged) + " already there.";
 }
 
 }  // namespace
@@ -196,6 +209,8 @@ int AddKeys(const std::string& path)
         answer.Line(std::to_string(considered) + (considered == 1 ? " key" : " keys") + " in the file: " +
                     std::to_string(result->imported) + " added, " + std::to_string(changed) + " changed, " +
                     std::to_string(result->unchanged) + " already there, " + std::to_string(notAdded) + " not added.");
+        if (result->secret_read > 0)
+            answer.Line(SecretKeysLine(result));
     }
     if (!answer.Send()) {
         SayFailure(std::string("cannot write the output: ") + std::strerror(errno));

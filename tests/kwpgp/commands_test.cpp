@@ -251,6 +251,29 @@ TEST_F(KeyAdd, SaysWhichKeysWereAddedOrAlreadyThere)
     EXPECT_TRUE(Contains(again.out, " already on the key ring: \"Greg Test <greg@example.org>\"\n")) << again.out;
 }
 
+// A key file from a mail may hold a secret key too. GnuPG adds it with the
+// public key, and the answer says so, once for each part; taking the same
+// file again changes nothing, and no line may say otherwise.
+TEST_F(KeyAdd, SaysWhenASecretKeyCameWithThePublicOne)
+{
+    e2e::GnupgHome sender{"kwpgp-sender", "no-auto-key-locate\n"};
+    sender.GenerateKey("Sam Sender <sam@example.org>", "", "sign");
+    std::string file = KeyFile(sender.Gpg({"--armor", "--export-secret-keys", "sam@example.org"}));
+
+    ProcessResult added = RunKwpgp({{"+bat", "-ka", file}, {}, {}, {}, {}, home.Home()});
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_TRUE(Contains(added.out, " added: \"Sam Sender <sam@example.org>\"\n")) << added.out;
+    EXPECT_TRUE(Contains(added.out, " (secret key) added: \"Sam Sender <sam@example.org>\"\n")) << added.out;
+    EXPECT_TRUE(Contains(added.out, "1 secret key in the file: 1 added, 0 already there.\n")) << added.out;
+
+    ProcessResult again = RunKwpgp({{"+bat", "-ka", file}, {}, {}, {}, {}, home.Home()});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_FALSE(Contains(again.out, "changed:")) << again.out;
+    EXPECT_TRUE(Contains(again.out, " (secret key) already on the key ring: \"Sam Sender <sam@example.org>\"\n"))
+        << again.out;
+    EXPECT_TRUE(Contains(again.out, "1 secret key in the file: 0 added, 1 already there.\n")) << again.out;
+}
+
 TEST_F(KeyAdd, AFileWithoutKeysOrNoFileFails)
 {
     ProcessResult empty = RunKwpgp({{"+bat", "-ka", KeyFile("no key here\n")}, {}, {}, {}, {}, home.Home()});
