@@ -34,9 +34,9 @@ bool InitGpgme(std::string& error);
 // one (none: it refuses), and armours its output.
 Context MakeContext(Passphrase* passphrase, std::string& error);
 
-// GPGME moves data between GnuPG and a data object in pieces of 4 KiB, a
-// system call and a poll each; a mail of some MiB takes thousands. Pieces
-// of this size (GPGME's largest) make it a few. Set before the data is used.
+// GPGME moves data between GnuPG and a data object in pieces of 4 KiB by
+// default, a read or write and a poll each; with larger pieces each call
+// takes what the pipe holds (64 KiB here). Set before the data is used.
 inline constexpr std::size_t kEnginePieceSize = 1024 * 1024;
 gpgme_error_t UseLargePieces(gpgme_data_t data);
 
