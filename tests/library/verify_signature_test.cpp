@@ -231,6 +231,16 @@ TEST_F(ScanVerdictTest, WorstVerdictOfALineStartWinsAndTheCallerGetsItCutAndClea
          {0}},
         {"a line after a long one", std::string(200, '-') + "\n" + kGood + "\n", kVerdictGood, kGood, {0}},
         {"last line without line feed", std::string("x\n") + kGood, kVerdictGood, kGood, {0}},
+        // PGP's messages echo a sender's bytes; none of them ends the
+        // messages or starts a line of its own.
+        {"a Ctrl-Z hides no line behind it",
+         std::string(kGood) + "\n\x1a\n" + kBad + "\n",
+         kVerdictBad,
+         kBad,
+         {MB_ICONEXCLAMATION}},
+        {"a Ctrl-Z inside a line", std::string("x\x1ay\n") + kNoKey + "\n", kVerdictNoKey, kNoKey, {MB_ICONEXCLAMATION}},
+        {"a lone CR starts no line", std::string("x\r") + kGood + "\n", kVerdictNone, "", {}},
+        {"a NUL starts no line", std::string("x\0", 2) + kGood + "\n", kVerdictNone, "", {}},
         {"empty", "", kVerdictNone, "", {}},
     };
     for (const Case& c : cases) {
