@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -180,6 +181,57 @@ TEST_F(EncryptFileTest, AnExistingOutputIsEmptiedFirst)
         EXPECT_EQ(ReadFile(output), kArmoured);
     }
     EXPECT_TRUE(win16::ShownBoxes().empty());
+}
+
+// A relative path is the host's, from its current folder; the launcher runs
+// in the library's folder, where the same name is another file. PGP must
+// read and write the files the host named.
+TEST_F(EncryptFileTest, RelativePathsNameTheHostsFiles)
+{
+    CurrentFolder folder(WorkDir());
+    ASSERT_TRUE(folder.Changed());
+    // Unique, as the library's folder is shared by every test.
+    const std::string name = "relative-" + std::to_string(::getpid());
+    const std::string inLibraryFolder = std::string(PGPKW_BIN_DIR) + "/" + name;
+    PgpCopiesInput();
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"relative output", input, name + ".asc"},
+        {"relative input", name + ".txt", output},
+        {"both relative", name + ".txt", name + ".asc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(WorkDir() + "/" + name + ".txt", "Dear Bob,\r\nthe plan stands.\r\n");
+        WriteFile(WorkDir() + "/" + name + ".asc", "An old draft.\n");
+        std::remove(output.c_str());
+        EXPECT_EQ(ENCRYPT_FILE(c.input.c_str(), c.output.c_str(), "alice", nullptr, 0), 1);
+        const std::string written = c.output[0] == '/' ? c.output : WorkDir() + "/" + c.output;
+        EXPECT_EQ(ReadFileIfPresent(written).value_or("(none)"), "Dear Bob,\r\nthe plan stands.\r\n");
+        EXPECT_FALSE(Exists(inLibraryFolder + ".asc")) << "PGP wrote into the library's folder";
+        std::remove((inLibraryFolder + ".asc").c_str());
+    }
+}
+
+// Without a current folder a relative path names no file: the file error,
+// PGP does not run, and the call fails.
+TEST_F(EncryptFileTest, RelativePathWithoutACurrentFolderFails)
+{
+    const std::string gone = WorkDir() + "/gone";
+    std::filesystem::create_directory(gone);
+    CurrentFolder folder(gone);
+    ASSERT_TRUE(folder.Changed());
+    std::filesystem::remove(gone);
+    ExpectReport();
+    EXPECT_EQ(ENCRYPT_FILE(input.c_str(), "message.asc", "alice", nullptr, 0), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("message.asc: ") + std::strerror(ENOENT) + "\n"});
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].message, kEncryptFailed);
+    EXPECT_TRUE(PgpRuns().empty());
 }
 
 // An output that can be appended to but not emptied: the file error, no PGP
