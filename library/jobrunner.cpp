@@ -59,7 +59,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <string>
 #include <string.h>
 #include <strings.h>
@@ -282,38 +281,16 @@ void BuildParameters(const char* jobPath, const char* passphrase, char (&paramet
         MessageBox(g_state.hostWindow, kPassPhraseTooLong, kBoxCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The host's relative paths are from its current folder; the launcher runs
-// in the library's, where the same name is another file. So they are handed
-// on whole; "nul" and an empty line stay as they are. False after the file
-// error when the current folder cannot be had.
-bool HostPath(const char* path, std::string& whole)
-{
-    if (path == nullptr || path[0] == '\0' || path[0] == '/' || std::strcmp(path, pgp::kNullDevice) == 0) {
-        whole = path != nullptr ? path : "";
-        return true;
-    }
-    std::error_code error;
-    whole = std::filesystem::absolute(path, error).string();
-    if (!error)
-        return true;
-    WarnFileError(path, error.value());
-    return false;
-}
-
 }  // namespace
 
 std::int16_t RunJob(WORD show, const char* options, const char* input, const char* output, const char* extra,
                     const char* passphrase, const char* capture)
 {
-    std::string wholeInput;
-    std::string wholeOutput;
-    if (!HostPath(input, wholeInput) || !HostPath(output, wholeOutput))
-        return kLauncherFailed;
     ScopedTempFile jobFile;  // removed when the run is over, whichever way it ends
     {
         StreamFile job;
         OpenTempStream(job, jobFile.Path(), "w", 512);
-        if (!WriteJobFile(job, options, wholeInput.c_str(), wholeOutput.c_str(), extra, capture)) {
+        if (!WriteJobFile(job, options, input, output, extra, capture)) {
             MessageBox(g_state.hostWindow, kCannotCreateJobFile, kBoxCaption, MB_OK | MB_ICONSTOP);
             return -3;
         }

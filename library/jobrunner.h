@@ -12,9 +12,7 @@ namespace pgpkw {
 // or the shell refused the launcher, -1 when the launcher or PGP was not
 // found or not started or the launcher failed or died without leaving a
 // status (its own message is then in the capture file, when there is one),
-// else PGP's status (0 is success). A relative input or output is the host's,
-// from its current folder, and reaches the launcher as a whole path; -1 after
-// the file error when that folder cannot be had.
+// else PGP's status (0 is success).
 std::int16_t RunJob(WORD show, const char* options, const char* input, const char* output, const char* extra,
                     const char* passphrase, const char* capture);
 

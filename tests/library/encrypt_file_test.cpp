@@ -203,17 +203,20 @@ TEST_F(EncryptFileTest, RelativePathsNameTheHostsFiles)
         {"relative output", input, name + ".asc"},
         {"relative input", name + ".txt", output},
         {"both relative", name + ".txt", name + ".asc"},
+        // The null device only in the library's own job lines.
+        {"an output called nul", input, "nul"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(WorkDir() + "/" + name + ".txt", "Dear Bob,\r\nthe plan stands.\r\n");
-        WriteFile(WorkDir() + "/" + name + ".asc", "An old draft.\n");
-        std::remove(output.c_str());
-        EXPECT_EQ(ENCRYPT_FILE(c.input.c_str(), c.output.c_str(), "alice", nullptr, 0), 1);
         const std::string written = c.output[0] == '/' ? c.output : WorkDir() + "/" + c.output;
+        WriteFile(WorkDir() + "/" + name + ".txt", "Dear Bob,\r\nthe plan stands.\r\n");
+        std::remove(output.c_str());
+        WriteFile(written, "An old draft.\n");
+        EXPECT_EQ(ENCRYPT_FILE(c.input.c_str(), c.output.c_str(), "alice", nullptr, 0), 1);
         EXPECT_EQ(ReadFileIfPresent(written).value_or("(none)"), "Dear Bob,\r\nthe plan stands.\r\n");
         EXPECT_FALSE(Exists(inLibraryFolder + ".asc")) << "PGP wrote into the library's folder";
         std::remove((inLibraryFolder + ".asc").c_str());
+        std::remove(written.c_str());
     }
 }
 
@@ -226,11 +229,9 @@ TEST_F(EncryptFileTest, RelativePathWithoutACurrentFolderFails)
     CurrentFolder folder(gone);
     ASSERT_TRUE(folder.Changed());
     std::filesystem::remove(gone);
-    ExpectReport();
     EXPECT_EQ(ENCRYPT_FILE(input.c_str(), "message.asc", "alice", nullptr, 0), 0);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("message.asc: ") + std::strerror(ENOENT) + "\n"});
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].message, kEncryptFailed);
+    EXPECT_TRUE(win16::ShownDialogs().empty());
     EXPECT_TRUE(PgpRuns().empty());
 }
 

@@ -429,12 +429,10 @@ TEST_F(StandInLauncherTest, SixCrLfLinesAndOnlyTheJobNameOnTheCommandLine)
 {
     win16::test::SetCurrentTaskId(615);
     ASSERT_EQ(
-        RunJob(SW_SHOWMINNOACTIVE, "+bat -feas", "/mail/in.txt", "/mail/out.asc", "\"First Last\" 0x1234", "pass word",
-               "capture"),
+        RunJob(SW_SHOWMINNOACTIVE, "+bat -feas", "in.txt", "out.asc", "\"First Last\" 0x1234", "pass word", "capture"),
         0);
-    EXPECT_EQ(Out("job-as-written"),
-              std::string(FAKEPGP_PATH) +
-                  "\r\n+bat -feas\r\n/mail/in.txt\r\n/mail/out.asc\r\n\"First Last\" 0x1234\r\ncapture\r\n");
+    EXPECT_EQ(Out("job-as-written"), std::string(FAKEPGP_PATH) +
+                                         "\r\n+bat -feas\r\nin.txt\r\nout.asc\r\n\"First Last\" 0x1234\r\ncapture\r\n");
     EXPECT_EQ(Out("arguments"), "1\nKW000615\n");
     EXPECT_EQ(Out("channel"), "\"pass word\"");
     const std::string environment = Out("environment");

@@ -151,6 +151,22 @@ TEST_F(VerifySignatureTest, PgpReadsTheMessageAndItsTextIsThrownAway)
     EXPECT_NE(::stat(PGPKW_BIN_DIR "/nul", &status), 0);
 }
 
+// A relative message is the host's, from its current folder, where PGP must
+// read it too, and not a file of that name in the library's folder.
+TEST_F(VerifySignatureTest, RelativeMessageIsTheHostsFile)
+{
+    CurrentFolder folder(WorkDir());
+    ASSERT_TRUE(folder.Changed());
+    KeepJobFiles();
+    PgpWritesErr(std::string(kGood) + "\n");
+    EXPECT_EQ(VERIFY_SIGNATURE("signed.txt", nullptr), 1);
+    std::vector<std::vector<std::string>> jobs = JobFiles();
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(jobs[0].size(), 6u);
+    EXPECT_EQ(jobs[0][2], input);
+    EXPECT_TRUE(win16::ShownDialogs().empty());
+}
+
 class ScanVerdictTest : public LibraryFixture {
 protected:
     struct Scan {
