@@ -83,8 +83,8 @@ std::int16_t RunFilterJob(const char* options, const char* input, const char* ou
         return 0;
     ScopedTempFile capture;
     const std::string extra = ExtraArguments(recipients);
-    std::int16_t status = RunJob(pgp::kShowMinNoActive, options, wholeInput.c_str(), wholeOutput.c_str(),
-                                 extra.c_str(), passphrase, capture.Path());
+    std::int16_t status = RunJob(pgp::kShowMinNoActive, options, wholeInput.c_str(), wholeOutput.c_str(), extra.c_str(),
+                                 passphrase, capture.Path());
     if (status == 0 && FileExists(wholeOutput.c_str()))
         return 1;
     ShowReport(failureMessage, capture.Path(), g_state.hostWindow);
