@@ -18,11 +18,11 @@ struct VerdictTexts {
     const char* noKey;
 };
 
-// The lines as a text-mode stream gives them: the data ends at a Ctrl-Z, and
-// CR LF arrives as LF.
-inline std::string AsText(const std::string& bytes)
+// The lines of the capture file: every byte counts, a Ctrl-Z too (PGP's
+// messages echo a sender's bytes), and a CR in front of a line feed is part
+// of its line's end.
+inline std::string AsText(const std::string& data)
 {
-    const std::string data = bytes.substr(0, bytes.find('\x1a'));
     std::string text;
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')

@@ -17,6 +17,7 @@
 #include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
+#include "hostpath.h"
 #include "jobrunner.h"
 #include "pgpcommands.h"
 #include "pieces.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace pgpkw {
@@ -317,14 +319,20 @@ bool TakePgpOutput(StreamFile& output, const Prefix& prefix, off_t outputEnd, co
 
 using namespace pgpkw;
 
-std::int16_t DECRYPT_FILE(LPCSTR inputPath, LPCSTR outputPath, LPCSTR passphrase)
+std::int16_t DECRYPT_FILE(LPCSTR hostInput, LPCSTR hostOutput, LPCSTR passphrase)
 {
-    if (!AcceptTexts({{"Input file name", inputPath, TextRule::Path},
-                      {"Output file name", outputPath, TextRule::Path},
+    if (!AcceptTexts({{"Input file name", hostInput, TextRule::Path},
+                      {"Output file name", hostOutput, TextRule::Path},
                       PgpPathText(),
                       TempDirectoryText()},
                      g_state.hostWindow))
         return 0;
+    std::string wholeInput;
+    std::string wholeOutput;
+    if (!WholeHostPath(hostInput, wholeInput) || !WholeHostPath(hostOutput, wholeOutput))
+        return 0;
+    const char* inputPath = wholeInput.c_str();
+    const char* outputPath = wholeOutput.c_str();
     if (RefuseOutputOnInput(inputPath, outputPath))
         return 0;
     Prefix prefix;

@@ -4,6 +4,7 @@
 #include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
+#include "hostpath.h"
 #include "jobrunner.h"
 #include "pgpcommands.h"
 #include "report.h"
@@ -74,16 +75,20 @@ std::int16_t RunFilterJob(const char* options, const char* input, const char* ou
                       TempDirectoryText()},
                      g_state.hostWindow))
         return 0;
-    if (RefuseOutputOnInput(input, output) || !EmptyOutput(output))
+    std::string wholeInput;
+    std::string wholeOutput;
+    if (!WholeHostPath(input, wholeInput) || !WholeHostPath(output, wholeOutput))
+        return 0;
+    if (RefuseOutputOnInput(wholeInput.c_str(), wholeOutput.c_str()) || !EmptyOutput(wholeOutput.c_str()))
         return 0;
     ScopedTempFile capture;
     const std::string extra = ExtraArguments(recipients);
-    std::int16_t status =
-        RunJob(pgp::kShowMinNoActive, options, input, output, extra.c_str(), passphrase, capture.Path());
-    if (status == 0 && FileExists(output))
+    std::int16_t status = RunJob(pgp::kShowMinNoActive, options, wholeInput.c_str(), wholeOutput.c_str(), extra.c_str(),
+                                 passphrase, capture.Path());
+    if (status == 0 && FileExists(wholeOutput.c_str()))
         return 1;
     ShowReport(failureMessage, capture.Path(), g_state.hostWindow);
-    std::remove(output);
+    std::remove(wholeOutput.c_str());
     return 0;
 }
 

@@ -109,9 +109,9 @@ int SkipToMarker(StreamFile& file, const char* marker, int keepPosition);
 // room for two more characters. Null is passed through.
 char* QuoteIfSpaced(char* buffer);
 
-// The text of a file as it is loaded into an edit box: a lone line feed is
-// taken as a CR LF line end first, as the same text would have had on DOS,
-// then StripControlChars cleans it. `text` has `length` bytes and room for
+// The text of a file as it is loaded into an edit box: NUL bytes go, a lone
+// line feed is taken as a CR LF line end, as the same text would have had on
+// DOS, then StripControlChars cleans it. `text` has `length` bytes and room for
 // twice as many plus one; the result is NUL-terminated in place.
 char* PrepareEditText(char* text, std::size_t length);
 

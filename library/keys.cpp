@@ -118,18 +118,27 @@ void CheckForKey(HWND dialog)
 }
 
 // The key file receives exactly the box's text, without a terminator. One
-// that does not open is passed over: PGP then says what it found.
-void WriteKeyFile(HWND dialog, const char* keyPath)
+// that does not open is passed over: PGP then says what it found. One that
+// is not written whole would hand PGP the front of the block, the keys
+// without what stands behind them (a revocation, say): false after the file
+// error then.
+bool WriteKeyFile(HWND dialog, const char* keyPath)
 {
     TextBuffer text = BoxText(dialog);
     if (!text.data)
-        return;
+        return true;
+    bool whole = true;
     HFILE file = OpenTempHandle(keyPath, O_WRONLY | O_TRUNC);
     if (file != HFILE_ERROR) {
-        _lwrite(file, text.data, lstrlen(text.data));
+        LONG length = lstrlen(text.data);
+        if (_lwrite(file, text.data, length) != length) {
+            WarnFileError(keyPath);
+            whole = false;
+        }
         _lclose(file);
     }
     ReleaseTextBuffer(text);
+    return whole;
 }
 
 void AddKeyToRing(HWND dialog)
@@ -142,7 +151,10 @@ void AddKeyToRing(HWND dialog)
     // Declared in this order so that the key file goes first, then the result.
     ScopedTempFile result;
     ScopedTempFile key;
-    WriteKeyFile(dialog, key.Path());
+    if (!WriteKeyFile(dialog, key.Path())) {
+        SetFocus(GetDlgItem(dialog, kKeyText));
+        return;
+    }
     // Quoted when the temp folder's name holds a blank: cut there, PGP would
     // read the keys of whatever file stands at the first part of the path.
     char keyArgument[sizeof "\"\"" + 260] = {};

@@ -124,7 +124,10 @@ char* MakeTempFile(const char* directory, PathBuffer out)
 
 int OpenTempFile(const char* path, int flags)
 {
-    int fd = ::open(path, (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NOFOLLOW | O_CLOEXEC);
+    // O_NONBLOCK until the check: opening a FIFO that took the file's place
+    // would otherwise wait for its other end, for ever.
+    const int openFlags = (flags & ~(O_CREAT | O_EXCL | O_TRUNC | O_NONBLOCK)) | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path, openFlags | O_NONBLOCK);
     if (fd < 0)
         return -1;
     struct stat status;
@@ -133,6 +136,8 @@ int OpenTempFile(const char* path, int flags)
         error = errno;
     else if (!StillOurs(path, status))
         error = EPERM;
+    else if (::fcntl(fd, F_SETFL, openFlags & ~O_ACCMODE) != 0)
+        error = errno;
     else if ((flags & O_TRUNC) != 0 && ::ftruncate(fd, 0) != 0)
         error = errno;
     if (error != 0) {

@@ -2,6 +2,7 @@
 // a text that holds a blank so that it reaches PGP as one argument.
 #include "helpers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pgpkw {
@@ -45,6 +46,10 @@ char* StripControlChars(char* text)
 
 char* PrepareEditText(char* text, std::size_t length)
 {
+    // NUL bytes go first, as the control characters they are: left in, the
+    // first would end the text, and whatever stood behind it (PGP's
+    // messages echo a sender's bytes) would never be shown.
+    length = static_cast<std::size_t>(std::remove(text, text + length, '\0') - text);
     std::size_t loneLineFeeds = 0;
     for (std::size_t i = 0; i < length; ++i)
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))

@@ -84,8 +84,12 @@ FoundVerdict FindVerdict(const char* capturePath)
     char piece[kCapturePieceSize] = {};
     bool beginsLine = true;
 
+    // Binary: PGP's messages echo a sender's bytes, and a Ctrl-Z among them
+    // must not end them (a text-mode stream would, hiding every line
+    // behind it, a BAD one too). A CR in front of a line feed only ends up
+    // at the end of its piece, where it is cleaned off the verdict line.
     StreamFile capture;
-    OpenTempStream(capture, capturePath, "r", 4096);
+    OpenTempStream(capture, capturePath, "rb", 4096);
     // A last line without a line feed is still looked at: fgets hands it over
     // together with the end of the file.
     while (!StreamFailed(capture) && ReadCapturePiece(capture, piece)) {

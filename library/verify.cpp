@@ -4,6 +4,7 @@
 #include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
+#include "hostpath.h"
 #include "jobrunner.h"
 #include "pgpcommands.h"
 #include "report.h"
@@ -11,6 +12,7 @@
 #include "verdict.h"
 
 #include <cstdio>
+#include <string>
 
 namespace pgpkw {
 
@@ -43,10 +45,12 @@ std::int16_t VERIFY_SIGNATURE(LPCSTR input, LPSTR verdictLine)
     if (!AcceptTexts({{"Input file name", input, TextRule::Path}, PgpPathText(), TempDirectoryText()},
                      g_state.hostWindow))
         return 0;
-    if (!MessageReadable(input))
+    std::string wholeInput;
+    if (!WholeHostPath(input, wholeInput) || !MessageReadable(wholeInput.c_str()))
         return 0;
     ScopedTempFile capture;
-    std::int16_t status = RunJob(pgp::kShowMinNoActive, pgp::kFilter, input, pgp::kNullDevice, "", "", capture.Path());
+    std::int16_t status =
+        RunJob(pgp::kShowMinNoActive, pgp::kFilter, wholeInput.c_str(), pgp::kNullDevice, "", "", capture.Path());
     // Statuses 0 and 1 both carry PGP's verdict; anything else is a failed
     // run, and the caller's buffer is left as it was.
     if (status < 0 || status > 1) {

@@ -148,6 +148,16 @@ TEST_F(DecryptFileTest, VerdictsBeepReportAndAdvise)
          {MB_ICONEXCLAMATION, MB_ICONEXCLAMATION},
          std::string(kGood) + "\r\n" + kBad,
          Advisory(kBad)},
+        {"a Ctrl-Z in PGP's messages hides no line behind it",
+         std::string(kGood) + "\n\x1a\n" + kBad + "\n",
+         {MB_ICONEXCLAMATION, MB_ICONEXCLAMATION},
+         std::string(kGood) + "\r\n\r\n" + kBad,
+         Advisory(kBad)},
+        {"a NUL in PGP's messages hides nothing in the report",
+         std::string(kGood) + std::string("\0\n", 2) + kBad + "\n",
+         {MB_ICONEXCLAMATION, MB_ICONEXCLAMATION},
+         std::string(kGood) + "\r\n" + kBad,
+         Advisory(kBad)},
         {"a forged good line in a continuation piece",
          std::string(82, ' ') + kGood + "\n" + kNoKey + "\n",
          {MB_ICONEXCLAMATION},
@@ -542,6 +552,24 @@ TEST_F(DecryptFileTest, RunThatDidNotTakePlaceLeavesACopy)
 // An output that names the input file, by its own path, a second hard link
 // or a symbolic link, is refused before anything is opened for writing: the
 // message stays whole. Another file with the same text is not the input.
+// A relative output is the host's, from its current folder: PGP's output
+// goes there, not to a file of that name in the library's folder, with the
+// good advisory over nothing in the host's.
+TEST_F(DecryptFileTest, RelativeOutputNamesTheHostsFile)
+{
+    CurrentFolder folder(WorkDir());
+    ASSERT_TRUE(folder.Changed());
+    // Unique, as the library's folder is shared by every test.
+    const std::string name = "relative-" + std::to_string(::getpid()) + ".txt";
+    const std::string inLibraryFolder = std::string(PGPKW_BIN_DIR) + "/" + name;
+    PgpDecryptsWithGoodSignature();
+    WriteFile(input, "prefix\n" + Block("\n"));
+    EXPECT_EQ(DECRYPT_FILE(input.c_str(), name.c_str(), "pass phrase"), 1);
+    EXPECT_EQ(ReadFile(WorkDir() + "/" + name), "prefix\n" + std::string(kPlain) + Advisory(kGood));
+    EXPECT_FALSE(std::filesystem::exists(inLibraryFolder)) << "the plain text went to the library's folder";
+    std::filesystem::remove(inLibraryFolder);
+}
+
 TEST_F(DecryptFileTest, AnOutputThatIsTheInputIsRefused)
 {
     const std::string message = "prefix\n" + Block("\n") + "trailer\n";

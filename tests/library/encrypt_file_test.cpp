@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -180,6 +181,58 @@ TEST_F(EncryptFileTest, AnExistingOutputIsEmptiedFirst)
         EXPECT_EQ(ReadFile(output), kArmoured);
     }
     EXPECT_TRUE(win16::ShownBoxes().empty());
+}
+
+// A relative path is the host's, from its current folder; the launcher runs
+// in the library's folder, where the same name is another file. PGP must
+// read and write the files the host named.
+TEST_F(EncryptFileTest, RelativePathsNameTheHostsFiles)
+{
+    CurrentFolder folder(WorkDir());
+    ASSERT_TRUE(folder.Changed());
+    // Unique, as the library's folder is shared by every test.
+    const std::string name = "relative-" + std::to_string(::getpid());
+    const std::string inLibraryFolder = std::string(PGPKW_BIN_DIR) + "/" + name;
+    PgpCopiesInput();
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"relative output", input, name + ".asc"},
+        {"relative input", name + ".txt", output},
+        {"both relative", name + ".txt", name + ".asc"},
+        // The null device only in the library's own job lines.
+        {"an output called nul", input, "nul"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string written = c.output[0] == '/' ? c.output : WorkDir() + "/" + c.output;
+        WriteFile(WorkDir() + "/" + name + ".txt", "Dear Bob,\r\nthe plan stands.\r\n");
+        std::remove(output.c_str());
+        WriteFile(written, "An old draft.\n");
+        EXPECT_EQ(ENCRYPT_FILE(c.input.c_str(), c.output.c_str(), "alice", nullptr, 0), 1);
+        EXPECT_EQ(ReadFileIfPresent(written).value_or("(none)"), "Dear Bob,\r\nthe plan stands.\r\n");
+        EXPECT_FALSE(Exists(inLibraryFolder + ".asc")) << "PGP wrote into the library's folder";
+        std::remove((inLibraryFolder + ".asc").c_str());
+        std::remove(written.c_str());
+    }
+}
+
+// Without a current folder a relative path names no file: the file error,
+// PGP does not run, and the call fails.
+TEST_F(EncryptFileTest, RelativePathWithoutACurrentFolderFails)
+{
+    const std::string gone = WorkDir() + "/gone";
+    std::filesystem::create_directory(gone);
+    CurrentFolder folder(gone);
+    ASSERT_TRUE(folder.Changed());
+    std::filesystem::remove(gone);
+    EXPECT_EQ(ENCRYPT_FILE(input.c_str(), "message.asc", "alice", nullptr, 0), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("message.asc: ") + std::strerror(ENOENT) + "\n"});
+    EXPECT_TRUE(win16::ShownDialogs().empty());
+    EXPECT_TRUE(PgpRuns().empty());
 }
 
 // An output that can be appended to but not emptied: the file error, no PGP

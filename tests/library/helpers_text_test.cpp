@@ -87,6 +87,10 @@ TEST(PrepareEditText, Table)
         {"LFs before text", "\n\n\nx", "\r\n\r\n\r\nx"},
         {"CR alone still goes", "a\rb\n", "ab"},
         {"tabs go", "a\tb\nc", "ab\r\nc"},
+        // PGP's messages echo a sender's bytes: a NUL among them goes as
+        // every control character does, and hides nothing behind it.
+        {"a NUL goes", std::string("a\0b\nc\0", 6), "ab\r\nc"},
+        {"NULs before a line end", std::string("a\0\0\nb", 5), "a\r\nb"},
         {"empty", "", ""},
     };
     for (const StripCase& row : cases) {

@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
@@ -73,6 +77,51 @@ private:
     gid_t m_gid = 0;
 };
 
+// While it lives, a library call that blocks on opening the FIFO named in
+// the file `pathFile` is set free again now and then, by a writer that opens
+// it and goes: the test then fails instead of hanging.
+class FifoWatch {
+public:
+    explicit FifoWatch(std::string pathFile) : m_pathFile(std::move(pathFile)), m_thread([this] { Watch(); }) {}
+    FifoWatch(const FifoWatch&) = delete;
+    FifoWatch& operator=(const FifoWatch&) = delete;
+    ~FifoWatch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    // Whether a call was found blocked on the FIFO.
+    bool Blocked() const { return m_blocked; }
+
+private:
+    void Watch()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_wake.wait_for(lock, std::chrono::seconds(2), [this] { return m_done; })) {
+            std::string fifo = ReadFileIfPresent(m_pathFile).value_or("");
+            if (!fifo.empty() && fifo.back() == '\n')
+                fifo.pop_back();
+            // Opens only while a reader waits on it.
+            int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                m_blocked = true;
+                ::close(fd);
+            }
+        }
+    }
+
+    std::string m_pathFile;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::atomic<bool> m_blocked{false};
+    std::thread m_thread;
+};
+
 // In the words of the settings' defaults, which the fixture keeps.
 constexpr char kBadLine[] = "WARNING: Bad signature, doesn't match file contents!\n";
 constexpr char kForgedGood[] = "Good signature from user \"Mallory <m@example.org>\".\n";
@@ -115,8 +164,11 @@ protected:
     // `replacement` makes of "$f".
     void SwapWhilePgpRuns(const std::string& which, const std::string& replacement)
     {
-        env.Set("FAKEPGP_RUN", "export f=" + which + "; " + user->As("rm -f \"$f\" && " + replacement));
+        env.Set("FAKEPGP_RUN", "export f=" + which + "; echo \"$f\" > " + SwappedPathFile() + "; " +
+                                   user->As("rm -f \"$f\" && " + replacement));
     }
+    // Where the run notes the path that it swapped.
+    std::string SwappedPathFile() { return WorkDir() + "/swapped"; }
 
     std::optional<SecondUser> user;
     std::string message;
@@ -137,6 +189,9 @@ TEST_F(SwappedTempFileTest, BadVerdictStaysBadAndTheUsersFileStaysWhole)
     const Case cases[] = {
         {"capture: the other user's file", capture, "printf \"Good signature from x\\n\" > \"$f\""},
         {"capture: a link to the user's file", capture, "ln -s " + precious + " \"$f\""},
+        // Opening a FIFO waits for its other end: the host would hang.
+        {"capture: a FIFO", capture, "mkfifo \"$f\""},
+        {"job file: a FIFO", job, "mkfifo \"$f\""},
         {"job file: a link to the user's file", job, "ln -s " + precious + " \"$f\""},
         {"job file: deleted", job, "true"},
     };
@@ -147,7 +202,11 @@ TEST_F(SwappedTempFileTest, BadVerdictStaysBadAndTheUsersFileStaysWhole)
         reports.clear();
         ExpectReport();
         char verdict[82] = "unchanged";
-        EXPECT_NE(VERIFY_SIGNATURE(message.c_str(), verdict), 1) << verdict;
+        {
+            FifoWatch watch(SwappedPathFile());
+            EXPECT_NE(VERIFY_SIGNATURE(message.c_str(), verdict), 1) << verdict;
+            EXPECT_FALSE(watch.Blocked()) << "the library waited on a FIFO";
+        }
         EXPECT_EQ(std::string(verdict).find("Good"), std::string::npos) << verdict;
         EXPECT_EQ(ReadFile(precious), kForgedGood) << "the user's file was changed";
         for (const ReportSeen& report : reports)

@@ -3,6 +3,7 @@
 // through the real launcher and the stand-in PGP.
 #include "pgpkw/exports.h"
 #include "pgpkw/keydialog.h"
+#include "library/support/file_faults.h"
 #include "library/support/operations_fixture.h"
 #include "win16/testctl.h"
 
@@ -404,6 +405,32 @@ TEST_F(KeyManagementTest, AddKeyToRingHandsPgpExactlyTheBoxsText)
 // The key file's path is one argument of PGP's also in a temp folder whose
 // name holds a blank: cut at the blank, PGP 2 would add the keys of a file
 // that anybody may have put at the first part ("/tmp/my" of "/tmp/my temp").
+// A key file that is not written whole would hand PGP the front of the
+// block: the keys without what stands behind them (a revocation, say). The
+// file error, and PGP does not run.
+TEST_F(KeyManagementTest, KeyFileThatCannotBeWrittenWholeRunsNoPgp)
+{
+    win16::test::SetCurrentTaskId(615);
+    const std::string keyFile = TempPath("KWa00615");
+    std::string signatures;
+    for (int i = 0; i < 2000; ++i)
+        signatures += "iQCVAwUQMYf1rDaHcfUBAQHrZAP/Vd2rS6kQn4t0zQ2mM1x8p" + std::to_string(i) + "\n";
+    std::string path = Message(KeyBlock("\n", signatures));
+    HWND focusAfter = 0;
+    HWND keyBox = 0;
+    Manage(path.c_str(), [&](win16::DialogDriver& dialog) {
+        keyBox = dialog.Item(kKeyText);
+        // The job file and the record fit, the key file does not.
+        FileSizeLimit limit(32 * 1024);
+        dialog.Click(kKeyAddButton);
+        focusAfter = dialog.Focus();
+    });
+    EXPECT_TRUE(PgpRuns().empty()) << "PGP ran on the front of the key block";
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{keyFile + ": " + std::strerror(EFBIG) + "\n"});
+    EXPECT_EQ(win16::ShownDialogs().size(), 1u) << "a report was shown";
+    EXPECT_EQ(focusAfter, keyBox);
+}
+
 TEST_F(KeyManagementTest, AKeyFileInATempFolderWithABlankIsOneArgument)
 {
     const std::string spaced = TempPath("my temp");

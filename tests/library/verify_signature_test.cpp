@@ -151,6 +151,22 @@ TEST_F(VerifySignatureTest, PgpReadsTheMessageAndItsTextIsThrownAway)
     EXPECT_NE(::stat(PGPKW_BIN_DIR "/nul", &status), 0);
 }
 
+// A relative message is the host's, from its current folder, where PGP must
+// read it too, and not a file of that name in the library's folder.
+TEST_F(VerifySignatureTest, RelativeMessageIsTheHostsFile)
+{
+    CurrentFolder folder(WorkDir());
+    ASSERT_TRUE(folder.Changed());
+    KeepJobFiles();
+    PgpWritesErr(std::string(kGood) + "\n");
+    EXPECT_EQ(VERIFY_SIGNATURE("signed.txt", nullptr), 1);
+    std::vector<std::vector<std::string>> jobs = JobFiles();
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(jobs[0].size(), 6u);
+    EXPECT_EQ(jobs[0][2], input);
+    EXPECT_TRUE(win16::ShownDialogs().empty());
+}
+
 class ScanVerdictTest : public LibraryFixture {
 protected:
     struct Scan {
@@ -231,6 +247,20 @@ TEST_F(ScanVerdictTest, WorstVerdictOfALineStartWinsAndTheCallerGetsItCutAndClea
          {0}},
         {"a line after a long one", std::string(200, '-') + "\n" + kGood + "\n", kVerdictGood, kGood, {0}},
         {"last line without line feed", std::string("x\n") + kGood, kVerdictGood, kGood, {0}},
+        // PGP's messages echo a sender's bytes; none of them ends the
+        // messages or starts a line of its own.
+        {"a Ctrl-Z hides no line behind it",
+         std::string(kGood) + "\n\x1a\n" + kBad + "\n",
+         kVerdictBad,
+         kBad,
+         {MB_ICONEXCLAMATION}},
+        {"a Ctrl-Z inside a line",
+         std::string("x\x1ay\n") + kNoKey + "\n",
+         kVerdictNoKey,
+         kNoKey,
+         {MB_ICONEXCLAMATION}},
+        {"a lone CR starts no line", std::string("x\r") + kGood + "\n", kVerdictNone, "", {}},
+        {"a NUL starts no line", std::string("x\0", 2) + kGood + "\n", kVerdictNone, "", {}},
         {"empty", "", kVerdictNone, "", {}},
     };
     for (const Case& c : cases) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,29 @@ private:
     std::string m_directory;
     std::string m_path;
     HINSTANCE m_instance = 0;
+};
+
+// The host's current folder for the guard's life.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::string& folder)
+    {
+        if (::getcwd(m_saved, sizeof m_saved) != nullptr && ::chdir(folder.c_str()) == 0)
+            m_changed = true;
+    }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+    ~CurrentFolder()
+    {
+        if (m_changed) {
+            EXPECT_EQ(::chdir(m_saved), 0) << "the current folder could not be restored";
+        }
+    }
+    bool Changed() const { return m_changed; }
+
+private:
+    char m_saved[4096] = {};
+    bool m_changed = false;
 };
 
 class LibraryFixture : public ::testing::Test {
