@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace kwhost {
 
@@ -200,6 +201,13 @@ std::string CheckStreams(const Request& request)
         return "destroy: FILE cannot be standard input (-); a file named - is ./-";
     if (request.command == Command::Verify && fcntl(request.verdictFd, F_GETFD) < 0)
         return "verify: --verdict-fd: descriptor " + std::to_string(request.verdictFd) + " is not open";
+    // Checked before kwhost puts /dev/null on the closed standard streams.
+    if (NeedsPassphrase(request.command) && request.passphraseFd && fcntl(*request.passphraseFd, F_GETFD) < 0)
+        return "--passphrase-fd: descriptor " + std::to_string(*request.passphraseFd) + " is not open";
+    if (request.input == kStandardStream && fcntl(STDIN_FILENO, F_GETFD) < 0)
+        return "standard input is closed, so - cannot be read";
+    if (request.output == kStandardStream && fcntl(STDOUT_FILENO, F_GETFD) < 0)
+        return "standard output is closed, so - cannot be written";
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "operations.h"
 #include "passphrase.h"
 #include "pgpkwmodule.h"
+#include "standins.h"
 #include "stopsignals.h"
 
 #include <cerrno>
@@ -55,6 +56,11 @@ int Run(const kwhost::Request& request)
     kwhost::Passphrase passphrase;
     if (std::string error = ObtainPassphrase(request, passphrase); !error.empty())
         return Fail(kwhost::kExitUsage, error);
+    // Read while a stop signal still ends kwhost (the stand-in files go with
+    // it): a standard input that never ends cannot hold up a stop.
+    kwhost::OperationFiles files;
+    if (std::string error = files.Take(request); !error.empty())
+        return Fail(kwhost::kExitUsage, error);
 
     // From here on a stop signal ends the run, not the process.
     kwhost::StopOnSignals stopSignals;
@@ -77,7 +83,7 @@ int Run(const kwhost::Request& request)
     // A stop asked for before the operation: nothing is started.
     if (kwhost::StopOnSignals::Signal() != 0)
         return kwhost::kExitUsage;
-    return kwhost::RunOperation(request, pgpkw.Exports(), passphrase);
+    return kwhost::RunOperation(request, files, pgpkw.Exports(), passphrase);
 }
 
 }  // namespace
@@ -87,5 +93,7 @@ int main(int argc, char** argv)
     kwhost::ParseOutcome parsed = kwhost::ParseCommandLine(argc, argv);
     if (!parsed.request)
         return parsed.exitCode;
+    if (std::string error = kwhost::OpenClosedStandardStreams(); !error.empty())
+        return Fail(kwhost::kExitUsage, error);
     return kwhost::ExitStatus(Run(*parsed.request));
 }

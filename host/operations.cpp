@@ -4,9 +4,10 @@
 
 #include "pgpkw/keydialog.h"
 #include "pgpkw/reportdialog.h"
-#include "standins.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -66,8 +67,12 @@ int Verify(const Request& request, const PgpkwExports& library)
     std::int16_t result = library.verifySignature(request.input.c_str(), verdictLine);
     // Behind the boxes of the run, which the headless UI has written already.
     std::fflush(stderr);
-    if (verdictLine[0] != '\0')
-        dprintf(request.verdictFd, "%s\n", verdictLine);
+    // A verdict that does not reach its reader is no result.
+    if (verdictLine[0] != '\0' && dprintf(request.verdictFd, "%s\n", verdictLine) < 0) {
+        std::fprintf(stderr, "kwhost: cannot write the verdict line to descriptor %d: %s\n", request.verdictFd,
+                     std::strerror(errno));
+        return 1;
+    }
     switch (result) {
     case 1:
         return 0;
@@ -180,28 +185,32 @@ int DeliverResult(const Request& request, const std::string& input, const StandI
 
 }  // namespace
 
-int RunOperation(const Request& request, const PgpkwExports& library, Passphrase& passphrase)
+std::string OperationFiles::Take(const Request& request)
 {
-    Request files = request;
-    StandInFile input;
-    StandInFile output;
+    m_files = request;
     if (request.input == kStandardStream) {
-        std::string error = input.Create();
+        std::string error = m_input.Create();
         if (error.empty())
-            error = input.FillFrom(STDIN_FILENO);
+            error = m_input.FillFrom(STDIN_FILENO);
         if (!error.empty())
-            return Fail(kExitUsage, error);
-        files.input = input.Path();
+            return error;
+        m_files.input = m_input.Path();
     }
     if (request.output == kStandardStream) {
-        if (std::string error = output.Create(); !error.empty())
-            return Fail(kExitUsage, error);
-        files.output = output.Path();
+        if (std::string error = m_output.Create(); !error.empty())
+            return error;
+        m_files.output = m_output.Path();
     }
-    int status = Run(files, library, passphrase);
+    return {};
+}
+
+int RunOperation(const Request& request, const OperationFiles& files, const PgpkwExports& library,
+                 Passphrase& passphrase)
+{
+    int status = Run(files.Files(), library, passphrase);
     if (request.output != kStandardStream)
         return status;
-    return DeliverResult(request, files.input, output, status);
+    return DeliverResult(request, files.Files().input, files.Output(), status);
 }
 
 }  // namespace kwhost

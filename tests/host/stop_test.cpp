@@ -30,9 +30,11 @@ namespace {
 class BackgroundKwhost {
 public:
     // `directory`: kwhost's working directory when not empty; `fd3`: a file
-    // to read on descriptor 3 when not empty.
+    // to read on descriptor 3 when not empty; `input`: the descriptor that
+    // becomes standard input when not -1 (else /dev/null).
     BackgroundKwhost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                     const std::string& errorFile, const std::string& directory = {}, const std::string& fd3 = {})
+                     const std::string& errorFile, const std::string& directory = {}, const std::string& fd3 = {},
+                     int input = -1)
     {
         std::vector<std::string> argv = {PGPKW_BIN_DIR "/kwhost"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -48,7 +50,10 @@ public:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (input >= 0)
+            posix_spawn_file_actions_adddup2(&actions, input, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (!fd3.empty())
@@ -184,6 +189,36 @@ TEST_P(Stop, EndsTheRunLeavingNothingBehind)
         << ReadFile(errors);
     EXPECT_FALSE(FileExists(output)) << "an output was claimed";
     EXPECT_EQ(MembersLeft(launcher), std::vector<pid_t>{}) << "the launcher's group lives on";
+}
+
+// Standard input as IN is read before a stop signal only asks the run to
+// end, so a stream that never ends cannot hold kwhost up: it ends by the
+// signal at once, PGP never runs, and its stand-in file goes with it.
+TEST_P(Stop, EndsWhileItReadsStandardInput)
+{
+    const int signal = GetParam();
+    const std::string temp = Root() + "/temp";
+    int feed[2];
+    ASSERT_EQ(::pipe2(feed, O_CLOEXEC), 0);
+    BackgroundKwhost kwhost({"--ui", "headless", "encrypt", "-", Work("out.asc"), "--to", "alice"}, Environment(),
+                            Root() + "/kwhost-stderr", {}, {}, feed[0]);
+    ::close(feed[0]);
+    ASSERT_GT(kwhost.Pid(), 0);
+    ASSERT_EQ(::write(feed[1], "Hello,\n", 7), 7);
+    // The stand-in file is made just before kwhost reads into it.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::filesystem::is_empty(temp) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(std::filesystem::is_empty(temp)) << "kwhost made no stand-in file";
+
+    ASSERT_EQ(::kill(kwhost.Pid(), signal), 0);
+    std::optional<int> status = kwhost.WaitForEnd(std::chrono::seconds(10));
+    ::close(feed[1]);
+    ASSERT_TRUE(status.has_value()) << "kwhost waited for the end of standard input";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << "wait status " << *status;
+    EXPECT_TRUE(std::filesystem::is_empty(temp)) << "the stand-in file was left in TEMP";
+    EXPECT_TRUE(PgpRuns().empty()) << "PGP ran";
+    EXPECT_FALSE(FileExists(Work("out.asc")));
 }
 
 // kwhost killed outright (SIGKILL, the OOM killer) stops nothing itself: the
