@@ -67,19 +67,26 @@ TEST_F(Operations, AFailedEncryptionDeletesOnlyARegularFileAtOut)
     EXPECT_EQ(ReadFile(target), "");
 }
 
-// Emptying a FIFO that nobody reads would wait for a reader, where no stop
+// Opening a FIFO that nobody reads would wait for a reader, where no stop
 // signal ends the wait: it is its file error instead.
-TEST_F(Operations, EncryptToAFifoThatNobodyReadsFails)
+TEST_F(Operations, AnOutputFifoThatNobodyReadsFailsAtOnce)
 {
     std::string fifo = Work("out.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ProcessRequest request;
-    request.argv = {PGPKW_BIN_DIR "/kwhost", "encrypt", Message(), fifo, "--to", "alice"};
-    request.environment = Environment();
-    request.deadline = std::chrono::seconds(20);
-    ProcessResult run = RunProcess(request);
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_TRUE(Contains(run.err, fifo + ": No such device or address")) << run.err;
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"encrypt", Message(), fifo, "--to", "alice"},
+          std::vector<std::string>{"--passphrase-fd", "3", "decrypt", Message(), fifo}}) {
+        SCOPED_TRACE(command[0]);
+        ProcessRequest request;
+        request.argv = {PGPKW_BIN_DIR "/kwhost"};
+        request.argv.insert(request.argv.end(), command.begin(), command.end());
+        request.environment = Environment();
+        request.fd3 = "pass\n";
+        request.deadline = std::chrono::seconds(20);
+        ProcessResult run = RunProcess(request);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_TRUE(Contains(run.err, fifo + ": No such device or address")) << run.err;
+    }
     EXPECT_TRUE(PgpRuns().empty());
 }
 
