@@ -188,6 +188,28 @@ TEST_F(Filter, UsageErrors)
     EXPECT_TRUE(PgpRuns().empty());
 }
 
+// Standard input is the pass phrase's line and then the message with
+// --passphrase-fd 0. A command that takes no pass phrase would read that
+// line as the message's first: encrypt sent the pass phrase to the
+// recipients. It is a usage error instead.
+TEST_F(Filter, APassphraseLineBeforeAMessageThatNeedsNoneIsRefused)
+{
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"encrypt", "-", "-", "--to", "alice"},
+                                                    std::vector<std::string>{"verify", "-"},
+                                                    std::vector<std::string>{"keys", "-", "--add"}}) {
+        std::vector<std::string> arguments = {"--passphrase-fd", "0"};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        ProcessResult run =
+            Kwhost(arguments, {.environment = {"FAKEPGP_COPY_STDIN=1"}, .input = "secret pass\nHello.\n"});
+        EXPECT_EQ(run.exitCode, 2) << command[0] << ": " << run.err;
+        EXPECT_TRUE(Contains(run.err, "kwhost: --passphrase-fd 0 with IN -: " + command[0] +
+                                          " takes no pass phrase, and its line would be read as the message's first"))
+            << run.err;
+        EXPECT_FALSE(Contains(run.out, "secret pass")) << run.out;
+    }
+    EXPECT_TRUE(PgpRuns().empty());
+}
+
 // A result that cannot be written is a failure, said on standard error.
 TEST_F(Filter, AStandardOutputThatCannotBeWrittenIsAFailure)
 {
