@@ -169,20 +169,6 @@ int Fail(int status, const std::string& message)
     return status;
 }
 
-// Standard output gets only a successful result. DECRYPT_FILE answers a
-// message that it could not decrypt with a copy of it, which a mail client
-// would show as the decrypted text; it takes an empty result as the failure.
-int DeliverResult(const Request& request, const std::string& input, const StandInFile& output, int status)
-{
-    if (status != 0)
-        return status;
-    if (request.command == Command::Decrypt && output.SameBytesAs(input))
-        return 1;
-    if (std::string error = output.CopyToStandardOutput(); !error.empty())
-        return Fail(1, error);
-    return 0;
-}
-
 }  // namespace
 
 std::string OperationFiles::Take(const Request& request)
@@ -204,13 +190,23 @@ std::string OperationFiles::Take(const Request& request)
     return {};
 }
 
-int RunOperation(const Request& request, const OperationFiles& files, const PgpkwExports& library,
-                 Passphrase& passphrase)
+int RunOperation(const OperationFiles& files, const PgpkwExports& library, Passphrase& passphrase)
 {
-    int status = Run(files.Files(), library, passphrase);
-    if (request.output != kStandardStream)
+    return Run(files.Files(), library, passphrase);
+}
+
+// Standard output gets only a successful result. DECRYPT_FILE answers a
+// message that it could not decrypt with a copy of it, which a mail client
+// would show as the decrypted text; it takes an empty result as the failure.
+int DeliverResult(const Request& request, const OperationFiles& files, int status)
+{
+    if (request.output != kStandardStream || status != 0)
         return status;
-    return DeliverResult(request, files.Files().input, files.Output(), status);
+    if (request.command == Command::Decrypt && files.Output().SameBytesAs(files.Files().input))
+        return 1;
+    if (std::string error = files.Output().CopyToStandardOutput(); !error.empty())
+        return Fail(1, error);
+    return 0;
 }
 
 }  // namespace kwhost

@@ -30,7 +30,10 @@ private:
 
 // Runs the request's operation on `files` and returns kwhost's exit status
 // for it. The pass phrase is wiped as soon as the call has returned.
-int RunOperation(const Request& request, const OperationFiles& files, const PgpkwExports& library,
-                 Passphrase& passphrase);
+int RunOperation(const OperationFiles& files, const PgpkwExports& library, Passphrase& passphrase);
+
+// With OUT -, copies a successful result to standard output; returns the
+// exit status for `status`, the operation's.
+int DeliverResult(const Request& request, const OperationFiles& files, int status);
 
 }  // namespace kwhost
