@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace kwhost {
 
@@ -193,6 +194,25 @@ struct Parser {
     }
 };
 
+const char* CommandName(Command command)
+{
+    switch (command) {
+    case Command::Encrypt:
+        return "encrypt";
+    case Command::Sign:
+        return "sign";
+    case Command::Decrypt:
+        return "decrypt";
+    case Command::Verify:
+        return "verify";
+    case Command::Keys:
+        return "keys";
+    case Command::Destroy:
+        return "destroy";
+    }
+    return "";
+}
+
 // What the descriptors and the standard streams of a request can be.
 std::string CheckStreams(const Request& request)
 {
@@ -200,6 +220,18 @@ std::string CheckStreams(const Request& request)
         return "destroy: FILE cannot be standard input (-); a file named - is ./-";
     if (request.command == Command::Verify && fcntl(request.verdictFd, F_GETFD) < 0)
         return "verify: --verdict-fd: descriptor " + std::to_string(request.verdictFd) + " is not open";
+    // The caller wrote the pass phrase's line ahead of the message, and only
+    // a command that needs the pass phrase takes it out.
+    if (request.passphraseFd == STDIN_FILENO && request.input == kStandardStream && !NeedsPassphrase(request.command))
+        return std::string("--passphrase-fd 0 with IN -: ") + CommandName(request.command) +
+               " takes no pass phrase, and its line would be read as the message's first";
+    // Checked before kwhost puts /dev/null on the closed standard streams.
+    if (NeedsPassphrase(request.command) && request.passphraseFd && fcntl(*request.passphraseFd, F_GETFD) < 0)
+        return "--passphrase-fd: descriptor " + std::to_string(*request.passphraseFd) + " is not open";
+    if (request.input == kStandardStream && fcntl(STDIN_FILENO, F_GETFD) < 0)
+        return "standard input is closed, so - cannot be read";
+    if (request.output == kStandardStream && fcntl(STDOUT_FILENO, F_GETFD) < 0)
+        return "standard output is closed, so - cannot be written";
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "operations.h"
 #include "passphrase.h"
 #include "pgpkwmodule.h"
+#include "standins.h"
 #include "stopsignals.h"
 
 #include <cerrno>
@@ -48,15 +49,10 @@ std::string ObtainPassphrase(const kwhost::Request& request, kwhost::Passphrase&
     return passphrase.ReadFromTerminal("Pass phrase: ");
 }
 
-// Everything of the run lives in here, so that it is all cleaned up before
-// main ends the process as a stop signal would.
-int Run(const kwhost::Request& request)
+// The library's part of the run: while it lasts, a stop signal ends the
+// run, not the process.
+int RunLibrary(const kwhost::Request& request, const kwhost::OperationFiles& files, kwhost::Passphrase& passphrase)
 {
-    kwhost::Passphrase passphrase;
-    if (std::string error = ObtainPassphrase(request, passphrase); !error.empty())
-        return Fail(kwhost::kExitUsage, error);
-
-    // From here on a stop signal ends the run, not the process.
     kwhost::StopOnSignals stopSignals;
     win16::SelectUi(ChooseUi(request));
 
@@ -77,7 +73,28 @@ int Run(const kwhost::Request& request)
     // A stop asked for before the operation: nothing is started.
     if (kwhost::StopOnSignals::Signal() != 0)
         return kwhost::kExitUsage;
-    return kwhost::RunOperation(request, pgpkw.Exports(), passphrase);
+    return kwhost::RunOperation(files, pgpkw.Exports(), passphrase);
+}
+
+// Everything of the run lives in here, so that it is all cleaned up before
+// main ends the process as a stop signal would.
+int Run(const kwhost::Request& request)
+{
+    kwhost::Passphrase passphrase;
+    if (std::string error = ObtainPassphrase(request, passphrase); !error.empty())
+        return Fail(kwhost::kExitUsage, error);
+    // Standard input is read, and the result copied to standard output, while
+    // a stop signal ends kwhost at once (the stand-in files go with it): a
+    // stream that never ends and a reader that never reads cannot hold up a
+    // stop.
+    kwhost::OperationFiles files;
+    if (std::string error = files.Take(request); !error.empty())
+        return Fail(kwhost::kExitUsage, error);
+    int status = RunLibrary(request, files, passphrase);
+    // A stop that came during the run: nothing is delivered.
+    if (kwhost::StopOnSignals::Signal() != 0)
+        return status;
+    return kwhost::DeliverResult(request, files, status);
 }
 
 }  // namespace
@@ -87,5 +104,7 @@ int main(int argc, char** argv)
     kwhost::ParseOutcome parsed = kwhost::ParseCommandLine(argc, argv);
     if (!parsed.request)
         return parsed.exitCode;
+    if (std::string error = kwhost::OpenClosedStandardStreams(); !error.empty())
+        return Fail(kwhost::kExitUsage, error);
     return kwhost::ExitStatus(Run(*parsed.request));
 }

@@ -4,9 +4,10 @@
 
 #include "pgpkw/keydialog.h"
 #include "pgpkw/reportdialog.h"
-#include "standins.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -66,8 +67,12 @@ int Verify(const Request& request, const PgpkwExports& library)
     std::int16_t result = library.verifySignature(request.input.c_str(), verdictLine);
     // Behind the boxes of the run, which the headless UI has written already.
     std::fflush(stderr);
-    if (verdictLine[0] != '\0')
-        dprintf(request.verdictFd, "%s\n", verdictLine);
+    // A verdict that does not reach its reader is no result.
+    if (verdictLine[0] != '\0' && dprintf(request.verdictFd, "%s\n", verdictLine) < 0) {
+        std::fprintf(stderr, "kwhost: cannot write the verdict line to descriptor %d: %s\n", request.verdictFd,
+                     std::strerror(errno));
+        return 1;
+    }
     switch (result) {
     case 1:
         return 0;
@@ -164,44 +169,44 @@ int Fail(int status, const std::string& message)
     return status;
 }
 
+}  // namespace
+
+std::string OperationFiles::Take(const Request& request)
+{
+    m_files = request;
+    if (request.input == kStandardStream) {
+        std::string error = m_input.Create();
+        if (error.empty())
+            error = m_input.FillFrom(STDIN_FILENO);
+        if (!error.empty())
+            return error;
+        m_files.input = m_input.Path();
+    }
+    if (request.output == kStandardStream) {
+        if (std::string error = m_output.Create(); !error.empty())
+            return error;
+        m_files.output = m_output.Path();
+    }
+    return {};
+}
+
+int RunOperation(const OperationFiles& files, const PgpkwExports& library, Passphrase& passphrase)
+{
+    return Run(files.Files(), library, passphrase);
+}
+
 // Standard output gets only a successful result. DECRYPT_FILE answers a
 // message that it could not decrypt with a copy of it, which a mail client
 // would show as the decrypted text; it takes an empty result as the failure.
-int DeliverResult(const Request& request, const std::string& input, const StandInFile& output, int status)
+int DeliverResult(const Request& request, const OperationFiles& files, int status)
 {
-    if (status != 0)
+    if (request.output != kStandardStream || status != 0)
         return status;
-    if (request.command == Command::Decrypt && output.SameBytesAs(input))
+    if (request.command == Command::Decrypt && files.Output().SameBytesAs(files.Files().input))
         return 1;
-    if (std::string error = output.CopyToStandardOutput(); !error.empty())
+    if (std::string error = files.Output().CopyToStandardOutput(); !error.empty())
         return Fail(1, error);
     return 0;
-}
-
-}  // namespace
-
-int RunOperation(const Request& request, const PgpkwExports& library, Passphrase& passphrase)
-{
-    Request files = request;
-    StandInFile input;
-    StandInFile output;
-    if (request.input == kStandardStream) {
-        std::string error = input.Create();
-        if (error.empty())
-            error = input.FillFrom(STDIN_FILENO);
-        if (!error.empty())
-            return Fail(kExitUsage, error);
-        files.input = input.Path();
-    }
-    if (request.output == kStandardStream) {
-        if (std::string error = output.Create(); !error.empty())
-            return Fail(kExitUsage, error);
-        files.output = output.Path();
-    }
-    int status = Run(files, library, passphrase);
-    if (request.output != kStandardStream)
-        return status;
-    return DeliverResult(request, files.input, output, status);
 }
 
 }  // namespace kwhost

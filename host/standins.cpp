@@ -138,6 +138,19 @@ constexpr std::size_t kBlock = 65536;
 
 }  // namespace
 
+std::string OpenClosedStandardStreams()
+{
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // It gets the lowest free number, which is fd: the lower ones are
+        // open by now. It stays open for the rest of the run.
+        if (open("/dev/null", O_RDWR) < 0)
+            return Failure("cannot open /dev/null for a closed standard stream", errno);
+    }
+    return {};
+}
+
 StandInFile::~StandInFile()
 {
     if (m_fd < 0)

@@ -11,6 +11,12 @@ namespace kwhost {
 // The name that stands for standard input as IN and standard output as OUT.
 inline constexpr char kStandardStream[] = "-";
 
+// Puts /dev/null on each of descriptors 0, 1 and 2 that is closed, so that no
+// file or pipe of the run gets a standard stream's number, where a box or a
+// result written to that stream would land in it. Returns an empty text on
+// success, else what went wrong.
+std::string OpenClosedStandardStreams();
+
 class StandInFile {
 public:
     StandInFile() = default;

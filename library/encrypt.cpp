@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pgpkw {
@@ -51,7 +52,8 @@ bool FileExists(const char* path)
 // the file error, when it cannot be emptied.
 bool EmptyOutput(const char* output)
 {
-    int descriptor = ::open(output, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // A FIFO that nobody reads is refused at once (ENXIO), not waited for.
+    int descriptor = ::open(output, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
     if (descriptor >= 0) {
         ::close(descriptor);
         return true;
@@ -60,6 +62,26 @@ bool EmptyOutput(const char* output)
         return true;
     WarnFileError(output);
     return false;
+}
+
+// What a failed run leaves at the output. Only a regular file is deleted: a
+// device (/dev/null), a FIFO or a symbolic link (/dev/stdout) there is the
+// host's own and stays, and a regular file behind such a link is emptied.
+void DiscardOutput(const char* output)
+{
+    struct stat named {};
+    if (::lstat(output, &named) != 0)
+        return;
+    if (S_ISREG(named.st_mode)) {
+        std::remove(output);
+        return;
+    }
+    struct stat target {};
+    if (S_ISLNK(named.st_mode) && ::stat(output, &target) == 0 && S_ISREG(target.st_mode)) {
+        int descriptor = ::open(output, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
 }
 
 // Runs PGP with `options` over input into output. Success is status 0 and an
@@ -88,7 +110,7 @@ std::int16_t RunFilterJob(const char* options, const char* input, const char* ou
     if (status == 0 && FileExists(wholeOutput.c_str()))
         return 1;
     ShowReport(failureMessage, capture.Path(), g_state.hostWindow);
-    std::remove(wholeOutput.c_str());
+    DiscardOutput(wholeOutput.c_str());
     return 0;
 }
 

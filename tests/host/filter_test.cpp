@@ -188,6 +188,28 @@ TEST_F(Filter, UsageErrors)
     EXPECT_TRUE(PgpRuns().empty());
 }
 
+// Standard input is the pass phrase's line and then the message with
+// --passphrase-fd 0. A command that takes no pass phrase would read that
+// line as the message's first: encrypt sent the pass phrase to the
+// recipients. It is a usage error instead.
+TEST_F(Filter, APassphraseLineBeforeAMessageThatNeedsNoneIsRefused)
+{
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"encrypt", "-", "-", "--to", "alice"},
+                                                    std::vector<std::string>{"verify", "-"},
+                                                    std::vector<std::string>{"keys", "-", "--add"}}) {
+        std::vector<std::string> arguments = {"--passphrase-fd", "0"};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        ProcessResult run =
+            Kwhost(arguments, {.environment = {"FAKEPGP_COPY_STDIN=1"}, .input = "secret pass\nHello.\n"});
+        EXPECT_EQ(run.exitCode, 2) << command[0] << ": " << run.err;
+        EXPECT_TRUE(Contains(run.err, "kwhost: --passphrase-fd 0 with IN -: " + command[0] +
+                                          " takes no pass phrase, and its line would be read as the message's first"))
+            << run.err;
+        EXPECT_FALSE(Contains(run.out, "secret pass")) << run.out;
+    }
+    EXPECT_TRUE(PgpRuns().empty());
+}
+
 // A result that cannot be written is a failure, said on standard error.
 TEST_F(Filter, AStandardOutputThatCannotBeWrittenIsAFailure)
 {
@@ -199,6 +221,74 @@ TEST_F(Filter, AStandardOutputThatCannotBeWrittenIsAFailure)
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_TRUE(Contains(run.err, "kwhost: cannot write the result to standard output: No space left on device"))
         << run.err;
+}
+
+// A verdict line that cannot be written is a failed run: a script that reads
+// it would find no verdict behind a status of success.
+TEST_F(Filter, AVerdictLineThatCannotBeWrittenIsAFailure)
+{
+    std::string signedMail = WriteWork("signed.txt", "-----BEGIN PGP SIGNED MESSAGE-----\n");
+    ProcessRequest request;
+    request.argv = {"/bin/sh", "-c", "exec \"$0\" verify \"$1\" >/dev/full", PGPKW_BIN_DIR "/kwhost", signedMail};
+    request.environment =
+        Environment({"FAKEPGP_STDERR=Good signature from user \"Alice <alice@example.org>\".\\n"});
+    ProcessResult run = RunProcess(request);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, "kwhost: cannot write the verdict line to descriptor 1: No space left on device"))
+        << run.err;
+}
+
+// A standard stream that is closed when kwhost starts: "-" on it is a usage
+// error, and no file or pipe of the run takes its number, where a box or
+// the result would go astray (the result into kwhost's own pipe, with exit
+// status 0).
+TEST_F(Filter, AClosedStandardStreamIsNeverUsed)
+{
+    std::string in = WriteWork("message.txt", "Hello.\n");
+    struct ClosedCase {
+        const char* redirections;
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    for (const ClosedCase& row : {
+             ClosedCase{"<&-", {"encrypt", "-", Work("out.asc"), "--to", "alice"},
+                        "kwhost: standard input is closed, so - cannot be read"},
+             ClosedCase{">&-", {"encrypt", in, "-", "--to", "alice"},
+                        "kwhost: standard output is closed, so - cannot be written"},
+             ClosedCase{"<&- >&-", {"encrypt", in, "-", "--to", "alice"},
+                        "kwhost: standard output is closed, so - cannot be written"},
+             ClosedCase{"<&-", {"--passphrase-fd", "0", "sign", in, Work("out.asc")},
+                        "kwhost: --passphrase-fd: descriptor 0 is not open"},
+         }) {
+        SCOPED_TRACE(row.redirections);
+        ProcessRequest request;
+        request.argv = {"/bin/sh", "-c", std::string("exec \"$0\" \"$@\" ") + row.redirections,
+                        PGPKW_BIN_DIR "/kwhost"};
+        request.argv.insert(request.argv.end(), row.arguments.begin(), row.arguments.end());
+        request.environment = Environment({"FAKEPGP_COPY_STDIN=1"});
+        ProcessResult run = RunProcess(request);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_TRUE(Contains(run.err, row.message)) << run.err;
+        EXPECT_FALSE(FileExists(Work("out.asc")));
+    }
+    EXPECT_TRUE(PgpRuns().empty());
+
+    // With files as IN and OUT the closed streams do no harm, and a box
+    // has nowhere to go but away.
+    for (const char* pgp : {"FAKEPGP_COPY_STDIN=1", "FAKEPGP_EXIT=1"}) {
+        SCOPED_TRACE(pgp);
+        ProcessRequest request;
+        request.argv = {"/bin/sh", "-c", "exec \"$0\" encrypt \"$1\" \"$2\" --to alice <&- >&- 2>&-",
+                        PGPKW_BIN_DIR "/kwhost", in, Work("out.asc")};
+        request.environment = Environment({pgp});
+        ProcessResult run = RunProcess(request);
+        bool fails = std::string(pgp) == "FAKEPGP_EXIT=1";
+        EXPECT_EQ(run.exitCode, fails ? 1 : 0);
+        EXPECT_EQ(FileExists(Work("out.asc")), !fails);
+        if (!fails) {
+            EXPECT_EQ(ReadFile(Work("out.asc")), "Hello.\n");
+        }
+    }
 }
 
 // The processes of this test's runs of a program: those whose environment

@@ -2,6 +2,11 @@
 // result into the exit status of the table; fakepgp plays PGP.
 #include "support/host_fixture.h"
 
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace host {
 namespace {
 
@@ -33,6 +38,56 @@ TEST_F(Operations, EncryptExitsZeroWhenPgpSucceedsAndOneWhenItFails)
     EXPECT_TRUE(Contains(bad.err, "Encryption failed!  (Empty file will be sent.)")) << bad.err;
     EXPECT_TRUE(Contains(bad.err, "no such key")) << bad.err;
     EXPECT_FALSE(FileExists(Work("bad.asc")));
+}
+
+// A failed run deletes OUT only when it is a regular file. A device, a FIFO
+// or a symbolic link at OUT is the caller's (as root, "kwhost encrypt IN
+// /dev/null" deleted /dev/null, and IN /dev/stdout the link); a regular file
+// behind a link is emptied, as the box promises.
+TEST_F(Operations, AFailedEncryptionDeletesOnlyARegularFileAtOut)
+{
+    const std::vector<std::string> failing = {"FAKEPGP_EXIT=1", "FAKEPGP_STDOUT=half a block"};
+
+    std::string fifo = Work("out.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ProcessResult toFifo = Kwhost({"encrypt", Message(), fifo, "--to", "alice"}, {std::nullopt, failing, {}});
+    ::close(reader);
+    EXPECT_EQ(toFifo.exitCode, 1) << toFifo.err;
+    struct stat info {};
+    EXPECT_TRUE(::lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) << "the FIFO was deleted";
+
+    std::string target = WriteWork("draft.asc", "an old draft\n");
+    std::string link = Work("link.asc");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ProcessResult toLink = Kwhost({"encrypt", Message(), link, "--to", "alice"}, {std::nullopt, failing, {}});
+    EXPECT_EQ(toLink.exitCode, 1) << toLink.err;
+    EXPECT_TRUE(::lstat(link.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) << "the link was deleted";
+    EXPECT_EQ(ReadFile(target), "");
+}
+
+// Opening a FIFO that nobody reads would wait for a reader, where no stop
+// signal ends the wait: it is its file error instead.
+TEST_F(Operations, AnOutputFifoThatNobodyReadsFailsAtOnce)
+{
+    std::string fifo = Work("out.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"encrypt", Message(), fifo, "--to", "alice"},
+          std::vector<std::string>{"--passphrase-fd", "3", "decrypt", Message(), fifo}}) {
+        SCOPED_TRACE(command[0]);
+        ProcessRequest request;
+        request.argv = {PGPKW_BIN_DIR "/kwhost"};
+        request.argv.insert(request.argv.end(), command.begin(), command.end());
+        request.environment = Environment();
+        request.fd3 = "pass\n";
+        request.deadline = std::chrono::seconds(20);
+        ProcessResult run = RunProcess(request);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_TRUE(Contains(run.err, fifo + ": No such device or address")) << run.err;
+    }
+    EXPECT_TRUE(PgpRuns().empty());
 }
 
 // --prefer is the preferred recipient text: used when not empty; an empty

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <optional>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <fcntl.h>
 #include <functional>
@@ -30,9 +31,12 @@ namespace {
 class BackgroundKwhost {
 public:
     // `directory`: kwhost's working directory when not empty; `fd3`: a file
-    // to read on descriptor 3 when not empty.
+    // to read on descriptor 3 when not empty; `input` and `output`: the
+    // descriptors that become standard input and output when not -1 (else
+    // /dev/null).
     BackgroundKwhost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                     const std::string& errorFile, const std::string& directory = {}, const std::string& fd3 = {})
+                     const std::string& errorFile, const std::string& directory = {}, const std::string& fd3 = {},
+                     int input = -1, int output = -1)
     {
         std::vector<std::string> argv = {PGPKW_BIN_DIR "/kwhost"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -48,8 +52,14 @@ public:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (input >= 0)
+            posix_spawn_file_actions_adddup2(&actions, input, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (output >= 0)
+            posix_spawn_file_actions_adddup2(&actions, output, 1);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (!fd3.empty())
             posix_spawn_file_actions_addopen(&actions, 3, fd3.c_str(), O_RDONLY, 0);
@@ -184,6 +194,63 @@ TEST_P(Stop, EndsTheRunLeavingNothingBehind)
         << ReadFile(errors);
     EXPECT_FALSE(FileExists(output)) << "an output was claimed";
     EXPECT_EQ(MembersLeft(launcher), std::vector<pid_t>{}) << "the launcher's group lives on";
+}
+
+// Standard input as IN is read before a stop signal only asks the run to
+// end, so a stream that never ends cannot hold kwhost up: it ends by the
+// signal at once, PGP never runs, and its stand-in file goes with it.
+TEST_P(Stop, EndsWhileItReadsStandardInput)
+{
+    const int signal = GetParam();
+    const std::string temp = Root() + "/temp";
+    int feed[2];
+    ASSERT_EQ(::pipe2(feed, O_CLOEXEC), 0);
+    BackgroundKwhost kwhost({"--ui", "headless", "encrypt", "-", Work("out.asc"), "--to", "alice"}, Environment(),
+                            Root() + "/kwhost-stderr", {}, {}, feed[0]);
+    ::close(feed[0]);
+    ASSERT_GT(kwhost.Pid(), 0);
+    ASSERT_EQ(::write(feed[1], "Hello,\n", 7), 7);
+    // The stand-in file is made just before kwhost reads into it.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::filesystem::is_empty(temp) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(std::filesystem::is_empty(temp)) << "kwhost made no stand-in file";
+
+    ASSERT_EQ(::kill(kwhost.Pid(), signal), 0);
+    std::optional<int> status = kwhost.WaitForEnd(std::chrono::seconds(10));
+    ::close(feed[1]);
+    ASSERT_TRUE(status.has_value()) << "kwhost waited for the end of standard input";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << "wait status " << *status;
+    EXPECT_TRUE(std::filesystem::is_empty(temp)) << "the stand-in file was left in TEMP";
+    EXPECT_TRUE(PgpRuns().empty()) << "PGP ran";
+    EXPECT_FALSE(FileExists(Work("out.asc")));
+}
+
+// The result is copied to standard output once the stop signals end kwhost
+// again, so a reader that does not read cannot hold up a stop either.
+TEST_P(Stop, EndsWhileItWritesStandardOutput)
+{
+    const int signal = GetParam();
+    int result[2];
+    ASSERT_EQ(::pipe2(result, O_CLOEXEC), 0);
+    // More than a pipe holds: the copy waits for the reader, which never reads.
+    std::string message = WriteWork("big.txt", std::string(1 << 20, 'x'));
+    BackgroundKwhost kwhost({"--ui", "headless", "encrypt", message, "-", "--to", "alice"},
+                            Environment({"FAKEPGP_COPY_STDIN=1"}), Root() + "/kwhost-stderr", {}, {}, -1, result[1]);
+    ::close(result[1]);
+    ASSERT_GT(kwhost.Pid(), 0);
+    int waiting = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((::ioctl(result[0], FIONREAD, &waiting) != 0 || waiting == 0) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(waiting, 0) << "kwhost did not begin the copy";
+
+    ASSERT_EQ(::kill(kwhost.Pid(), signal), 0);
+    std::optional<int> status = kwhost.WaitForEnd(std::chrono::seconds(10));
+    ::close(result[0]);
+    ASSERT_TRUE(status.has_value()) << "kwhost waited for its reader";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << "wait status " << *status;
+    EXPECT_TRUE(std::filesystem::is_empty(Root() + "/temp")) << "the stand-in file was left in TEMP";
 }
 
 // kwhost killed outright (SIGKILL, the OOM killer) stops nothing itself: the
