@@ -6,6 +6,7 @@
 #include "support/launcher_fixture.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -46,27 +47,35 @@ TEST_F(TempFolderTest, JobFileThatIsALinkOrHasASecondLinkIsNotRead)
     }
 }
 
-TEST_F(TempFolderTest, TempFileOfTheJobThatIsALinkOrMissingIsNotOpened)
+// A FIFO in a temp file's place is refused at once: opening it would wait for
+// its other end, and the library waits for the launcher without a limit.
+TEST_F(TempFolderTest, TempFileOfTheJobThatIsALinkAFifoOrMissingIsNotOpened)
 {
+    enum class Put { Link, Fifo, Nothing };  // a link to the user's file
     struct Case {
         const char* name;
         pgpkw::JobLine line;
-        bool link;  // a link to the user's file; else no file at all
+        Put put;
         int exitCode;
         const char* text;
     };
     const Case cases[] = {
-        {"capture file a link", pgpkw::JobLine::Error, true, 73, "Too many levels of symbolic links"},
-        {"capture file missing", pgpkw::JobLine::Error, false, 73, "No such file or directory"},
-        {"input a link", pgpkw::JobLine::Input, true, 69, "Too many levels of symbolic links"},
-        {"output a link", pgpkw::JobLine::Output, true, 71, "Too many levels of symbolic links"},
+        {"capture file a link", pgpkw::JobLine::Error, Put::Link, 73, "Too many levels of symbolic links"},
+        {"capture file a FIFO", pgpkw::JobLine::Error, Put::Fifo, 73, "No such device or address"},
+        {"capture file missing", pgpkw::JobLine::Error, Put::Nothing, 73, "No such file or directory"},
+        {"input a link", pgpkw::JobLine::Input, Put::Link, 69, "Too many levels of symbolic links"},
+        {"input a FIFO", pgpkw::JobLine::Input, Put::Fifo, 69, "Operation not permitted"},
+        {"output a link", pgpkw::JobLine::Output, Put::Link, 71, "Too many levels of symbolic links"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         const std::string name = tempDir + "/KW0cap01";
         fs::remove(name);
-        if (row.link)
+        if (row.put == Put::Link)
             fs::create_symlink(precious, name);
+        if (row.put == Put::Fifo) {
+            ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+        }
         JobLines lines = DefaultJob();
         lines[static_cast<int>(row.line)] = name;
         WriteJob(lines);
@@ -74,7 +83,7 @@ TEST_F(TempFolderTest, TempFileOfTheJobThatIsALinkOrMissingIsNotOpened)
         EXPECT_EQ(result.exitCode, row.exitCode);
         EXPECT_EQ(result.err, Message(name, row.text));
         EXPECT_EQ(pgpkw::test::ReadFileIfPresent(precious), "the user's own");
-        EXPECT_FALSE(row.link ? false : fs::exists(name)) << "created";
+        EXPECT_FALSE(row.put == Put::Nothing && fs::exists(name)) << "created";
         EXPECT_TRUE(Records().empty());
     }
 }

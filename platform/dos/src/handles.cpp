@@ -46,7 +46,11 @@ namespace {
 
 Result<int> OpenOwn(const char* path, int flags, bool needWritePermission)
 {
-    Result<int> opened = Open(path, flags | O_NOFOLLOW);
+    // Without waiting: a FIFO in the file's place would hold the open until
+    // someone opened its other end. It is refused below (or, when nobody
+    // reads it, by the open itself) like anything else that is no regular
+    // file.
+    Result<int> opened = Open(path, flags | O_NOFOLLOW | O_NONBLOCK);
     if (!opened.Ok())
         return opened;
     UniqueHandle file(opened.Value());
@@ -59,6 +63,8 @@ Result<int> OpenOwn(const char* path, int flags, bool needWritePermission)
         return Error{EPERM};
     if (needWritePermission && (status.st_mode & S_IWUSR) == 0)
         return Error{EACCES};
+    if (::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK) != 0)
+        return LastError();
     return file.Release();
 }
 
