@@ -202,14 +202,16 @@ bool EndedByItself(int status)
 // signature verdict after writing something other than its own input: a
 // signature that could not be checked. Anything else, tampered ciphertext and
 // messages lost to a full disk among it, is a failed decryption; so is an
-// output that something cut to less than the prefix during the run.
-bool OutputAccepted(int status, off_t added, off_t inputLength, int verdict)
+// output that something cut to less than the prefix during the run, and any
+// run whose messages say that the text was altered (a PGP that then ends as
+// after a signature it could not check).
+bool OutputAccepted(int status, off_t added, off_t inputLength, const FoundVerdict& found)
 {
-    if (added < 0)
+    if (added < 0 || found.altered)
         return false;
     if (status == 0)
         return true;
-    return EndedByItself(status) && verdict != kVerdictNone && added != 0 && added != inputLength;
+    return EndedByItself(status) && found.verdict != kVerdictNone && added != 0 && added != inputLength;
 }
 
 // PGP wrote back exactly as many bytes as it read: it found no ciphertext and
@@ -365,7 +367,7 @@ std::int16_t DECRYPT_FILE(LPCSTR hostInput, LPCSTR hostOutput, LPCSTR passphrase
     FoundVerdict found = FindVerdict(capture.Path());
     bool whole;
     bool restBeginsLine;
-    if (!OutputAccepted(status, added, prefix.inputLength, found.verdict)) {
+    if (!OutputAccepted(status, added, prefix.inputLength, found)) {
         whole = FailDecryption(output, prefix, added, capture.Path());
         if (whole && prefix.markerRead)
             whole = WritePiece(outputPieces, prefix.Marker());

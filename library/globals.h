@@ -18,7 +18,8 @@ static_assert(kDefaultKeyLength + 2 < kDefaultKeySize, "room for the quotes and 
 using DefaultKeyBuffer = std::span<char, kDefaultKeySize>;
 
 // The settings of PGPKW.INI, section General, in table order: the eleven that
-// existing PGPKW.INI files hold, and the pass phrase's way to PGP. Each buffer keeps at most its
+// existing PGPKW.INI files hold, the pass phrase's way to PGP, and PGP's word
+// for an altered message. Each buffer keeps at most its
 // size less one characters.
 struct Settings {
     char pgpExe[512];
@@ -35,6 +36,10 @@ struct Settings {
     // "PGPPASSFD": PGP gets the pass phrase on a pipe named by PGPPASSFD;
     // anything else, "PGPPASS" by default: in PGPPASS, for a PGP without it.
     char passPhraseTo[16];
+    // PGP's message that the decrypted text was altered, for a PGP that
+    // writes that text and then ends as after a signature it could not
+    // check; empty (the default) for a PGP that fails such a message itself.
+    char alteredMsg[80];
 };
 
 struct LibraryState {

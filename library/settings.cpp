@@ -36,6 +36,7 @@ const SettingRow kSettingsTable[] = {
     PGPKW_SETTING("BeginPGPAdvise", "-----BEGIN PGPKW SIGNATURE ADVISORY-----", beginPgpAdvise),
     PGPKW_SETTING("EndPGPAdvise", "-----END PGPKW SIGNATURE ADVISORY-----", endPgpAdvise),
     PGPKW_SETTING("PassPhraseTo", "PGPPASS", passPhraseTo),
+    PGPKW_SETTING("AlteredMsg", "", alteredMsg),
 };
 
 #undef PGPKW_SETTING
@@ -53,7 +54,7 @@ void ApplyDefaultSettings(Settings& settings)
 
 void ReadSettings(Settings& settings, const char* iniPath)
 {
-    // One read and parse of the file for the eleven lookups.
+    // One read and parse of the file for all the lookups.
     win16::ProfileKeptParsed parsedOnce(iniPath);
     for (const SettingRow& row : kSettingsTable)
         GetPrivateProfileString(kSettingsSection, row.key, row.fallback, row.buffer(settings),

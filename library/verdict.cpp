@@ -92,8 +92,11 @@ FoundVerdict FindVerdict(const char* capturePath)
     OpenTempStream(capture, capturePath, "rb", 4096);
     // A last line without a line feed is still looked at: fgets hands it over
     // together with the end of the file.
+    const char* altered = g_state.settings.alteredMsg;
     while (!StreamFailed(capture) && ReadCapturePiece(capture, piece)) {
         std::optional<int> verdict = beginsLine ? MatchVerdict(piece) : std::nullopt;
+        if (beginsLine && altered[0] != '\0' && BeginsWith(piece, altered))
+            found.altered = true;
         beginsLine = EndsLine(piece);
         if (!verdict || Severity(*verdict) <= Severity(found.verdict))
             continue;

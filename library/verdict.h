@@ -19,6 +19,7 @@ using VerdictLine = std::span<char, kVerdictLineSize>;
 struct FoundVerdict {
     int verdict = kVerdictNone;
     char line[kVerdictLineSize] = {};  // cut to 80 characters and cleaned; empty for none
+    bool altered = false;              // a line begins with the AlteredMsg setting
 };
 
 // The worst verdict among the lines of the capture file that begin with the

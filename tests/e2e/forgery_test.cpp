@@ -121,8 +121,9 @@ std::string Encode(const Packet& packet)
     return header + packet.body;
 }
 
-// The packets as GnuPG writes them for a file: old or new headers, definite
-// lengths.
+// The packets as GnuPG writes them: old or new headers; a body in partial
+// lengths (as GnuPG writes what it signs and encrypts on the fly) is joined
+// into one.
 std::vector<Packet> Decode(const std::string& bytes)
 {
     std::vector<Packet> packets;
@@ -133,16 +134,24 @@ std::vector<Packet> Decode(const std::string& bytes)
         std::size_t length = 0;
         if (tagByte & 0x40) {
             tag = tagByte & 0x3F;
-            unsigned first = byte(at++);
+            std::string body;
+            for (unsigned first = byte(at++); first >= 224 && first < 255; first = byte(at++)) {
+                std::size_t part = std::size_t{1} << (first & 0x1F);
+                body += bytes.substr(at, part);
+                at += part;
+            }
+            unsigned first = byte(at - 1);
             if (first < 192) {
                 length = first;
             } else if (first < 224) {
                 length = ((first - 192) << 8) + byte(at++) + 192;
             } else {
-                EXPECT_EQ(first, 255u) << "partial lengths are not expected here";
                 for (int i = 0; i < 4; ++i)
                     length = length << 8 | byte(at++);
             }
+            packets.push_back({tag, body + bytes.substr(at, length)});
+            at += length;
+            continue;
         } else {
             tag = tagByte >> 2 & 0x0F;
             int lengthBytes = 1 << (tagByte & 3);
@@ -327,6 +336,41 @@ TEST_F(Forgery, TamperedCiphertextIsAFailedDecryption)
     ASSERT_EQ(encrypted.tag, 18) << "the encrypted data with its modification detection code";
     ASSERT_GT(encrypted.body.size(), 40u);
     encrypted.body[encrypted.body.size() - 30] ^= 0x01;
+    std::string tampered;
+    for (const Packet& packet : packets)
+        tampered += Encode(packet);
+    const std::string mail = "Hello,\n" + Armour(tampered) + "Bye\n";
+
+    ProcessResult run = Decrypt(mail, "read.txt");
+    EXPECT_TRUE(Contains(run.err, Pgp().tamperedLine)) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), mail);
+}
+
+// The same for a message that a sender whose key is not on the ring signed:
+// GnuPG writes the altered text, says it cannot check the signature and
+// that the message was manipulated, and pgpgpg ends with the status of a
+// signature it could not check. The text of a message that was altered is
+// never delivered, whoever signed it.
+TEST_F(Forgery, TamperedCiphertextByAnUnknownSignerIsAFailedDecryption)
+{
+    GnupgHome sender{"e2e-dave", "no-auto-key-locate\ntrust-model always\n"};
+    sender.GenerateKey("Dave Test <dave@example.org>", "", "sign");
+    sender.Gpg({"--import"}, Ring().Gpg({"--armor", "--export", kAlice}));
+    // Short enough for GnuPG to write the packet with one length.
+    std::string text;
+    for (int line = 0; line < 5; ++line)
+        text += "Pay Bob 100 pounds on Monday, and not a penny more, as agreed. Signed, Dave.\n";
+    std::vector<Packet> packets = Decode(Dearmour(
+        sender.Gpg({"-z", "0", "--recipient", kAlice, "--armor", "--sign", "--encrypt"}, text)));
+    ASSERT_FALSE(packets.empty());
+    Packet& encrypted = packets.back();
+    ASSERT_EQ(encrypted.tag, 18) << "the encrypted data with its modification detection code";
+    ASSERT_GT(encrypted.body.size(), text.size());
+    // Behind the encrypted data's version, its random prefix and the packets
+    // in front of the text (about 50 bytes): inside the text.
+    encrypted.body[60 + text.size() / 2] ^= 0x01;
     std::string tampered;
     for (const Packet& packet : packets)
         tampered += Encode(packet);

@@ -220,6 +220,12 @@ TEST_F(DecryptFileTest, DecisionTable)
         // Tampered ciphertext: GnuPG writes the altered text and warns, and
         // there is no verdict.
         {"status 2, some text added, no verdict", 2, kPlain, false, manipulated, Outcome::FailedWithPgpsMessages},
+        // The same signed by a key that is not on the ring: the verdict of a
+        // signature that could not be checked does not save altered text.
+        {"status 11, some text added, a verdict, altered", 11, kPlain, false, noKey + manipulated,
+         Outcome::FailedWithPgpsMessages},
+        {"status 0, some text added, a verdict, altered", 0, kPlain, false, noKey + manipulated,
+         Outcome::FailedWithPgpsMessages},
         {"status 3, one byte more than the input, no verdict", 3, "x", true, noVerdict,
          Outcome::FailedWithPgpsMessages},
         {"killed after its output and a verdict", 0, kPlain, false, noKey, Outcome::FailedWithPgpsMessages, SIGKILL},
@@ -229,6 +235,8 @@ TEST_F(DecryptFileTest, DecisionTable)
     const std::string prefix = "Prefix line\r\n";
     const std::string trailer = "Trailer line\r\n";
     const std::string message = prefix + Block("\r\n") + trailer;
+    std::snprintf(g_state.settings.alteredMsg, sizeof g_state.settings.alteredMsg, "%s",
+                  manipulated.substr(0, manipulated.size() - 1).c_str());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         win16::ClearUiRecords();
@@ -250,7 +258,10 @@ TEST_F(DecryptFileTest, DecisionTable)
         EXPECT_EQ(Decrypt(message), 1);
 
         std::string added = c.written + (c.copiesInput ? message : "");
+        // As the report shows them: lines end in CR LF, the last one is cut.
         std::string messages = c.messages.substr(0, c.messages.size() - 1);
+        for (std::size_t at = 0; (at = messages.find('\n', at)) != std::string::npos; at += 2)
+            messages.replace(at, 1, "\r\n");
         switch (c.outcome) {
         case Outcome::Accepted:
             EXPECT_TRUE(reports.empty());
