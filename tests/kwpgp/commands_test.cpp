@@ -166,6 +166,25 @@ TEST(Filter, TamperedCiphertextDeliversNothingAndNoVerdict)
     ExpectOrderlyMessages(run.err, {});
 }
 
+// GnuPG decrypts a message that holds no literal data, or only a signature
+// whose data it then asks for, without a word through GPGME: nothing came of
+// it, and that is a failure, not an empty text. A text of no bytes is one.
+TEST(Filter, AnEncryptedMessageWithoutTextFails)
+{
+    const Messages& mail = SharedRing().Mail();
+    for (const std::string& input : {mail.encryptedSignatureOnly, mail.encryptedNothing}) {
+        ProcessResult run = RunKwpgp({{"+bat", "-f"}, input, kAlicePassphrase});
+        EXPECT_EQ(run.exitCode, 11) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Contains(run.err, "kwpgp: decryption failed: ")) << run.err;
+        ExpectOrderlyMessages(run.err, {});
+    }
+    ProcessResult empty = RunKwpgp({{"+bat", "-f"}, mail.encryptedEmptyText, kAlicePassphrase});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(empty.err, "");
+}
+
 TEST(Filter, NoCiphertextDeliversNothingAndSaysSo)
 {
     for (const std::string& input :
@@ -309,6 +328,29 @@ TEST(CommandLine, AMalformedOneIsRefusedWithTheUsage)
         EXPECT_TRUE(Contains(run.err, "\nusage: kwpgp [+bat] -f |")) << run.err;
         ExpectOrderlyMessages(run.err, {});
     }
+}
+
+// Descriptor 0 closed: GPGME's own pipes to gpg would take its place, and
+// the commands that read their input from it would read from gpg.
+TEST(CommandLine, AClosedStandardInputFailsTheCommandsThatReadIt)
+{
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"+bat", "-f"},
+                                               {"+bat", "-fea", "alice@example.org"},
+                                               {"+bat", "-fsta"},
+                                               {"+bat", "-feas", "alice@example.org"}}) {
+        KwpgpRun closed{arguments, {}, kAlicePassphrase};
+        closed.closeStandardInput = true;
+        ProcessResult run = RunKwpgp(closed);
+        EXPECT_EQ(run.exitCode, 11) << ::testing::PrintToString(arguments) << run.err;
+        EXPECT_EQ(run.out, "") << ::testing::PrintToString(arguments);
+        EXPECT_TRUE(Contains(run.err, "kwpgp: cannot read the input: standard input is closed")) << run.err;
+    }
+    KwpgpRun check{{"+bat", "-kc", "carol@example.org"}};
+    check.closeStandardInput = true;
+    ProcessResult run = RunKwpgp(check);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "\n1 key matches.\n")) << run.out;
 }
 
 }  // namespace

@@ -138,6 +138,16 @@ void KwpgpRing::MakeKeys()
     std::string binary = m_home.Gpg({"--recipient", kAlice, "--encrypt"}, std::string(4000, 'a') + kText);
     binary[binary.size() / 2 + 40] ^= 0x01;
     mail.tamperedEncryptedToAlice = Armour(binary);
+    // GnuPG encrypts what it is given as it stands, without a literal packet
+    // around it: a detached signature, or nothing at all.
+    std::string signature = m_home.Gpg(
+        {"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--local-user", kAlice, "--detach-sign"},
+        std::string(kAlicePassphrase) + "\n" + kText);
+    mail.encryptedSignatureOnly =
+        Armour(m_home.Gpg({"--no-literal", "--compress-algo", "none", "--recipient", kAlice, "--encrypt"}, signature));
+    mail.encryptedNothing =
+        Armour(m_home.Gpg({"--no-literal", "--compress-algo", "none", "--recipient", kAlice, "--encrypt"}, {}));
+    mail.encryptedEmptyText = m_home.Gpg({"--armor", "--recipient", kAlice, "--encrypt"}, {});
 
     m_home.GenerateKey(kMallory, "", "sign");
     mail.mallorySigned = ClearSign(m_home, {kMallory});
@@ -211,6 +221,8 @@ ProcessResult RunKwpgp(const KwpgpRun& run)
         request.environment.push_back(entry);
     }
     request.input = run.input;
+    if (run.closeStandardInput)
+        request.argv.insert(request.argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" <&-"});
     return RunProcess(request);
 }
 

@@ -61,6 +61,9 @@ struct Messages {
     std::string signedAndEncryptedByAlice;
     std::string bobSignedEncryptedToAlice;
     std::string tamperedEncryptedToAlice;  // a byte of the encrypted data flipped, armour mended
+    std::string encryptedSignatureOnly;    // to Alice: a signature packet and no literal data
+    std::string encryptedNothing;          // to Alice: no packet at all inside
+    std::string encryptedEmptyText;        // to Alice: literal data of no bytes
     std::string gregKeyBlock;              // a public key that is on no ring
 };
 
@@ -88,6 +91,7 @@ struct KwpgpRun {
     std::optional<std::string> passphraseDescriptor;  // one line on descriptor 3, PGPPASSFD=3
     std::vector<std::string> environment;             // NAME=value, added or in place of the default
     std::string home;                                 // GNUPGHOME; the shared ring's when empty
+    bool closeStandardInput = false;                  // kwpgp starts with descriptor 0 closed
 };
 
 ProcessResult RunKwpgp(const KwpgpRun& run);
