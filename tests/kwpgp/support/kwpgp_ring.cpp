@@ -169,6 +169,14 @@ void KwpgpRing::MakeKeys()
     mail.faySigned = ClearSign(m_home, {kFay}, At(now, 3 * kDay));
     m_home.Gpg(Join(At(now, 9 * kDay), {"--quick-set-expire", m_home.Fingerprint(kFay), "4d"}));
 
+    // Pia's primary key only certifies; her signing subkey never expires.
+    // She signed three days ago, and her primary key expired five days ago.
+    m_home.GenerateKey(kPia, "", "cert", "never", At(now, 10 * kDay));
+    m_home.Gpg(Join(At(now, 10 * kDay - 60), {"--pinentry-mode", "loopback", "--passphrase", "", "--quick-add-key",
+                                                   m_home.Fingerprint(kPia), "ed25519", "sign", "never"}));
+    mail.piaSigned = ClearSign(m_home, {kPia}, At(now, 3 * kDay));
+    m_home.Gpg(Join(At(now, 9 * kDay), {"--quick-set-expire", m_home.Fingerprint(kPia), "4d"}));
+
     m_home.GenerateKey(kNewlineImitator, "", "sign");
     mail.newlineImitatorSigned = ClearSign(m_home, {m_home.Fingerprint(kNewlineImitator)});
     m_home.GenerateKey(kPaddedImitator, "", "sign");
