@@ -38,6 +38,26 @@ TEST(Encrypt, AUserIdWithoutAKeyFailsWithNothingWritten)
     ExpectOrderlyMessages(run.err, {});
 }
 
+// GPGME takes a recipient line that begins with "--", blanks in front
+// allowed, for a flag of its own: " --file" made the next user ID a file that
+// gpg read a key from, and the text went to that key too.
+TEST(Encrypt, AUserIdThatLooksLikeAGpgmeFlagIsOnlyAUserId)
+{
+    e2e::GnupgHome scratch("kwpgp-flag", "");
+    std::string keyFile = scratch.Root() + "/greg.asc";
+    WriteFile(keyFile, SharedRing().Mail().gregKeyBlock);
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"+bat", "-fea", "alice@example.org", " --file", keyFile},
+                                               {"+bat", "-feas", "alice@example.org", "  --file", keyFile},
+                                               {"+bat", "-fea", "alice@example.org", " --hidden"}}) {
+        ProcessResult run = RunKwpgp({arguments, kText, kAlicePassphrase});
+        EXPECT_EQ(run.exitCode, 11) << ::testing::PrintToString(arguments) << run.err;
+        EXPECT_EQ(run.out, "") << ::testing::PrintToString(arguments);
+        EXPECT_TRUE(Contains(run.err, "kwpgp: no usable public key for \"")) << run.err;
+        ExpectOrderlyMessages(run.err, {});
+    }
+}
+
 // The user IDs after -fsta are accepted and not used: a clear-signed message
 // has no recipients, and it is signed with the default key.
 TEST(ClearSign, SignsWithTheDefaultKeyWhateverUserIdsFollow)
