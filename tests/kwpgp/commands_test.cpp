@@ -186,6 +186,17 @@ TEST(Filter, TamperedCiphertextDeliversNothingAndNoVerdict)
     ExpectOrderlyMessages(run.err, {});
 }
 
+// Without the integrity check a sender's text cannot be told from an altered
+// one: GnuPG refuses it, and nothing of it is delivered.
+TEST(Filter, CiphertextWithoutIntegrityCheckDeliversNothing)
+{
+    ProcessResult run = RunKwpgp({{"+bat", "-f"}, SharedRing().Mail().encryptedWithoutMdc, kAlicePassphrase});
+    EXPECT_EQ(run.exitCode, 11) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Contains(run.err, "kwpgp: decryption failed: ")) << run.err;
+    ExpectOrderlyMessages(run.err, {});
+}
+
 // GnuPG decrypts a message that holds no literal data, or only a signature
 // whose data it then asks for, without a word through GPGME: nothing came of
 // it, and that is a failure, not an empty text. A text of no bytes is one.

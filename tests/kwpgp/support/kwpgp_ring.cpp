@@ -138,6 +138,8 @@ void KwpgpRing::MakeKeys()
     std::string binary = m_home.Gpg({"--recipient", kAlice, "--encrypt"}, std::string(4000, 'a') + kText);
     binary[binary.size() / 2 + 40] ^= 0x01;
     mail.tamperedEncryptedToAlice = Armour(binary);
+    mail.encryptedWithoutMdc =
+        m_home.Gpg({"--rfc2440", "--cipher-algo", "AES", "--armor", "--recipient", kAlice, "--encrypt"}, kText);
     // GnuPG encrypts what it is given as it stands, without a literal packet
     // around it: a detached signature, or nothing at all.
     std::string signature = m_home.Gpg(

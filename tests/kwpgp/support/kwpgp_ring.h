@@ -64,6 +64,7 @@ struct Messages {
     std::string signedAndEncryptedByAlice;
     std::string bobSignedEncryptedToAlice;
     std::string tamperedEncryptedToAlice;  // a byte of the encrypted data flipped, armour mended
+    std::string encryptedWithoutMdc;       // to Alice, with no integrity check
     std::string encryptedSignatureOnly;    // to Alice: a signature packet and no literal data
     std::string encryptedNothing;          // to Alice: no packet at all inside
     std::string encryptedEmptyText;        // to Alice: literal data of no bytes
