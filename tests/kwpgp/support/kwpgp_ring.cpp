@@ -142,9 +142,9 @@ void KwpgpRing::MakeKeys()
         m_home.Gpg({"--rfc2440", "--cipher-algo", "AES", "--armor", "--recipient", kAlice, "--encrypt"}, kText);
     // GnuPG encrypts what it is given as it stands, without a literal packet
     // around it: a detached signature, or nothing at all.
-    std::string signature = m_home.Gpg(
-        {"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--local-user", kAlice, "--detach-sign"},
-        std::string(kAlicePassphrase) + "\n" + kText);
+    std::string signature =
+        m_home.Gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--local-user", kAlice, "--detach-sign"},
+                   std::string(kAlicePassphrase) + "\n" + kText);
     mail.encryptedSignatureOnly =
         Armour(m_home.Gpg({"--no-literal", "--compress-algo", "none", "--recipient", kAlice, "--encrypt"}, signature));
     mail.encryptedNothing =
@@ -175,7 +175,7 @@ void KwpgpRing::MakeKeys()
     // She signed three days ago, and her primary key expired five days ago.
     m_home.GenerateKey(kPia, "", "cert", "never", At(now, 10 * kDay));
     m_home.Gpg(Join(At(now, 10 * kDay - 60), {"--pinentry-mode", "loopback", "--passphrase", "", "--quick-add-key",
-                                                   m_home.Fingerprint(kPia), "ed25519", "sign", "never"}));
+                                              m_home.Fingerprint(kPia), "ed25519", "sign", "never"}));
     mail.piaSigned = ClearSign(m_home, {kPia}, At(now, 3 * kDay));
     m_home.Gpg(Join(At(now, 9 * kDay), {"--quick-set-expire", m_home.Fingerprint(kPia), "4d"}));
 
