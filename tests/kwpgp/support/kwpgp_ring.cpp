@@ -52,6 +52,13 @@ std::string ClearSign(const e2e::GnupgHome& home, const std::vector<std::string>
     return home.Gpg(arguments, passphrase + "\n" + kText);
 }
 
+// A signing subkey that never expires, for a key without a pass phrase.
+void AddSigningSubkey(const e2e::GnupgHome& home, const std::string& userId, const std::vector<std::string>& options)
+{
+    home.Gpg(Join(options, {"--pinentry-mode", "loopback", "--passphrase", "", "--quick-add-key",
+                            home.Fingerprint(userId), "ed25519", "sign", "never"}));
+}
+
 // The revocation certificate that gpg made with the key, imported.
 void Revoke(const e2e::GnupgHome& home, const std::string& userId)
 {
@@ -171,11 +178,17 @@ void KwpgpRing::MakeKeys()
     mail.faySigned = ClearSign(m_home, {kFay}, At(now, 3 * kDay));
     m_home.Gpg(Join(At(now, 9 * kDay), {"--quick-set-expire", m_home.Fingerprint(kFay), "4d"}));
 
+    m_home.GenerateKey(kRita, "", "cert");
+    AddSigningSubkey(m_home, kRita, {});
+    mail.ritaSigned = ClearSign(m_home, {kRita});
+    // gpg's key editor, answered line by line: the first subkey, revoked for
+    // no stated reason.
+    m_home.Gpg({"--command-fd", "0", "--edit-key", m_home.Fingerprint(kRita)}, "key 1\nrevkey\ny\n0\n\ny\nsave\n");
+
     // Pia's primary key only certifies; her signing subkey never expires.
     // She signed three days ago, and her primary key expired five days ago.
     m_home.GenerateKey(kPia, "", "cert", "never", At(now, 10 * kDay));
-    m_home.Gpg(Join(At(now, 10 * kDay - 60), {"--pinentry-mode", "loopback", "--passphrase", "", "--quick-add-key",
-                                              m_home.Fingerprint(kPia), "ed25519", "sign", "never"}));
+    AddSigningSubkey(m_home, kPia, At(now, 10 * kDay - 60));
     mail.piaSigned = ClearSign(m_home, {kPia}, At(now, 3 * kDay));
     m_home.Gpg(Join(At(now, 9 * kDay), {"--quick-set-expire", m_home.Fingerprint(kPia), "4d"}));
 

@@ -3,11 +3,12 @@
 //
 // Alice, the user, signs and decrypts with a pass phrase and is the default
 // key. The others stand for the verdicts: Mallory's key is revoked after he
-// signed; Ed's key expired after he signed; Fay's key had expired when she
-// signed, and so had Pia's primary key (her signing subkey has no expiry of
-// its own); Dave's signature has expired; Carol's key comes from elsewhere, not
-// certified; Bob's key is not on the ring; two signers imitate a verdict line
-// in their user IDs. The user's gpg.conf holds nothing for kwpgp's sake (no
+// signed, and so is Rita's signing subkey (her primary key is not); Ed's key
+// expired after he signed; Fay's key had expired when she signed, and so had
+// Pia's primary key (her signing subkey has no expiry of its own); Dave's
+// signature has expired; Carol's key comes from elsewhere, not certified;
+// Bob's key is not on the ring; two signers imitate a verdict line in their
+// user IDs. The user's gpg.conf holds nothing for kwpgp's sake (no
 // pinentry-mode), only the default key and no key lookup on the network.
 #pragma once
 
@@ -36,6 +37,7 @@ inline constexpr char kMallory[] = "Mallory Test <mallory@example.org>";
 inline constexpr char kEd[] = "Ed Test <ed@example.org>";
 inline constexpr char kFay[] = "Fay Test <fay@example.org>";
 inline constexpr char kPia[] = "Pia Test <pia@example.org>";
+inline constexpr char kRita[] = "Rita Test <rita@example.org>";
 inline constexpr char kDave[] = "Dave Test <dave@example.org>";
 inline constexpr char kCarol[] = "Carol Test <carol@example.org>";
 // A user ID that holds a line break and a whole verdict line behind it, and
@@ -52,6 +54,7 @@ struct Messages {
     std::string bobSigned;      // Bob's key is not on the ring
     std::string carolSigned;    // key on the ring, not certified
     std::string mallorySigned;  // key revoked since
+    std::string ritaSigned;     // by a subkey revoked since, the primary key not
     std::string edSigned;       // before his key expired
     std::string faySigned;      // after her key had expired
     std::string piaSigned;      // by a subkey that never expires, after her primary key had expired
