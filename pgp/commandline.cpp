@@ -107,4 +107,9 @@ bool NeedsPassphrase(Operation operation)
     return operation == Operation::Filter || operation == Operation::ClearSign || operation == Operation::SignEncrypt;
 }
 
+bool ReadsStandardInput(Operation operation)
+{
+    return operation != Operation::KeyCheck && operation != Operation::KeyAdd;
+}
+
 }  // namespace pgpkw::kwpgp

@@ -35,4 +35,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
 // Whether the operation may need the pass phrase of a secret key.
 bool NeedsPassphrase(Operation operation);
 
+// Whether the operation reads its input from standard input.
+bool ReadsStandardInput(Operation operation);
+
 }  // namespace pgpkw::kwpgp

@@ -50,6 +50,16 @@ bool ClearSigned(std::string_view input)
     return false;
 }
 
+// GnuPG says PLAINTEXT for the literal data it writes out. A message that
+// holds none (a signature alone, whose data GnuPG then asks for and does not
+// get) decrypts without an error through GPGME, and nothing comes of it.
+gpgme_error_t NoteText(void* hook, const char* keyword, const char* /*arguments*/)
+{
+    if (keyword != nullptr && std::strcmp(keyword, "PLAINTEXT") == 0)
+        *static_cast<bool*>(hook) = true;
+    return 0;
+}
+
 std::string DecryptionFailure(gpgme_error_t error, const Passphrase& passphrase)
 {
     if (passphrase.outcome == Passphrase::Outcome::Refused || gpg_err_code(error) == GPG_ERR_BAD_PASSPHRASE)
@@ -130,7 +140,14 @@ int Filter(Passphrase& passphrase)
         SayFailure(error);
         return kExitFailure;
     }
-    gpgme_error_t failed = gpgme_op_decrypt_verify(context.get(), cipher.get(), plain.get());
+    bool textSeen = false;
+    gpgme_set_status_cb(context.get(), NoteText, &textSeen);
+    gpgme_error_t failed = gpgme_set_ctx_flag(context.get(), "full-status", "1");
+    if (failed) {
+        SayFailure("cannot set up GPGME: " + ErrorText(failed));
+        return kExitFailure;
+    }
+    failed = gpgme_op_decrypt_verify(context.get(), cipher.get(), plain.get());
     gpgme_decrypt_result_t decrypted = gpgme_op_decrypt_result(context.get());
     bool encrypted = decrypted != nullptr && decrypted->recipients != nullptr;
     if (gpg_err_code(failed) == GPG_ERR_NO_DATA && !encrypted) {
@@ -139,6 +156,10 @@ int Filter(Passphrase& passphrase)
     }
     if (failed) {
         SayFailure(DecryptionFailure(failed, passphrase));
+        return kExitFailure;
+    }
+    if (!textSeen) {
+        SayFailure("decryption failed: the message holds no text");
         return kExitFailure;
     }
     return Deliver(std::move(plain), gpgme_op_verify_result(context.get()), keys.get());

@@ -20,7 +20,10 @@
 #include "operations.h"
 #include "passphrase.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 using namespace pgpkw::kwpgp;
 
@@ -30,6 +33,13 @@ constexpr const char* kUsage[] = {
     "usage: kwpgp [+bat] -f | -fea USERID... | -fsta [USERID...]",
     "       kwpgp [+bat] -feas USERID... | -kc USERID | -ka FILE",
 };
+
+// A closed descriptor 0 would be taken by the first of GPGME's pipes to gpg,
+// and the input read from gpg itself, which waits for it.
+bool StandardInputClosed()
+{
+    return ::fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF;
+}
 
 int Run(const CommandLine& command, Passphrase& passphrase)
 {
@@ -61,6 +71,11 @@ int main(int argc, char** argv)
         SayFailure(parsed.error);
         for (const char* line : kUsage)
             Say(line);
+        return kExitFailure;
+    }
+    if (ReadsStandardInput(parsed.command.operation) && StandardInputClosed()) {
+        Passphrase::DropFromEnvironment();
+        SayFailure("cannot read the input: standard input is closed");
         return kExitFailure;
     }
     Passphrase passphrase;

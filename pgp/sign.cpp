@@ -33,10 +33,12 @@ namespace {
 constexpr std::size_t kUserIdRoom = 40;
 
 // GnuPG's recipient list: one user ID a line (the command line refuses user
-// IDs that hold a line break or begin with '-').
+// IDs that hold a line break or begin with '-'). GPGME reads a line that
+// begins with "--", after blanks, as a flag of its own ("--file" takes the
+// next line for a key file) until a line "--" alone, which opens the list.
 std::string RecipientList(const std::vector<std::string>& userIds)
 {
-    std::string list;
+    std::string list = "--\n";
     for (const std::string& userId : userIds)
         list += userId + "\n";
     return list;

@@ -6,6 +6,7 @@
 #include "messages.h"
 #include "sendertext.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pgpkw::kwpgp {
@@ -48,6 +49,14 @@ Judgement Judged(Verdict verdict, std::string verdictLine, const SignatureFacts&
     for (std::string& line : notes)
         judgement.lines.push_back(std::move(line));
     return judgement;
+}
+
+// Of two expiry dates, 0 for never, the one that comes first.
+long EarlierExpiry(long first, long second)
+{
+    if (first == 0 || second == 0)
+        return first != 0 ? first : second;
+    return std::min(first, second);
 }
 
 bool Has(const SignatureFacts& facts, unsigned bit)
@@ -115,12 +124,15 @@ SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys)
     facts.keyFound = true;
     facts.keyRevoked = key->revoked != 0;
     // The signing (sub)key: the one whose fingerprint or key ID GPGME named.
+    // A subkey is no longer valid than its primary key, whatever its own
+    // expiry says.
+    const long primaryExpires = key->subkeys != nullptr ? key->subkeys->expires : 0;
     for (gpgme_subkey_t subkey = key->subkeys; subkey != nullptr; subkey = subkey->next) {
         bool named = (subkey->fpr != nullptr && facts.fingerprint == subkey->fpr) ||
                      (subkey->keyid != nullptr && facts.fingerprint == subkey->keyid);
         if (named) {
             facts.keyRevoked = facts.keyRevoked || subkey->revoked != 0;
-            facts.keyExpires = subkey->expires;
+            facts.keyExpires = EarlierExpiry(primaryExpires, subkey->expires);
         }
     }
     // As PGP 2 named the signer: the first user ID, passing over revoked and

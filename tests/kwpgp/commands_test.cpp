@@ -38,6 +38,26 @@ TEST(Encrypt, AUserIdWithoutAKeyFailsWithNothingWritten)
     ExpectOrderlyMessages(run.err, {});
 }
 
+// GPGME takes a recipient line that begins with "--", blanks in front
+// allowed, for a flag of its own: " --file" made the next user ID a file that
+// gpg read a key from, and the text went to that key too.
+TEST(Encrypt, AUserIdThatLooksLikeAGpgmeFlagIsOnlyAUserId)
+{
+    e2e::GnupgHome scratch("kwpgp-flag", "");
+    std::string keyFile = scratch.Root() + "/greg.asc";
+    WriteFile(keyFile, SharedRing().Mail().gregKeyBlock);
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"+bat", "-fea", "alice@example.org", " --file", keyFile},
+                                               {"+bat", "-feas", "alice@example.org", "  --file", keyFile},
+                                               {"+bat", "-fea", "alice@example.org", " --hidden"}}) {
+        ProcessResult run = RunKwpgp({arguments, kText, kAlicePassphrase});
+        EXPECT_EQ(run.exitCode, 11) << ::testing::PrintToString(arguments) << run.err;
+        EXPECT_EQ(run.out, "") << ::testing::PrintToString(arguments);
+        EXPECT_TRUE(Contains(run.err, "kwpgp: no usable public key for \"")) << run.err;
+        ExpectOrderlyMessages(run.err, {});
+    }
+}
+
 // The user IDs after -fsta are accepted and not used: a clear-signed message
 // has no recipients, and it is signed with the default key.
 TEST(ClearSign, SignsWithTheDefaultKeyWhateverUserIdsFollow)
@@ -164,6 +184,36 @@ TEST(Filter, TamperedCiphertextDeliversNothingAndNoVerdict)
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(Contains(run.err, "kwpgp: decryption failed: damaged or altered message (")) << run.err;
     ExpectOrderlyMessages(run.err, {});
+}
+
+// Without the integrity check a sender's text cannot be told from an altered
+// one: GnuPG refuses it, and nothing of it is delivered.
+TEST(Filter, CiphertextWithoutIntegrityCheckDeliversNothing)
+{
+    ProcessResult run = RunKwpgp({{"+bat", "-f"}, SharedRing().Mail().encryptedWithoutMdc, kAlicePassphrase});
+    EXPECT_EQ(run.exitCode, 11) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Contains(run.err, "kwpgp: decryption failed: ")) << run.err;
+    ExpectOrderlyMessages(run.err, {});
+}
+
+// GnuPG decrypts a message that holds no literal data, or only a signature
+// whose data it then asks for, without a word through GPGME: nothing came of
+// it, and that is a failure, not an empty text. A text of no bytes is one.
+TEST(Filter, AnEncryptedMessageWithoutTextFails)
+{
+    const Messages& mail = SharedRing().Mail();
+    for (const std::string& input : {mail.encryptedSignatureOnly, mail.encryptedNothing}) {
+        ProcessResult run = RunKwpgp({{"+bat", "-f"}, input, kAlicePassphrase});
+        EXPECT_EQ(run.exitCode, 11) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Contains(run.err, "kwpgp: decryption failed: ")) << run.err;
+        ExpectOrderlyMessages(run.err, {});
+    }
+    ProcessResult empty = RunKwpgp({{"+bat", "-f"}, mail.encryptedEmptyText, kAlicePassphrase});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(empty.err, "");
 }
 
 TEST(Filter, NoCiphertextDeliversNothingAndSaysSo)
@@ -309,6 +359,29 @@ TEST(CommandLine, AMalformedOneIsRefusedWithTheUsage)
         EXPECT_TRUE(Contains(run.err, "\nusage: kwpgp [+bat] -f |")) << run.err;
         ExpectOrderlyMessages(run.err, {});
     }
+}
+
+// Descriptor 0 closed: GPGME's own pipes to gpg would take its place, and
+// the commands that read their input from it would read from gpg.
+TEST(CommandLine, AClosedStandardInputFailsTheCommandsThatReadIt)
+{
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"+bat", "-f"},
+                                               {"+bat", "-fea", "alice@example.org"},
+                                               {"+bat", "-fsta"},
+                                               {"+bat", "-feas", "alice@example.org"}}) {
+        KwpgpRun closed{arguments, {}, kAlicePassphrase};
+        closed.closeStandardInput = true;
+        ProcessResult run = RunKwpgp(closed);
+        EXPECT_EQ(run.exitCode, 11) << ::testing::PrintToString(arguments) << run.err;
+        EXPECT_EQ(run.out, "") << ::testing::PrintToString(arguments);
+        EXPECT_TRUE(Contains(run.err, "kwpgp: cannot read the input: standard input is closed")) << run.err;
+    }
+    KwpgpRun check{{"+bat", "-kc", "carol@example.org"}};
+    check.closeStandardInput = true;
+    ProcessResult run = RunKwpgp(check);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "\n1 key matches.\n")) << run.out;
 }
 
 }  // namespace

@@ -58,6 +58,13 @@ const VerdictCase kCases[] = {
      {kUncertified},
      {}},
     {"RevokedKey", &Messages::mallorySigned, 30, kText, {Bad(kMallory)}, {"The signer's key has been revoked."}, {}},
+    {"RevokedSigningSubkey",
+     &Messages::ritaSigned,
+     30,
+     kText,
+     {Bad(kRita)},
+     {"The signer's key has been revoked."},
+     {}},
     {"KeyExpiredSinceItSigned",
      &Messages::edSigned,
      0,
@@ -66,6 +73,7 @@ const VerdictCase kCases[] = {
      {},
      {}},
     {"KeyHadExpiredWhenItSigned", &Messages::faySigned, 30, kText, {Bad(kFay)}, {}, {}},
+    {"PrimaryKeyHadExpiredWhenTheSubkeySigned", &Messages::piaSigned, 30, kText, {Bad(kPia)}, {}, {}},
     {"ExpiredSignature", &Messages::daveSigned, 30, kText, {Bad(kDave)}, {}, {}},
     {"TwoGoodSignatures",
      &Messages::aliceAndDaveSigned,
@@ -119,6 +127,7 @@ TEST(VerdictReasons, ExpiryLinesNameTheDates)
     };
     for (const ReasonCase& row : {ReasonCase{&Messages::edSigned, "Note: the signer's key has expired since, on "},
                                   ReasonCase{&Messages::faySigned, "The signer's key had expired when it signed, on "},
+                                  ReasonCase{&Messages::piaSigned, "The signer's key had expired when it signed, on "},
                                   ReasonCase{&Messages::daveSigned, "The signature expired on "}}) {
         ProcessResult run = RunKwpgp({{"+bat", "-f"}, SharedRing().Mail().*row.message});
         bool found = false;

@@ -52,6 +52,13 @@ std::string ClearSign(const e2e::GnupgHome& home, const std::vector<std::string>
     return home.Gpg(arguments, passphrase + "\n" + kText);
 }
 
+// A signing subkey that never expires, for a key without a pass phrase.
+void AddSigningSubkey(const e2e::GnupgHome& home, const std::string& userId, const std::vector<std::string>& options)
+{
+    home.Gpg(Join(options, {"--pinentry-mode", "loopback", "--passphrase", "", "--quick-add-key",
+                            home.Fingerprint(userId), "ed25519", "sign", "never"}));
+}
+
 // The revocation certificate that gpg made with the key, imported.
 void Revoke(const e2e::GnupgHome& home, const std::string& userId)
 {
@@ -138,6 +145,18 @@ void KwpgpRing::MakeKeys()
     std::string binary = m_home.Gpg({"--recipient", kAlice, "--encrypt"}, std::string(4000, 'a') + kText);
     binary[binary.size() / 2 + 40] ^= 0x01;
     mail.tamperedEncryptedToAlice = Armour(binary);
+    mail.encryptedWithoutMdc =
+        m_home.Gpg({"--rfc2440", "--cipher-algo", "AES", "--armor", "--recipient", kAlice, "--encrypt"}, kText);
+    // GnuPG encrypts what it is given as it stands, without a literal packet
+    // around it: a detached signature, or nothing at all.
+    std::string signature =
+        m_home.Gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--local-user", kAlice, "--detach-sign"},
+                   std::string(kAlicePassphrase) + "\n" + kText);
+    mail.encryptedSignatureOnly =
+        Armour(m_home.Gpg({"--no-literal", "--compress-algo", "none", "--recipient", kAlice, "--encrypt"}, signature));
+    mail.encryptedNothing =
+        Armour(m_home.Gpg({"--no-literal", "--compress-algo", "none", "--recipient", kAlice, "--encrypt"}, {}));
+    mail.encryptedEmptyText = m_home.Gpg({"--armor", "--recipient", kAlice, "--encrypt"}, {});
 
     m_home.GenerateKey(kMallory, "", "sign");
     mail.mallorySigned = ClearSign(m_home, {kMallory});
@@ -158,6 +177,20 @@ void KwpgpRing::MakeKeys()
     m_home.GenerateKey(kFay, "", "sign", "never", At(now, 10 * kDay));
     mail.faySigned = ClearSign(m_home, {kFay}, At(now, 3 * kDay));
     m_home.Gpg(Join(At(now, 9 * kDay), {"--quick-set-expire", m_home.Fingerprint(kFay), "4d"}));
+
+    m_home.GenerateKey(kRita, "", "cert");
+    AddSigningSubkey(m_home, kRita, {});
+    mail.ritaSigned = ClearSign(m_home, {kRita});
+    // gpg's key editor, answered line by line: the first subkey, revoked for
+    // no stated reason.
+    m_home.Gpg({"--command-fd", "0", "--edit-key", m_home.Fingerprint(kRita)}, "key 1\nrevkey\ny\n0\n\ny\nsave\n");
+
+    // Pia's primary key only certifies; her signing subkey never expires.
+    // She signed three days ago, and her primary key expired five days ago.
+    m_home.GenerateKey(kPia, "", "cert", "never", At(now, 10 * kDay));
+    AddSigningSubkey(m_home, kPia, At(now, 10 * kDay - 60));
+    mail.piaSigned = ClearSign(m_home, {kPia}, At(now, 3 * kDay));
+    m_home.Gpg(Join(At(now, 9 * kDay), {"--quick-set-expire", m_home.Fingerprint(kPia), "4d"}));
 
     m_home.GenerateKey(kNewlineImitator, "", "sign");
     mail.newlineImitatorSigned = ClearSign(m_home, {m_home.Fingerprint(kNewlineImitator)});
@@ -211,6 +244,8 @@ ProcessResult RunKwpgp(const KwpgpRun& run)
         request.environment.push_back(entry);
     }
     request.input = run.input;
+    if (run.closeStandardInput)
+        request.argv.insert(request.argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" <&-"});
     return RunProcess(request);
 }
 

@@ -3,10 +3,12 @@
 //
 // Alice, the user, signs and decrypts with a pass phrase and is the default
 // key. The others stand for the verdicts: Mallory's key is revoked after he
-// signed; Ed's key expired after he signed; Fay's key had expired when she
-// signed; Dave's signature has expired; Carol's key comes from elsewhere, not
-// certified; Bob's key is not on the ring; two signers imitate a verdict line
-// in their user IDs. The user's gpg.conf holds nothing for kwpgp's sake (no
+// signed, and so is Rita's signing subkey (her primary key is not); Ed's key
+// expired after he signed; Fay's key had expired when she signed, and so had
+// Pia's primary key (her signing subkey has no expiry of its own); Dave's
+// signature has expired; Carol's key comes from elsewhere, not certified;
+// Bob's key is not on the ring; two signers imitate a verdict line in their
+// user IDs. The user's gpg.conf holds nothing for kwpgp's sake (no
 // pinentry-mode), only the default key and no key lookup on the network.
 #pragma once
 
@@ -34,6 +36,8 @@ inline constexpr char kAlicePassphrase[] = "kw alice pass 42";  // blanks inside
 inline constexpr char kMallory[] = "Mallory Test <mallory@example.org>";
 inline constexpr char kEd[] = "Ed Test <ed@example.org>";
 inline constexpr char kFay[] = "Fay Test <fay@example.org>";
+inline constexpr char kPia[] = "Pia Test <pia@example.org>";
+inline constexpr char kRita[] = "Rita Test <rita@example.org>";
 inline constexpr char kDave[] = "Dave Test <dave@example.org>";
 inline constexpr char kCarol[] = "Carol Test <carol@example.org>";
 // A user ID that holds a line break and a whole verdict line behind it, and
@@ -50,8 +54,10 @@ struct Messages {
     std::string bobSigned;      // Bob's key is not on the ring
     std::string carolSigned;    // key on the ring, not certified
     std::string mallorySigned;  // key revoked since
+    std::string ritaSigned;     // by a subkey revoked since, the primary key not
     std::string edSigned;       // before his key expired
     std::string faySigned;      // after her key had expired
+    std::string piaSigned;      // by a subkey that never expires, after her primary key had expired
     std::string daveSigned;     // the signature has expired
     std::string newlineImitatorSigned;
     std::string paddedImitatorSigned;
@@ -61,6 +67,10 @@ struct Messages {
     std::string signedAndEncryptedByAlice;
     std::string bobSignedEncryptedToAlice;
     std::string tamperedEncryptedToAlice;  // a byte of the encrypted data flipped, armour mended
+    std::string encryptedWithoutMdc;       // to Alice, with no integrity check
+    std::string encryptedSignatureOnly;    // to Alice: a signature packet and no literal data
+    std::string encryptedNothing;          // to Alice: no packet at all inside
+    std::string encryptedEmptyText;        // to Alice: literal data of no bytes
     std::string gregKeyBlock;              // a public key that is on no ring
 };
 
@@ -88,6 +98,7 @@ struct KwpgpRun {
     std::optional<std::string> passphraseDescriptor;  // one line on descriptor 3, PGPPASSFD=3
     std::vector<std::string> environment;             // NAME=value, added or in place of the default
     std::string home;                                 // GNUPGHOME; the shared ring's when empty
+    bool closeStandardInput = false;                  // kwpgp starts with descriptor 0 closed
 };
 
 ProcessResult RunKwpgp(const KwpgpRun& run);
