@@ -86,8 +86,7 @@ int InsertEscapes(int descriptor, off_t end, const std::vector<off_t>& lines, ch
 
 }  // namespace
 
-AdvisoryMarkers::AdvisoryMarkers()
-    : m_begin(g_state.settings.beginPgpAdvise), m_end(g_state.settings.endPgpAdvise)
+AdvisoryMarkers::AdvisoryMarkers() : m_begin(g_state.settings.beginPgpAdvise), m_end(g_state.settings.endPgpAdvise)
 {
 }
 

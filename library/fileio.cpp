@@ -2,6 +2,7 @@
 #include "fileio.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace pgpkw {
@@ -57,6 +58,18 @@ int WriteWholeAt(int fd, const char* buffer, std::size_t size, off_t offset)
         offset += put;
     }
     return 0;
+}
+
+int OpenNoWait(const char* path, int flags, mode_t mode)
+{
+    int fd = ::open(path, flags | O_NONBLOCK, mode);
+    if (fd >= 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace pgpkw

@@ -1,6 +1,6 @@
 // Thin wrappers over the descriptor calls that the library's streams, its
-// piece reader and its in-place escaping share: each retries on EINTR and
-// reads or writes everything it can.
+// piece reader, its temp files and its in-place escaping share: each retries
+// on EINTR, reads or writes everything it can, or opens without waiting.
 #pragma once
 
 #include <cstddef>
@@ -19,5 +19,10 @@ bool WriteAll(int fd, const char* data, std::size_t size);
 // file ends first or a write takes nothing).
 int ReadWholeAt(int fd, char* buffer, std::size_t size, off_t offset);
 int WriteWholeAt(int fd, const char* buffer, std::size_t size, off_t offset);
+
+// open(2) that does not wait for a FIFO's other end, as no stop signal would
+// end that wait: a FIFO opens at once, or is refused (ENXIO: nobody reads
+// it), and is then read and written as any file is. -1 with errno set.
+int OpenNoWait(const char* path, int flags, mode_t mode = 0666);
 
 }  // namespace pgpkw

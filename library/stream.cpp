@@ -211,17 +211,6 @@ std::FILE* OpenFileStream(const char* mode, unsigned bufferSize, int& descriptor
     return stream;
 }
 
-// A FIFO is not waited for, as no stop signal would end the wait: it opens
-// at once, or is refused (ENXIO: nobody reads it), and is then read and
-// written as any file is.
-int OpenNoWait(const char* path, int flags)
-{
-    int fd = ::open(path, flags | O_NONBLOCK, 0666);
-    if (fd >= 0)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
 }  // namespace
 
 StreamFile::~StreamFile()
@@ -233,7 +222,8 @@ StreamFile& OpenStream(StreamFile& file, const char* path, const char* mode, uns
 {
     CloseStream(file);
     lstrcpyn(file.path, path, static_cast<int>(sizeof file.path));
-    file.stream = OpenFileStream(mode, bufferSize, file.descriptor, [path](int flags) { return OpenNoWait(path, flags); });
+    file.stream =
+        OpenFileStream(mode, bufferSize, file.descriptor, [path](int flags) { return OpenNoWait(path, flags); });
     if (file.stream == nullptr)
         WarnFileError(file.path, errno);
     return file;

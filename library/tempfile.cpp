@@ -16,6 +16,7 @@
 // O_NOFOLLOW, and only when it is still a regular file of this user's with
 // one link and, for a file that a ScopedTempFile made, the same device and
 // inode as at its creation; O_TRUNC comes only after that check.
+#include "fileio.h"
 #include "globals.h"
 #include "helpers.h"
 #include "pathjoin.h"
@@ -124,10 +125,10 @@ char* MakeTempFile(const char* directory, PathBuffer out)
 
 int OpenTempFile(const char* path, int flags)
 {
-    // O_NONBLOCK until the check: opening a FIFO that took the file's place
-    // would otherwise wait for its other end, for ever.
+    // Without waiting: a FIFO that took the file's place would otherwise hold
+    // the open until someone opened its other end; it fails the check.
     const int openFlags = (flags & ~(O_CREAT | O_EXCL | O_TRUNC | O_NONBLOCK)) | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::open(path, openFlags | O_NONBLOCK);
+    int fd = OpenNoWait(path, openFlags);
     if (fd < 0)
         return -1;
     struct stat status;
@@ -136,8 +137,6 @@ int OpenTempFile(const char* path, int flags)
         error = errno;
     else if (!StillOurs(path, status))
         error = EPERM;
-    else if (::fcntl(fd, F_SETFL, openFlags & ~O_ACCMODE) != 0)
-        error = errno;
     else if ((flags & O_TRUNC) != 0 && ::ftruncate(fd, 0) != 0)
         error = errno;
     if (error != 0) {

@@ -78,32 +78,36 @@ Context MakeContext(Passphrase* passphrase, std::string& error)
     return context;
 }
 
-Data MemoryData(std::string_view bytes, std::string& error)
+namespace {
+
+// The data that a gpgme_data_new call made (`failed`: its result), set to
+// large pieces; none, with `error` said for `what`, when either failed.
+Data LargePiecesData(gpgme_error_t failed, gpgme_data_t made, const char* what, std::string& error)
 {
-    gpgme_data_t made = nullptr;
-    gpgme_error_t failed = gpgme_data_new_from_mem(&made, bytes.data(), bytes.size(), 0);
     Data data(made);
     if (!failed)
         failed = UseLargePieces(made);
     if (failed) {
-        error = "cannot hold the input: " + ErrorText(failed);
+        error = std::string("cannot hold the ") + what + ": " + ErrorText(failed);
         return nullptr;
     }
     return data;
+}
+
+}  // namespace
+
+Data MemoryData(std::string_view bytes, std::string& error)
+{
+    gpgme_data_t made = nullptr;
+    gpgme_error_t failed = gpgme_data_new_from_mem(&made, bytes.data(), bytes.size(), 0);
+    return LargePiecesData(failed, made, "input", error);
 }
 
 Data EmptyData(std::string& error)
 {
     gpgme_data_t made = nullptr;
     gpgme_error_t failed = gpgme_data_new(&made);
-    Data data(made);
-    if (!failed)
-        failed = UseLargePieces(made);
-    if (failed) {
-        error = "cannot hold the output: " + ErrorText(failed);
-        return nullptr;
-    }
-    return data;
+    return LargePiecesData(failed, made, "output", error);
 }
 
 Key OnlyKeyFor(gpgme_ctx_t keys, const char* fingerprint)

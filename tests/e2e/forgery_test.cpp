@@ -210,6 +210,23 @@ protected:
     {
         return KwhostWithPassphrase({"decrypt", WriteWork("mail.asc", mail), Work(out)});
     }
+
+    // A mail around `packets`, armoured with the checksum mended, decrypts
+    // as tampered ciphertext must: PGP's word for it in the report "Decryption
+    // failed!", and the mail through unchanged.
+    void ExpectAFailedDecryptionOf(const std::vector<Packet>& packets)
+    {
+        std::string tampered;
+        for (const Packet& packet : packets)
+            tampered += Encode(packet);
+        const std::string mail = "Hello,\n" + Armour(tampered) + "Bye\n";
+
+        ProcessResult run = Decrypt(mail, "read.txt");
+        EXPECT_TRUE(Contains(run.err, Pgp().tamperedLine)) << run.err;
+        EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(ReadFile(Work("read.txt")), mail);
+    }
 };
 
 // A signer's user ID that carries a verdict line, in a signature from a key
@@ -336,16 +353,7 @@ TEST_F(Forgery, TamperedCiphertextIsAFailedDecryption)
     ASSERT_EQ(encrypted.tag, 18) << "the encrypted data with its modification detection code";
     ASSERT_GT(encrypted.body.size(), 40u);
     encrypted.body[encrypted.body.size() - 30] ^= 0x01;
-    std::string tampered;
-    for (const Packet& packet : packets)
-        tampered += Encode(packet);
-    const std::string mail = "Hello,\n" + Armour(tampered) + "Bye\n";
-
-    ProcessResult run = Decrypt(mail, "read.txt");
-    EXPECT_TRUE(Contains(run.err, Pgp().tamperedLine)) << run.err;
-    EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(ReadFile(Work("read.txt")), mail);
+    ExpectAFailedDecryptionOf(packets);
 }
 
 // The same for a message that a sender whose key is not on the ring signed:
@@ -362,8 +370,8 @@ TEST_F(Forgery, TamperedCiphertextByAnUnknownSignerIsAFailedDecryption)
     std::string text;
     for (int line = 0; line < 5; ++line)
         text += "Pay Bob 100 pounds on Monday, and not a penny more, as agreed. Signed, Dave.\n";
-    std::vector<Packet> packets = Decode(Dearmour(
-        sender.Gpg({"-z", "0", "--recipient", kAlice, "--armor", "--sign", "--encrypt"}, text)));
+    std::vector<Packet> packets =
+        Decode(Dearmour(sender.Gpg({"-z", "0", "--recipient", kAlice, "--armor", "--sign", "--encrypt"}, text)));
     ASSERT_FALSE(packets.empty());
     Packet& encrypted = packets.back();
     ASSERT_EQ(encrypted.tag, 18) << "the encrypted data with its modification detection code";
@@ -371,16 +379,7 @@ TEST_F(Forgery, TamperedCiphertextByAnUnknownSignerIsAFailedDecryption)
     // Behind the encrypted data's version, its random prefix and the packets
     // in front of the text (about 50 bytes): inside the text.
     encrypted.body[60 + text.size() / 2] ^= 0x01;
-    std::string tampered;
-    for (const Packet& packet : packets)
-        tampered += Encode(packet);
-    const std::string mail = "Hello,\n" + Armour(tampered) + "Bye\n";
-
-    ProcessResult run = Decrypt(mail, "read.txt");
-    EXPECT_TRUE(Contains(run.err, Pgp().tamperedLine)) << run.err;
-    EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(ReadFile(Work("read.txt")), mail);
+    ExpectAFailedDecryptionOf(packets);
 }
 
 // A text that compresses badly, so that its ciphertext is large.

@@ -194,9 +194,9 @@ TEST_F(Filter, UsageErrors)
 // recipients. It is a usage error instead.
 TEST_F(Filter, APassphraseLineBeforeAMessageThatNeedsNoneIsRefused)
 {
-    for (const std::vector<std::string>& command : {std::vector<std::string>{"encrypt", "-", "-", "--to", "alice"},
-                                                    std::vector<std::string>{"verify", "-"},
-                                                    std::vector<std::string>{"keys", "-", "--add"}}) {
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"encrypt", "-", "-", "--to", "alice"}, std::vector<std::string>{"verify", "-"},
+          std::vector<std::string>{"keys", "-", "--add"}}) {
         std::vector<std::string> arguments = {"--passphrase-fd", "0"};
         arguments.insert(arguments.end(), command.begin(), command.end());
         ProcessResult run =
@@ -230,8 +230,7 @@ TEST_F(Filter, AVerdictLineThatCannotBeWrittenIsAFailure)
     std::string signedMail = WriteWork("signed.txt", "-----BEGIN PGP SIGNED MESSAGE-----\n");
     ProcessRequest request;
     request.argv = {"/bin/sh", "-c", "exec \"$0\" verify \"$1\" >/dev/full", PGPKW_BIN_DIR "/kwhost", signedMail};
-    request.environment =
-        Environment({"FAKEPGP_STDERR=Good signature from user \"Alice <alice@example.org>\".\\n"});
+    request.environment = Environment({"FAKEPGP_STDERR=Good signature from user \"Alice <alice@example.org>\".\\n"});
     ProcessResult run = RunProcess(request);
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_TRUE(Contains(run.err, "kwhost: cannot write the verdict line to descriptor 1: No space left on device"))
@@ -251,13 +250,17 @@ TEST_F(Filter, AClosedStandardStreamIsNeverUsed)
         const char* message;
     };
     for (const ClosedCase& row : {
-             ClosedCase{"<&-", {"encrypt", "-", Work("out.asc"), "--to", "alice"},
+             ClosedCase{"<&-",
+                        {"encrypt", "-", Work("out.asc"), "--to", "alice"},
                         "kwhost: standard input is closed, so - cannot be read"},
-             ClosedCase{">&-", {"encrypt", in, "-", "--to", "alice"},
+             ClosedCase{">&-",
+                        {"encrypt", in, "-", "--to", "alice"},
                         "kwhost: standard output is closed, so - cannot be written"},
-             ClosedCase{"<&- >&-", {"encrypt", in, "-", "--to", "alice"},
+             ClosedCase{"<&- >&-",
+                        {"encrypt", in, "-", "--to", "alice"},
                         "kwhost: standard output is closed, so - cannot be written"},
-             ClosedCase{"<&-", {"--passphrase-fd", "0", "sign", in, Work("out.asc")},
+             ClosedCase{"<&-",
+                        {"--passphrase-fd", "0", "sign", in, Work("out.asc")},
                         "kwhost: --passphrase-fd: descriptor 0 is not open"},
          }) {
         SCOPED_TRACE(row.redirections);
@@ -278,8 +281,12 @@ TEST_F(Filter, AClosedStandardStreamIsNeverUsed)
     for (const char* pgp : {"FAKEPGP_COPY_STDIN=1", "FAKEPGP_EXIT=1"}) {
         SCOPED_TRACE(pgp);
         ProcessRequest request;
-        request.argv = {"/bin/sh", "-c", "exec \"$0\" encrypt \"$1\" \"$2\" --to alice <&- >&- 2>&-",
-                        PGPKW_BIN_DIR "/kwhost", in, Work("out.asc")};
+        request.argv = {"/bin/sh",
+                        "-c",
+                        "exec \"$0\" encrypt \"$1\" \"$2\" --to alice <&- >&- 2>&-",
+                        PGPKW_BIN_DIR "/kwhost",
+                        in,
+                        Work("out.asc")};
         request.environment = Environment({pgp});
         ProcessResult run = RunProcess(request);
         bool fails = std::string(pgp) == "FAKEPGP_EXIT=1";
