@@ -566,8 +566,13 @@ int GetSystemMetrics(int index)
     }
 }
 
-void win16::test::SetScreenSize(int cx, int cy)
+void win16::detail::SetScreenSize(int cx, int cy)
 {
     Table().screenWidth = cx;
     Table().screenHeight = cy;
+}
+
+void win16::test::SetScreenSize(int cx, int cy)
+{
+    detail::SetScreenSize(cx, cy);
 }

@@ -103,6 +103,9 @@ void NotifyChanged();
 // WM_COMMAND from a control to its parent: the id in wParam, the control and
 // the notification code in lParam (low and high word, as Windows 3.1 has it).
 void NotifyParent(HWND control, UINT code);
+// The screen's size in pixels, as GetSystemMetrics gives it; a backend that
+// shows on a real screen sets it.
+void SetScreenSize(int cx, int cy);
 
 // The window procedures of the built-in classes.
 LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 // Drawing the tty backend's picture with curses.
 #include "ui/tty/tty_draw.h"
 
+#include "ui/plugin/mnemonics.h"
 #include "user/edit_layout.h"
 
 #define NCURSES_NOMACROS
@@ -323,21 +324,6 @@ void SetUpLooks()
     init_pair(kBusyPair, COLOR_BLACK, COLOR_YELLOW);
 }
 
-std::string ButtonLabel(const std::string& text, char* mnemonic)
-{
-    std::string label;
-    if (mnemonic != nullptr)
-        *mnemonic = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) {
-            ++i;
-            if (text[i] != '&' && mnemonic != nullptr && *mnemonic == 0)
-                *mnemonic = text[i];
-        }
-        label += text[i];
-    }
-    return label;
-}
 
 std::optional<Cell> DrawDialogs(const std::vector<view::DialogView>& dialogs, const Layout& layout)
 {

@@ -1,0 +1,55 @@
+// One running dialog of the window manager as a GTK window: a modal frame
+// with the caption and no window menu, and one widget per control at its
+// template place, converted with the dialog font's base units. The widgets
+// show the window manager's state and hold none of their own: every key and
+// click goes back to the dialog manager, whose change then comes back here
+// through Update.
+#pragma once
+
+#include "ui/gui/gui_units.h"
+#include "user/windows_view.h"
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <string>
+
+namespace win16::detail::gui {
+
+class DialogWindow {
+public:
+    DialogWindow(const view::DialogView& dialog, const BaseUnits& units, GtkWindow* owner);
+    DialogWindow(const DialogWindow&) = delete;
+    DialogWindow& operator=(const DialogWindow&) = delete;
+    ~DialogWindow();
+
+    // Shows the dialog's state; `active` is the dialog that takes the keys.
+    void Update(const view::DialogView& dialog, bool active);
+    GtkWindow* Window() const { return m_window; }
+
+private:
+    struct Control {
+        GtkWidget* outer = nullptr;   // the widget placed in the dialog
+        GtkWidget* widget = nullptr;  // the one that shows the text and takes the focus
+        std::string text;             // as last shown
+        bool placed = false;
+    };
+
+    Control MakeControl(const view::ControlView& control);
+    void UpdateControl(Control& shown, const view::ControlView& control, bool active);
+    void UpdateEdit(Control& shown, const view::ControlView& control);
+
+    static gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer self);
+    static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
+    static void OnClicked(GtkButton* button, gpointer self);
+    static gboolean OnEditPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
+
+    HWND m_dialog;
+    BaseUnits m_units;
+    GtkWindow* m_window;
+    GtkWidget* m_fixed;
+    bool m_active = false;
+    std::map<HWND, Control> m_controls;
+};
+
+}  // namespace win16::detail::gui

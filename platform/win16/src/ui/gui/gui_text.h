@@ -1,0 +1,21 @@
+// Texts as GTK shows them: never as markup, with the escapes of
+// shown_text.h, and '&' marks as GTK's mnemonic underscores.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace win16::detail::gui {
+
+// The style class of every window of the backend, for its font.
+inline constexpr char kDialogStyleClass[] = "win16-dialog";
+
+// "&Add Key to Ring" as "_Add Key to Ring": '&' marks the letter, "&&" is
+// one '&', and an underscore of the text stays one.
+std::string MnemonicLabel(std::string_view text);
+
+// The character offset in ShownText(text, LineBreaks::Kept) of the byte
+// offset `byte` of `text`.
+int ShownOffset(std::string_view text, std::size_t byte);
+
+}  // namespace win16::detail::gui
