@@ -51,7 +51,9 @@ DialogWindow::DialogWindow(const view::DialogView& dialog, const BaseUnits& unit
     : m_dialog(dialog.dialog), m_units(units)
 {
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    gtk_style_context_add_class(gtk_widget_get_style_context(GTK_WIDGET(m_window)), kDialogStyleClass);
+    GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(m_window));
+    gtk_style_context_add_class(style, kDialogStyleClass);
+    gtk_style_context_add_class(style, kTemplateStyleClass);
     gtk_window_set_type_hint(m_window, GDK_WINDOW_TYPE_HINT_DIALOG);
     gtk_window_set_resizable(m_window, FALSE);
     // A modal frame without a window menu, as the templates have it.

@@ -7,8 +7,10 @@
 
 namespace win16::detail::gui {
 
-// The style class of every window of the backend, for its font.
+// The style class of every window of the backend, for its font, and that
+// of the windows laid out from a template, whose controls keep their size.
 inline constexpr char kDialogStyleClass[] = "win16-dialog";
+inline constexpr char kTemplateStyleClass[] = "win16-template";
 
 // "&Add Key to Ring" as "_Add Key to Ring": '&' marks the letter, "&&" is
 // one '&', and an underscore of the text stays one.
