@@ -101,6 +101,21 @@ class Kwhost:
                                           for w in app)
         wait_for("the window " + repr(name) + " to go", check)
 
+    def cpu_seconds(self):
+        """The processor time that kwhost has used so far."""
+        with open("/proc/%d/stat" % self.process.pid) as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def assert_waits_idle(self):
+        """A window that waits for the user costs no processor time: the
+        loop sleeps on its sources. A busy loop would take the whole second;
+        the bound leaves room for the accessibility bus's calls."""
+        before = self.cpu_seconds()
+        time.sleep(1.0)
+        used = self.cpu_seconds() - before
+        self.test.assertLess(used, 0.1, "kwhost used %.2f s of CPU in 1 s of waiting" % used)
+
     def finish(self):
         try:
             self.out, self.err = self.process.communicate(timeout=PATIENCE)

@@ -64,6 +64,7 @@ class KeyDialog(GuiTest):
                              (to_pixels(x, x_unit, 4), to_pixels(y, y_unit, 8), to_pixels(cx, x_unit, 4),
                               to_pixels(cy, y_unit, 8)), node.name)
         self.assertEqual(origin[2:], (to_pixels(319, x_unit, 4), to_pixels(134, y_unit, 8)))
+        run.assert_waits_idle()
 
         press("Escape")
         self.assertEqual(run.finish(), 0, run.err)
@@ -139,6 +140,7 @@ class Report(GuiTest):
         self.assertIn("bob <b>&amp;</b>: no public key", text_of(edit))
         ok = find(report, pyatspi.ROLE_PUSH_BUTTON, "OK")
         self.assertIn(pyatspi.STATE_ENABLED, states(ok))
+        run.assert_waits_idle()
         press("Return")
         self.assertEqual(run.finish(), 1, run.err)
         self.assertFalse(os.path.exists(out) and os.path.getsize(out) > 0)

@@ -171,6 +171,8 @@ public:
             gtk_widget_destroy(m_busyWindow);
             m_busyWindow = nullptr;
         }
+        for (const auto& [dialog, window] : m_windows)
+            SetBusyCursor(GTK_WIDGET(window->Window()));
         Sync();
     }
 
@@ -229,12 +231,13 @@ private:
         for (std::size_t i = 0; i < dialogs.size(); ++i) {
             const bool active = i + 1 == dialogs.size() && dialogs[i].enabled;
             auto at = m_windows.find(dialogs[i].dialog);
-            if (at == m_windows.end())
+            if (at == m_windows.end()) {
                 at = m_windows.emplace(dialogs[i].dialog, std::make_unique<DialogWindow>(dialogs[i], m_units, owner))
                          .first;
+                SetBusyCursor(GTK_WIDGET(at->second->Window()));
+            }
             at->second->Update(dialogs[i], active);
             owner = at->second->Window();
-            SetBusyCursor(GTK_WIDGET(owner));
         }
     }
 

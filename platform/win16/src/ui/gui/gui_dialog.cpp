@@ -126,10 +126,19 @@ DialogWindow::Control DialogWindow::MakeControl(const view::ControlView& control
 
 void DialogWindow::Update(const view::DialogView& dialog, bool active)
 {
-    m_active = active;
-    gtk_window_set_title(m_window, ShownText(dialog.caption).c_str());
-    gtk_widget_set_sensitive(m_fixed, dialog.enabled);
-    gtk_window_set_modal(m_window, active);
+    if (!m_shown || m_caption != dialog.caption) {
+        m_caption = dialog.caption;
+        gtk_window_set_title(m_window, ShownText(dialog.caption).c_str());
+    }
+    if (!m_shown || m_enabled != dialog.enabled) {
+        m_enabled = dialog.enabled;
+        gtk_widget_set_sensitive(m_fixed, dialog.enabled);
+    }
+    if (!m_shown || m_active != active) {
+        m_active = active;
+        gtk_window_set_modal(m_window, active);
+    }
+    m_shown = true;
     GtkWidget* focus = nullptr;
     GtkWidget* defaultButton = nullptr;
     for (const view::ControlView& control : dialog.controls) {
@@ -141,23 +150,33 @@ void DialogWindow::Update(const view::DialogView& dialog, bool active)
             gtk_widget_set_size_request(shown.outer, m_units.X(control.rect.right - control.rect.left),
                                         m_units.Y(control.rect.bottom - control.rect.top));
             gtk_fixed_put(GTK_FIXED(m_fixed), shown.outer, m_units.X(control.rect.left), m_units.Y(control.rect.top));
+            gtk_widget_set_can_focus(shown.widget, control.className != "static");
+            gtk_widget_set_sensitive(shown.outer, control.enabled);
+            shown.enabled = control.enabled;
             shown.placed = true;
         }
-        UpdateControl(shown, control, active);
+        UpdateControl(shown, control);
         if (control.focused)
             focus = shown.widget;
         if (control.defaultButton && control.className == "button")
             defaultButton = shown.widget;
     }
-    gtk_window_set_default(m_window, defaultButton);
-    if (active)
+    if (defaultButton != m_default) {
+        m_default = defaultButton;
+        gtk_window_set_default(m_window, defaultButton);
+    }
+    if (active && focus != m_focus) {
+        m_focus = focus;
         gtk_window_set_focus(m_window, focus);
+    }
 }
 
-void DialogWindow::UpdateControl(Control& shown, const view::ControlView& control, bool /*active*/)
+void DialogWindow::UpdateControl(Control& shown, const view::ControlView& control)
 {
-    gtk_widget_set_sensitive(shown.outer, control.enabled);
-    gtk_widget_set_can_focus(shown.widget, control.className != "static");
+    if (shown.enabled != control.enabled) {
+        shown.enabled = control.enabled;
+        gtk_widget_set_sensitive(shown.outer, control.enabled);
+    }
     if (control.edit) {
         UpdateEdit(shown, control);
         return;
@@ -176,12 +195,16 @@ void DialogWindow::UpdateControl(Control& shown, const view::ControlView& contro
 void DialogWindow::UpdateEdit(Control& shown, const view::ControlView& control)
 {
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(shown.widget));
+    const view::EditView& edit = *control.edit;
+    const std::pair<std::size_t, std::size_t> selection(edit.selectionStart, edit.selectionEnd);
+    if (shown.text == control.text && shown.selection == selection)
+        return;
     if (shown.text != control.text) {
         shown.text = control.text;
         const std::string text = ShownText(control.text, LineBreaks::Kept);
         gtk_text_buffer_set_text(buffer, text.c_str(), static_cast<gint>(text.size()));
     }
-    const view::EditView& edit = *control.edit;
+    shown.selection = selection;
     GtkTextIter anchor;
     GtkTextIter caret;
     gtk_text_buffer_get_iter_at_offset(buffer, &anchor, ShownOffset(control.text, edit.selectionStart));

@@ -12,6 +12,7 @@
 #include <gtk/gtk.h>
 
 #include <map>
+#include <utility>
 #include <string>
 
 namespace win16::detail::gui {
@@ -33,10 +34,12 @@ private:
         GtkWidget* widget = nullptr;  // the one that shows the text and takes the focus
         std::string text;             // as last shown
         bool placed = false;
+        bool enabled = true;
+        std::pair<std::size_t, std::size_t> selection{static_cast<std::size_t>(-1), 0};
     };
 
     Control MakeControl(const view::ControlView& control);
-    void UpdateControl(Control& shown, const view::ControlView& control, bool active);
+    void UpdateControl(Control& shown, const view::ControlView& control);
     void UpdateEdit(Control& shown, const view::ControlView& control);
 
     static gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer self);
@@ -48,7 +51,15 @@ private:
     BaseUnits m_units;
     GtkWindow* m_window;
     GtkWidget* m_fixed;
+    // What the window shows now: GTK is told only of changes, as every call
+    // of it queues work (a redraw, a property for the X server) that would
+    // wake the loop again.
+    std::string m_caption;
+    bool m_shown = false;
+    bool m_enabled = true;
     bool m_active = false;
+    GtkWidget* m_focus = nullptr;
+    GtkWidget* m_default = nullptr;
     std::map<HWND, Control> m_controls;
 };
 
