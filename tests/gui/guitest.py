@@ -12,6 +12,7 @@ import time
 import unittest
 
 import pyatspi
+from gi.repository import GLib
 
 BIN = os.environ["PGPKW_BIN_DIR"]
 KWHOST = os.path.join(BIN, "kwhost")
@@ -81,25 +82,25 @@ class Kwhost:
                 continue
         return None
 
-    def window(self, name, role=None):
-        """The showing window of that name (a dialog, a box, the busy window)."""
-        def find():
-            app = self.application()
-            if app is None:
-                return None
-            for window in app:
+    def showing(self, name):
+        """The windows of that name on show now. A window that goes while it
+        is looked at (the busy window when PGP ends) is no longer there."""
+        app = self.application()
+        found = []
+        for window in app if app is not None else []:
+            try:
                 if window is not None and window.name == name and pyatspi.STATE_SHOWING in states(window):
-                    if role is None or window.getRole() == role:
-                        return window
-            return None
-        return wait_for("the window " + repr(name), find)
+                    found.append(window)
+            except GLib.GError:
+                continue
+        return found
+
+    def window(self, name):
+        """The showing window of that name (a dialog, a box, the busy window)."""
+        return wait_for("the window " + repr(name), lambda: next(iter(self.showing(name)), None))
 
     def gone(self, name):
-        def check():
-            app = self.application()
-            return app is None or not any(w is not None and w.name == name and pyatspi.STATE_SHOWING in states(w)
-                                          for w in app)
-        wait_for("the window " + repr(name) + " to go", check)
+        wait_for("the window " + repr(name) + " to go", lambda: not self.showing(name))
 
     def cpu_seconds(self):
         """The processor time that kwhost has used so far."""

@@ -53,7 +53,9 @@ constexpr char kBusyText[] = "PGP is running ...";
 constexpr char kStyleSheet[] = ".win16-dialog, .win16-dialog * { font: 8pt Sans; }\n"
                                // Controls keep their template size: no padding or minimum of the theme
                                // may grow a button past it.
-                               ".win16-template button { padding: 0 4px; min-height: 0; min-width: 0; }\n";
+                               ".win16-template button { padding: 0 4px; min-height: 0; min-width: 0; }\n"
+    // The default push button wears the heavier border, as in Windows.
+    ".win16-template button.default { border: 2px solid @theme_fg_color; }\n";
 
 bool g_displayLost = false;
 

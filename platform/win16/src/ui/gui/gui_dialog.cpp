@@ -84,7 +84,10 @@ DialogWindow::Control DialogWindow::MakeControl(const view::ControlView& control
 {
     Control shown;
     if (control.className == "button") {
-        shown.widget = gtk_button_new_with_mnemonic("");
+        // The label is a plain one: its marked letter is underlined by an
+        // attribute, not by GTK's mnemonics, which the dialog manager has.
+        shown.widget = gtk_button_new();
+        gtk_container_add(GTK_CONTAINER(shown.widget), gtk_label_new(""));
         shown.outer = shown.widget;
         gtk_widget_set_can_default(shown.widget, TRUE);
         g_signal_connect(shown.widget, "clicked", G_CALLBACK(OnClicked), this);
@@ -185,8 +188,18 @@ void DialogWindow::UpdateControl(Control& shown, const view::ControlView& contro
         return;
     shown.text = control.text;
     if (GTK_IS_BUTTON(shown.widget)) {
-        gtk_button_set_label(GTK_BUTTON(shown.widget), MnemonicLabel(control.text).c_str());
-        gtk_button_set_use_underline(GTK_BUTTON(shown.widget), TRUE);
+        GtkLabel* label = GTK_LABEL(gtk_bin_get_child(GTK_BIN(shown.widget)));
+        const MarkedLabel marked = MarkLabel(control.text);
+        gtk_label_set_text(label, marked.text.c_str());
+        PangoAttrList* attributes = pango_attr_list_new();
+        if (marked.markStart >= 0) {
+            PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+            underline->start_index = static_cast<guint>(marked.markStart);
+            underline->end_index = static_cast<guint>(marked.markEnd);
+            pango_attr_list_insert(attributes, underline);
+        }
+        gtk_label_set_attributes(label, attributes);
+        pango_attr_list_unref(attributes);
     } else {
         gtk_label_set_text(GTK_LABEL(shown.widget), ShownText(control.text, LineBreaks::Kept).c_str());
     }

@@ -6,22 +6,21 @@
 
 namespace win16::detail::gui {
 
-std::string MnemonicLabel(std::string_view text)
+MarkedLabel MarkLabel(std::string_view text)
 {
-    std::string label;
+    MarkedLabel label;
     for (std::size_t i = 0; i < text.size();) {
+        bool marked = false;
         if (text[i] == '&' && i + 1 < text.size()) {
             ++i;
-            if (text[i] != '&')
-                label += '_';
-        }
-        if (text[i] == '_') {
-            label += "__";
-            ++i;
-            continue;
+            marked = text[i] != '&' && label.markStart < 0;
         }
         ShownCharacter character = NextShownCharacter(text.substr(i));
-        label += character.shown;
+        if (marked) {
+            label.markStart = static_cast<int>(label.text.size());
+            label.markEnd = label.markStart + static_cast<int>(character.shown.size());
+        }
+        label.text += character.shown;
         i += character.length;
     }
     return label;

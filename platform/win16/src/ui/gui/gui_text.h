@@ -12,9 +12,15 @@ namespace win16::detail::gui {
 inline constexpr char kDialogStyleClass[] = "win16-dialog";
 inline constexpr char kTemplateStyleClass[] = "win16-template";
 
-// "&Add Key to Ring" as "_Add Key to Ring": '&' marks the letter, "&&" is
-// one '&', and an underscore of the text stays one.
-std::string MnemonicLabel(std::string_view text);
+// A control's label as shown: "&Add Key to Ring" is "Add Key to Ring" with
+// its first letter marked (start and end byte of the marked character; -1
+// when none is); "&&" is one '&'.
+struct MarkedLabel {
+    std::string text;
+    int markStart = -1;
+    int markEnd = -1;
+};
+MarkedLabel MarkLabel(std::string_view text);
 
 // The character offset in ShownText(text, LineBreaks::Kept) of the byte
 // offset `byte` of `text`.
