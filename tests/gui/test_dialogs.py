@@ -127,12 +127,16 @@ class KeyDialog(GuiTest):
 
 class Report(GuiTest):
 
-    def test_failed_encryption_shows_the_message_and_pgps_text(self):
+    def failed_encryption(self, pgp_says):
+        """An encryption that PGP fails with these messages, and its report."""
         letter = self.write("letter.txt", "hello\n")
-        out = os.path.join(self.work, "letter.asc")
-        run = self.kwhost(["encrypt", letter, out, "--to", "bob"],
-                          ["FAKEPGP_STDERR=bob <b>&amp;</b>: no public key\\n", "FAKEPGP_EXIT=1"])
-        report = run.window(REPORT)
+        self.out = os.path.join(self.work, "letter.asc")
+        run = self.kwhost(["encrypt", letter, self.out, "--to", "bob"],
+                          ["FAKEPGP_STDERR=" + pgp_says, "FAKEPGP_EXIT=1"])
+        return run, run.window(REPORT)
+
+    def test_failed_encryption_shows_the_message_and_pgps_text(self):
+        run, report = self.failed_encryption("bob <b>&amp;</b>: no public key\\n")
         labels = [node.name for node in find_all(report, pyatspi.ROLE_LABEL)]
         self.assertIn("Encryption failed!  (Empty file will be sent.)", labels)
         edit = find(report, pyatspi.ROLE_TEXT)
@@ -143,14 +147,10 @@ class Report(GuiTest):
         run.assert_waits_idle()
         press("Return")
         self.assertEqual(run.finish(), 1, run.err)
-        self.assertFalse(os.path.exists(out) and os.path.getsize(out) > 0)
+        self.assertFalse(os.path.exists(self.out) and os.path.getsize(self.out) > 0)
 
     def test_control_characters_and_bad_bytes_show_escaped(self):
-        letter = self.write("letter.txt", "hello\n")
-        out = os.path.join(self.work, "letter.asc")
-        run = self.kwhost(["encrypt", letter, out, "--to", "bob"],
-                          ["FAKEPGP_STDERR=J\\xC3\\xBCrgen \\x1B[31m \\xFF end\\n", "FAKEPGP_EXIT=1"])
-        report = run.window(REPORT)
+        run, report = self.failed_encryption("J\\xC3\\xBCrgen \\x1B[31m \\xFF end\\n")
         text = text_of(find(report, pyatspi.ROLE_TEXT))
         # The library drops the escape character itself; the byte that is no
         # UTF-8 shows as its code.

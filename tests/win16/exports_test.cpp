@@ -11,6 +11,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -42,12 +43,24 @@ std::set<std::string> PlainDefinedSymbols(const std::string& path)
     return names;
 }
 
-bool NeedsCurses(const std::set<std::string>& libraries)
+// Whether any of the needed libraries' names holds one of the parts.
+bool NeedsAny(const std::set<std::string>& libraries, std::initializer_list<const char*> parts)
 {
     for (const std::string& library : libraries)
-        if (library.find("curses") != std::string::npos || library.find("tinfo") != std::string::npos)
-            return true;
+        for (const char* part : parts)
+            if (library.find(part) != std::string::npos)
+                return true;
     return false;
+}
+
+bool NeedsCurses(const std::set<std::string>& libraries)
+{
+    return NeedsAny(libraries, {"curses", "tinfo"});
+}
+
+bool NeedsGtk(const std::set<std::string>& libraries)
+{
+    return NeedsAny(libraries, {"libgtk", "libgdk"});
 }
 
 TEST(Exports, LibWin16ShowsTheWindowsCallsAndTheUiSelectionAlone)
@@ -90,14 +103,6 @@ TEST(Exports, LibWin16ShowsTheWindowsCallsAndTheUiSelectionAlone)
 TEST(Exports, TheTerminalUiShowsItsEntryAlone)
 {
     EXPECT_EQ(PlainDefinedSymbols(PGPKW_BIN_DIR "/libwin16tty.so"), std::set<std::string>{"Win16MakeTtyBackend"});
-}
-
-bool NeedsGtk(const std::set<std::string>& libraries)
-{
-    for (const std::string& library : libraries)
-        if (library.find("libgtk") != std::string::npos || library.find("libgdk") != std::string::npos)
-            return true;
-    return false;
 }
 
 TEST(Exports, TheDesktopUiShowsItsEntryAlone)
