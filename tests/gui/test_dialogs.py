@@ -64,6 +64,9 @@ class KeyDialog(GuiTest):
                              (to_pixels(x, x_unit, 4), to_pixels(y, y_unit, 8), to_pixels(cx, x_unit, 4),
                               to_pixels(cy, y_unit, 8)), node.name)
         self.assertEqual(origin[2:], (to_pixels(319, x_unit, 4), to_pixels(134, y_unit, 8)))
+        # CentreWindow measured the real window on the real screen (1024 x
+        # 768, with-display's).
+        self.assertEqual(origin[:2], ((1024 - origin[2]) // 2, (768 - origin[3]) // 2))
         run.assert_waits_idle()
 
         press("Escape")

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ui/backend.h"
+#include "user/windows_state.h"
 #include "user/windows_view.h"
 
 #include <vector>
@@ -15,7 +16,7 @@ namespace win16::detail {
 
 // Raised whenever the table or the backend interface changes, so that a
 // plugin of another build is refused instead of called wrongly.
-inline constexpr int kUiPluginVersion = 2;
+inline constexpr int kUiPluginVersion = 3;
 
 struct UiLayerCalls {
     std::vector<view::DialogView> (*openDialogs)();
@@ -31,8 +32,10 @@ struct UiLayerCalls {
     // One wait of the message loop for any of its sources, as GetMessage
     // sleeps; for a backend that waits for a box's answer.
     void (*waitForSources)();
-    // The screen's size in the layer's pixels (GetSystemMetrics).
+    // The screen's size in pixels (GetSystemMetrics), and the dialog font's
+    // base units, for a backend that shows on a real screen.
     void (*setScreenSize)(int cx, int cy);
+    void (*setDialogBaseUnits)(BaseUnits units);
 };
 
 // Inside libwin16tty.so: the tty backend, or null without a terminal.

@@ -41,6 +41,7 @@ const UiLayerCalls kLayerCalls{
     .makeHeadlessBackend = NewHeadlessBackend,
     .waitForSources = WaitOnce,
     .setScreenSize = SetScreenSize,
+    .setDialogBaseUnits = SetDialogBaseUnits,
 };
 
 // The folder that this libwin16.so was loaded from, with a trailing slash;

@@ -54,8 +54,8 @@ constexpr char kStyleSheet[] = ".win16-dialog, .win16-dialog * { font: 8pt Sans;
                                // Controls keep their template size: no padding or minimum of the theme
                                // may grow a button past it.
                                ".win16-template button { padding: 0 4px; min-height: 0; min-width: 0; }\n"
-    // The default push button wears the heavier border, as in Windows.
-    ".win16-template button.default { border: 2px solid @theme_fg_color; }\n";
+                               // The default push button wears the heavier border, as in Windows.
+                               ".win16-template button.default { border: 2px solid @theme_fg_color; }\n";
 
 bool g_displayLost = false;
 
@@ -89,14 +89,16 @@ public:
         g_object_ref_sink(probe);
         m_units = MeasureBaseUnits(probe);
         g_object_unref(probe);
-        // CentreWindow and GetSystemMetrics see the real screen.
+        // The templates become pixels of this font, and CentreWindow,
+        // GetSystemMetrics and GetWindowRect see the real screen and windows.
+        SetDialogBaseUnits(m_units);
         GdkRectangle screen{0, 0, 0, 0};
         if (GdkMonitor* monitor = gdk_display_get_primary_monitor(display))
             gdk_monitor_get_geometry(monitor, &screen);
         else if (GdkMonitor* first = gdk_display_get_monitor(display, 0))
             gdk_monitor_get_geometry(first, &screen);
         if (screen.width > 0 && screen.height > 0)
-            SetScreenSize(DluToPixels(m_units.DluX(screen.width)), DluToPixels(m_units.DluY(screen.height)));
+            SetScreenSize(screen.width, screen.height);
         if (GDK_IS_X11_DISPLAY(display)) {
             XSetIOErrorHandler(OnDisplayLost);
             XSetIOErrorExitHandler(GDK_DISPLAY_XDISPLAY(display), OnDisplayLostExit, nullptr);
@@ -234,8 +236,7 @@ private:
             const bool active = i + 1 == dialogs.size() && dialogs[i].enabled;
             auto at = m_windows.find(dialogs[i].dialog);
             if (at == m_windows.end()) {
-                at = m_windows.emplace(dialogs[i].dialog, std::make_unique<DialogWindow>(dialogs[i], m_units, owner))
-                         .first;
+                at = m_windows.emplace(dialogs[i].dialog, std::make_unique<DialogWindow>(dialogs[i], owner)).first;
                 SetBusyCursor(GTK_WIDGET(at->second->Window()));
             }
             at->second->Update(dialogs[i], active);
@@ -274,11 +275,11 @@ private:
         gtk_window_set_resizable(window, FALSE);
         gtk_window_set_deletable(window, FALSE);
         gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, m_units.Y(4));
-        gtk_container_set_border_width(GTK_CONTAINER(box), static_cast<guint>(m_units.X(7)));
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, PixelsY(m_units, 4));
+        gtk_container_set_border_width(GTK_CONTAINER(box), static_cast<guint>(PixelsX(m_units, 7)));
         gtk_box_pack_start(GTK_BOX(box), gtk_label_new(kBusyText), FALSE, FALSE, 0);
         GtkWidget* stop = gtk_button_new_with_mnemonic("_Stop");
-        gtk_widget_set_size_request(stop, m_units.X(40), m_units.Y(14));
+        gtk_widget_set_size_request(stop, PixelsX(m_units, 40), PixelsY(m_units, 14));
         gtk_widget_set_halign(stop, GTK_ALIGN_CENTER);
         g_signal_connect(stop, "clicked", G_CALLBACK(+[](GtkButton*, gpointer) { RequestQuit(); }), nullptr);
         gtk_box_pack_start(GTK_BOX(box), stop, FALSE, FALSE, 0);
@@ -288,7 +289,7 @@ private:
     }
 
     GdkDisplay* m_display;
-    BaseUnits m_units{6, 13};
+    BaseUnits m_units;
     std::map<HWND, std::unique_ptr<DialogWindow>> m_windows;
     GtkWidget* m_busyWindow = nullptr;
     bool m_busy = false;

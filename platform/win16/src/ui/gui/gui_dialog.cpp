@@ -47,8 +47,7 @@ std::optional<view::DialogView> DialogOf(HWND dialog, bool* active)
 
 }  // namespace
 
-DialogWindow::DialogWindow(const view::DialogView& dialog, const BaseUnits& units, GtkWindow* owner)
-    : m_dialog(dialog.dialog), m_units(units)
+DialogWindow::DialogWindow(const view::DialogView& dialog, GtkWindow* owner) : m_dialog(dialog.dialog)
 {
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(m_window));
@@ -63,11 +62,10 @@ DialogWindow::DialogWindow(const view::DialogView& dialog, const BaseUnits& unit
     if (owner != nullptr)
         gtk_window_set_transient_for(m_window, owner);
     m_fixed = gtk_fixed_new();
-    const int width = units.X(dialog.rect.right - dialog.rect.left);
-    const int height = units.Y(dialog.rect.bottom - dialog.rect.top);
-    gtk_widget_set_size_request(m_fixed, width, height);
+    const RECT& frame = dialog.pixels;
+    gtk_widget_set_size_request(m_fixed, frame.right - frame.left, frame.bottom - frame.top);
     gtk_container_add(GTK_CONTAINER(m_window), m_fixed);
-    gtk_window_move(m_window, units.X(dialog.rect.left), units.Y(dialog.rect.top));
+    gtk_window_move(m_window, frame.left, frame.top);
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
     Update(dialog, true);
@@ -150,9 +148,9 @@ void DialogWindow::Update(const view::DialogView& dialog, bool active)
             at->second = MakeControl(control);
         Control& shown = at->second;
         if (!shown.placed) {
-            gtk_widget_set_size_request(shown.outer, m_units.X(control.rect.right - control.rect.left),
-                                        m_units.Y(control.rect.bottom - control.rect.top));
-            gtk_fixed_put(GTK_FIXED(m_fixed), shown.outer, m_units.X(control.rect.left), m_units.Y(control.rect.top));
+            const RECT& place = control.pixels;
+            gtk_widget_set_size_request(shown.outer, place.right - place.left, place.bottom - place.top);
+            gtk_fixed_put(GTK_FIXED(m_fixed), shown.outer, place.left, place.top);
             gtk_widget_set_can_focus(shown.widget, control.className != "static");
             gtk_widget_set_sensitive(shown.outer, control.enabled);
             shown.enabled = control.enabled;

@@ -1,12 +1,12 @@
 // One running dialog of the window manager as a GTK window: a modal frame
 // with the caption and no window menu, and one widget per control at its
-// template place, converted with the dialog font's base units. The widgets
+// place in the layer's pixels, which the templates' dialog units became by
+// the dialog font's base units. The widgets
 // show the window manager's state and hold none of their own: every key and
 // click goes back to the dialog manager, whose change then comes back here
 // through Update.
 #pragma once
 
-#include "ui/gui/gui_units.h"
 #include "user/windows_view.h"
 
 #include <gtk/gtk.h>
@@ -19,7 +19,7 @@ namespace win16::detail::gui {
 
 class DialogWindow {
 public:
-    DialogWindow(const view::DialogView& dialog, const BaseUnits& units, GtkWindow* owner);
+    DialogWindow(const view::DialogView& dialog, GtkWindow* owner);
     DialogWindow(const DialogWindow&) = delete;
     DialogWindow& operator=(const DialogWindow&) = delete;
     ~DialogWindow();
@@ -48,7 +48,6 @@ private:
     static gboolean OnEditPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
 
     HWND m_dialog;
-    BaseUnits m_units;
     GtkWindow* m_window;
     GtkWidget* m_fixed;
     // What the window shows now: GTK is told only of changes, as every call

@@ -19,4 +19,14 @@ BaseUnits MeasureBaseUnits(GtkWidget* widget)
     return units;
 }
 
+int PixelsX(const BaseUnits& units, int dlu)
+{
+    return (dlu * units.width + 2) / 4;
+}
+
+int PixelsY(const BaseUnits& units, int dlu)
+{
+    return (dlu * units.height + 4) / 8;
+}
+
 }  // namespace win16::detail::gui

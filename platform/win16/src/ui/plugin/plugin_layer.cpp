@@ -88,6 +88,11 @@ void SetScreenSize(int cx, int cy)
     g_layer->setScreenSize(cx, cy);
 }
 
+void SetDialogBaseUnits(BaseUnits units)
+{
+    g_layer->setDialogBaseUnits(units);
+}
+
 }  // namespace detail
 
 }  // namespace win16
