@@ -11,6 +11,7 @@ import pyatspi
 from guitest import GuiTest, click, find, find_all, press, states, type_text, wait_for
 
 PASS_PHRASE = "Pass phrase"
+CONTROL_MASK = 1 << 2
 MESSAGE = "-----BEGIN PGP MESSAGE-----\n\nhQEMA0\n=abcd\n-----END PGP MESSAGE-----\n"
 
 
@@ -37,6 +38,24 @@ class PassphraseWindow(GuiTest):
                 self.assertEqual(run.finish(), 0, run.err)
                 self.assertIn("pass wörds", self.pgp_runs())
                 os.remove(os.path.join(self.root, "pgp-runs"))
+
+    def test_the_pass_phrase_goes_to_no_clipboard_or_selection(self):
+        import gi
+        gi.require_version("Gtk", "3.0")
+        from gi.repository import Gdk, Gtk
+        run, window, entry = self.ask("sign")
+        type_text("clip secret")
+        wait_for("the typing", lambda: entry.queryText().characterCount == len("clip secret"))
+        # Select all, copy, cut: as a user's hand would try it.
+        for key in ("a", "c", "x"):
+            pyatspi.Registry.generateKeyboardEvent(CONTROL_MASK, None, pyatspi.KEY_LOCKMODIFIERS)
+            press(key)
+            pyatspi.Registry.generateKeyboardEvent(CONTROL_MASK, None, pyatspi.KEY_UNLOCKMODIFIERS)
+        for selection in (Gdk.SELECTION_PRIMARY, Gdk.SELECTION_CLIPBOARD):
+            text = Gtk.Clipboard.get(selection).wait_for_text()
+            self.assertNotIn("secret", text or "")
+        press("Escape")
+        self.assertEqual(run.finish(), 1)
 
     def test_sign_names_the_key(self):
         run, window, entry = self.ask("sign", ["PGPKWKEY=Alice <alice@example.org>"])
