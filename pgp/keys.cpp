@@ -239,12 +239,14 @@ std::string PassedOverLine(const PassedOver& key)
     return "Key 0x" + key.keyId + " not added: " + EscapeSenderText(key.reason, kReasonRoom);
 }
 
-// Keys not added that GnuPG's messages did not name, with what its counts
-// say of them.
+// Keys not added that no message of GnuPG's names apart: its messages went
+// elsewhere, or share their key ID with a key that was taken (a revocation
+// certificate in front of its key, which GnuPG could not yet apply). With
+// what its counts say of them.
 std::string UnnamedLine(int count, gpgme_import_result_t result)
 {
     std::string line =
-        std::to_string(count) + (count == 1 ? " key" : " keys") + " not added that GnuPG named no reason for";
+        std::to_string(count) + (count == 1 ? " key" : " keys") + " not added that GnuPG gave no reason of its own for";
     if (result->no_user_id > 0)
         line += " (it counts " + std::to_string(result->no_user_id) + " without a user ID)";
     return line + ".";

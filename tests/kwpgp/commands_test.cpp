@@ -409,7 +409,7 @@ TEST_F(KeyAdd, KeysPassedOverWithoutAWordAreCountedAsNotAdded)
     WriteFile(home.Home() + "/gpg.conf", "no-auto-key-locate\nlog-file " + home.Root() + "/gpg.log\n");
     ProcessResult run = RunKwpgp({{"+bat", "-ka", KeyFile(e2e::KeysWithoutUserIds(3))}, {}, {}, {}, {}, home.Home()});
     EXPECT_EQ(run.exitCode, 11) << run.err;
-    EXPECT_EQ(run.out, "3 keys not added that GnuPG named no reason for (it counts 3 without a user ID).\n"
+    EXPECT_EQ(run.out, "3 keys not added that GnuPG gave no reason of its own for (it counts 3 without a user ID).\n"
                        "3 keys in the file: 0 added, 0 changed, 0 already there, 3 not added.\n");
 }
 
