@@ -53,14 +53,21 @@ TEST_F(Keys, CheckForAUserIdThatIsNotOnTheRingShowsThatItWasNotFound)
     EXPECT_FALSE(Ring().HasPublicKey(kCarol));
 }
 
-// The key IDs of the primary keys in gpg's listing in colons.
+// The key IDs of the primary keys in gpg's listing in colons: the fifth
+// field of each "pub" line.
 std::vector<std::string> KeyIds(const std::string& listing)
 {
     std::vector<std::string> keyIds;
     std::istringstream lines(listing);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("pub:", 0) == 0)
-            keyIds.push_back(line.substr(line.find(':', line.find(':', line.find(':', 4) + 1) + 1) + 1, 16));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("pub:", 0) != 0)
+            continue;
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 5; ++i)
+            std::getline(fields, field, ':');
+        keyIds.push_back(field);
+    }
     return keyIds;
 }
 
