@@ -143,6 +143,10 @@ class Report(GuiTest):
         labels = [node.name for node in find_all(report, pyatspi.ROLE_LABEL)]
         self.assertIn("Encryption failed!  (Empty file will be sent.)", labels)
         edit = find(report, pyatspi.ROLE_TEXT)
+        labels_of_edit = [target.name for relation in edit.getRelationSet()
+                          if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                          for target in (relation.getTarget(i) for i in range(relation.getNTargets()))]
+        self.assertEqual(labels_of_edit, ["Encryption failed!  (Empty file will be sent.)"])
         # Text, never markup.
         self.assertIn("bob <b>&amp;</b>: no public key", text_of(edit))
         ok = find(report, pyatspi.ROLE_PUSH_BUTTON, "OK")

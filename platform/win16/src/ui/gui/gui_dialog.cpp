@@ -142,11 +142,19 @@ void DialogWindow::Update(const view::DialogView& dialog, bool active)
     m_shown = true;
     GtkWidget* focus = nullptr;
     GtkWidget* defaultButton = nullptr;
+    GtkWidget* lastStatic = nullptr;
     for (const view::ControlView& control : dialog.controls) {
         auto [at, made] = m_controls.try_emplace(control.window);
-        if (made)
+        if (made) {
             at->second = MakeControl(control);
+            // An edit box is named by the static text before it in tab
+            // order, as a screen reader of Windows names it.
+            if (control.edit && lastStatic != nullptr)
+                atk_object_add_relationship(gtk_widget_get_accessible(at->second.widget), ATK_RELATION_LABELLED_BY,
+                                            gtk_widget_get_accessible(lastStatic));
+        }
         Control& shown = at->second;
+        lastStatic = control.className == "static" ? shown.widget : nullptr;
         if (!shown.placed) {
             const RECT& place = control.pixels;
             gtk_widget_set_size_request(shown.outer, place.right - place.left, place.bottom - place.top);
