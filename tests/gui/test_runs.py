@@ -89,7 +89,7 @@ class Stop(GuiTest):
         self.assertIn("PGP is running ...", labels)
         wait_for("PGP to run", lambda: self.pgp_runs() != "")
         click(find(busy, pyatspi.ROLE_PUSH_BUTTON, "Stop"))
-        self.assertNotEqual(run.finish(), 0)
+        self.assertEqual(run.finish(), 1, run.err)
         self.assertFalse(os.path.exists(out) and os.path.getsize(out) > 0)
 
 
@@ -103,8 +103,8 @@ class DisplayGone(GuiTest):
         run.window("PGP")
         wait_for("PGP to run", lambda: self.pgp_runs() != "")
         os.kill(int(os.environ["XVFB_PID"]), signal.SIGKILL)
-        status = run.finish()
-        self.assertNotEqual(status, 0, run.err)
+        # The library's failure, as after Stop: no crash, no sanitizer's word.
+        self.assertEqual(run.finish(), 1, run.err)
         self.assertIn(b"the display has gone away", run.err)
         self.assertFalse(os.path.exists(out) and os.path.getsize(out) > 0)
 

@@ -70,6 +70,15 @@ int OnDisplayLost(Display* /*display*/)
     return 0;
 }
 
+}  // namespace
+
+bool DisplayLost()
+{
+    return g_displayLost;
+}
+
+namespace {
+
 // Returning keeps the process: the host ends as after a stop.
 void OnDisplayLostExit(Display* /*display*/, void* /*data*/)
 {
@@ -110,7 +119,7 @@ public:
         if (g_displayLost) {
             // Nothing may talk to the display any more, not even to destroy.
             for (auto& [dialog, window] : m_windows)
-                window.release();
+                window->Abandon();
             m_busyWindow = nullptr;
         }
         if (m_busyWindow != nullptr)

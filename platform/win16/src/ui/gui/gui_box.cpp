@@ -98,7 +98,8 @@ MessageBoxWindow::MessageBoxWindow(GtkWindow* owner, const char* text, const cha
 
 MessageBoxWindow::~MessageBoxWindow()
 {
-    gtk_widget_destroy(m_dialog);
+    if (!DisplayLost())
+        gtk_widget_destroy(m_dialog);
 }
 
 int MessageBoxWindow::Dismissal() const

@@ -8,6 +8,9 @@
 
 namespace win16::detail::gui {
 
+// The display has gone away (gui.cpp): nothing may talk to it any more.
+bool DisplayLost();
+
 class MessageBoxWindow {
 public:
     MessageBoxWindow(GtkWindow* owner, const char* text, const char* caption, UINT style);

@@ -75,7 +75,8 @@ DialogWindow::DialogWindow(const view::DialogView& dialog, GtkWindow* owner) : m
 
 DialogWindow::~DialogWindow()
 {
-    gtk_widget_destroy(GTK_WIDGET(m_window));
+    if (m_window != nullptr)
+        gtk_widget_destroy(GTK_WIDGET(m_window));
 }
 
 DialogWindow::Control DialogWindow::MakeControl(const view::ControlView& control)

@@ -27,6 +27,8 @@ public:
     // Shows the dialog's state; `active` is the dialog that takes the keys.
     void Update(const view::DialogView& dialog, bool active);
     GtkWindow* Window() const { return m_window; }
+    // The display has gone: the window is left to it, unspoken to.
+    void Abandon() { m_window = nullptr; }
 
 private:
     struct Control {
