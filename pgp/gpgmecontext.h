@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <type_traits>
+#include <vector>
 
 namespace pgpkw::kwpgp {
 
@@ -40,6 +42,29 @@ Context MakeContext(Passphrase* passphrase, std::string& error);
 inline constexpr std::size_t kEnginePieceSize = 1024 * 1024;
 gpgme_error_t UseLargePieces(gpgme_data_t data);
 
+// Data that reads or writes a descriptor through callbacks of kwpgp's own,
+// in large pieces, and keeps the errno of a failed read or write: GPGME's
+// own descriptor data lets it be told from GnuPG's failures only by its error
+// code. Neither moved nor copied, as GPGME holds its address.
+class DescriptorData {
+public:
+    DescriptorData() = default;
+    DescriptorData(const DescriptorData&) = delete;
+    DescriptorData& operator=(const DescriptorData&) = delete;
+    bool Open(int descriptor, std::string& error);
+    gpgme_data_t Get() const { return m_data.get(); }
+    // The errno of the first failed read or write; 0 when none failed.
+    int Failure() const { return m_failure; }
+
+private:
+    static ssize_t Read(void* hook, void* buffer, std::size_t size);
+    static ssize_t Write(void* hook, const void* buffer, std::size_t size);
+
+    int m_descriptor = -1;
+    int m_failure = 0;
+    Data m_data;
+};
+
 // Data that reads `bytes` in place (they must outlive it); empty data that
 // collects in memory.
 Data MemoryData(std::string_view bytes, std::string& error);
@@ -50,6 +75,12 @@ Data EmptyData(std::string& error);
 // gpgme_get_key has it, but on `keys` itself: gpgme_get_key makes a context
 // of its own, and GPGME runs `gpg --version` once more for it.
 Key OnlyKeyFor(gpgme_ctx_t keys, const char* fingerprint);
+
+// The keys on the ring that any of `names` (fingerprints or key IDs) names,
+// in one listing: one gpg run for all of them. A name that names no key adds
+// nothing, an empty one is passed over; a key that several name is listed
+// once.
+gpgme_error_t ListKeys(gpgme_ctx_t keys, const std::vector<std::string>& names, std::vector<Key>& listed);
 
 // What a memory data object collected, taken out of it; wiped when it goes,
 // as it may be plain text.
