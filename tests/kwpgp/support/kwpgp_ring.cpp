@@ -107,15 +107,15 @@ std::string Base64(const std::string& bytes)
 
 }  // namespace
 
-std::string Armour(const std::string& binary)
+std::string Armour(const std::string& binary, const std::string& kind)
 {
     std::string body = Base64(binary);
-    std::string text = "-----BEGIN PGP MESSAGE-----\n\n";
+    std::string text = "-----BEGIN PGP " + kind + "-----\n\n";
     for (std::size_t at = 0; at < body.size(); at += 64)
         text += body.substr(at, 64) + "\n";
     std::uint32_t crc = Crc24(binary);
     std::string crcBytes = {static_cast<char>(crc >> 16), static_cast<char>(crc >> 8), static_cast<char>(crc)};
-    return text + "=" + Base64(crcBytes) + "\n-----END PGP MESSAGE-----\n";
+    return text + "=" + Base64(crcBytes) + "\n-----END PGP " + kind + "-----\n";
 }
 
 KwpgpRing::KwpgpRing() : m_home("kwpgp-ring", kGpgConf), m_elsewhere("kwpgp-elsewhere", kElsewhereConf)
@@ -246,6 +246,8 @@ ProcessResult RunKwpgp(const KwpgpRun& run)
     request.input = run.input;
     if (run.closeStandardInput)
         request.argv.insert(request.argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" <&-"});
+    else if (!run.shell.empty())
+        request.argv.insert(request.argv.begin(), {"/bin/bash", "-c", run.shell});
     return RunProcess(request);
 }
 
