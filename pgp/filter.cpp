@@ -1,9 +1,12 @@
-// -f: decrypt or verify standard input, in one gpg run: GnuPG's decryption
-// also checks a message that is only signed, and then says that it found
-// nothing to decrypt. The input streams to GnuPG as it is read; the plain
-// text waits in a PlainOutput until the whole message checked out.
+// -f: decrypt or verify standard input, in one gpg run. A message that is
+// only signed, as its first bytes tell, is verified; any other is decrypted,
+// and GnuPG's decryption also checks a message that turns out to be only
+// signed, and then says that it found nothing to decrypt. The input streams
+// to GnuPG as it is read; the plain text waits in a PlainOutput until the
+// whole message checked out.
 #include "exitcodes.h"
 #include "gpgmecontext.h"
+#include "messagekind.h"
 #include "messages.h"
 #include "operations.h"
 #include "plainoutput.h"
@@ -16,6 +19,12 @@
 namespace pgpkw::kwpgp {
 
 namespace {
+
+// How much of the input is read ahead, at most, to tell what it holds: the
+// text in front of the message's armour line, a mail's header, is seldom
+// long. Input that does not tell by then is decrypted.
+constexpr std::size_t kLookAheadPiece = 64 * 1024;
+constexpr std::size_t kLookAheadLimit = 1024 * 1024;
 
 // GnuPG says PLAINTEXT for the literal data it writes out. A message that
 // holds none (a signature alone, whose data GnuPG then asks for and does not
@@ -70,6 +79,31 @@ int Deliver(PlainOutput& plain, gpgme_verify_result_t signatures, gpgme_ctx_t ke
     return worst ? ExitStatusFor(*worst) : kExitSuccess;
 }
 
+// A verification's end (`failed`: its error), or a decryption's that found
+// nothing encrypted: a signed message, or no PGP message at all.
+int Verified(PlainOutput& plain, gpgme_error_t failed, gpgme_ctx_t context, gpgme_ctx_t keys)
+{
+    if (failed && gpg_err_code(failed) != GPG_ERR_NO_DATA)
+        return Fail(plain, "cannot check the signature: " + ErrorText(failed));
+    gpgme_verify_result_t signatures = failed ? nullptr : gpgme_op_verify_result(context);
+    if (signatures == nullptr || signatures->signatures == nullptr)
+        return Fail(plain, "no encrypted or signed PGP message found in the input");
+    return Deliver(plain, signatures, keys);
+}
+
+// Reads the input's first bytes, until they tell its kind.
+MessageKind LookAhead(DescriptorData& input)
+{
+    MessageKind kind = MessageKind::NeedsMore;
+    while (kind == MessageKind::NeedsMore) {
+        ssize_t got = input.ReadAhead(kLookAheadPiece);
+        if (got < 0)
+            return MessageKind::Unknown;
+        kind = KindOfMessage(input.ReadSoFar(), got == 0 || input.ReadSoFar().size() >= kLookAheadLimit);
+    }
+    return kind;
+}
+
 }  // namespace
 
 int Filter(Passphrase& passphrase)
@@ -89,25 +123,26 @@ int Filter(Passphrase& passphrase)
     if (failed)
         return Fail(plain, "cannot set up GPGME: " + ErrorText(failed));
 
-    failed = gpgme_op_decrypt_verify(context.get(), input.Get(), plain.Target());
+    MessageKind kind = LookAhead(input);
+    if (kind == MessageKind::Signed)
+        failed = gpgme_op_verify(context.get(), input.Get(), nullptr, plain.Target());
+    else if (input.Failure() == 0)
+        failed = gpgme_op_decrypt_verify(context.get(), input.Get(), plain.Target());
     if (input.Failure() != 0)
         return Fail(plain, std::string("cannot read the input: ") + std::strerror(input.Failure()));
     if (plain.WriteFailure() != 0)
         return Fail(plain, std::string("cannot write the output: ") + std::strerror(plain.WriteFailure()));
+    if (kind == MessageKind::Signed)
+        return Verified(plain, failed, context.get(), keys.get());
     gpgme_decrypt_result_t decrypted = gpgme_op_decrypt_result(context.get());
     bool encrypted = decrypted != nullptr && decrypted->recipients != nullptr;
-    gpgme_verify_result_t signatures = gpgme_op_verify_result(context.get());
-    if (gpg_err_code(failed) == GPG_ERR_NO_DATA && !encrypted) {
-        // Not encrypted: a signed message, or no PGP message at all.
-        if (signatures == nullptr || signatures->signatures == nullptr)
-            return Fail(plain, "no encrypted or signed PGP message found in the input");
-        return Deliver(plain, signatures, keys.get());
-    }
+    if (gpg_err_code(failed) == GPG_ERR_NO_DATA && !encrypted)
+        return Verified(plain, 0, context.get(), keys.get());
     if (failed)
         return Fail(plain, DecryptionFailure(failed, passphrase));
     if (!textSeen)
         return Fail(plain, "decryption failed: the message holds no text");
-    return Deliver(plain, signatures, keys.get());
+    return Deliver(plain, gpgme_op_verify_result(context.get()), keys.get());
 }
 
 }  // namespace pgpkw::kwpgp

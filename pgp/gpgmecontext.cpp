@@ -3,6 +3,7 @@
 
 #include "messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -124,17 +125,37 @@ bool DescriptorData::Open(int descriptor, std::string& error)
     return m_data != nullptr;
 }
 
-ssize_t DescriptorData::Read(void* hook, void* buffer, std::size_t size)
+ssize_t DescriptorData::ReadDescriptor(void* buffer, std::size_t size)
 {
-    auto* data = static_cast<DescriptorData*>(hook);
     for (;;) {
-        ssize_t got = ::read(data->m_descriptor, buffer, size);
+        ssize_t got = ::read(m_descriptor, buffer, size);
         if (got >= 0 || errno != EINTR) {
-            if (got < 0 && data->m_failure == 0)
-                data->m_failure = errno;
+            if (got < 0 && m_failure == 0)
+                m_failure = errno;
             return got;
         }
     }
+}
+
+ssize_t DescriptorData::ReadAhead(std::size_t size)
+{
+    std::size_t had = m_ahead.size();
+    m_ahead.resize(had + size);
+    ssize_t got = ReadDescriptor(m_ahead.data() + had, size);
+    m_ahead.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    return got;
+}
+
+ssize_t DescriptorData::Read(void* hook, void* buffer, std::size_t size)
+{
+    auto* data = static_cast<DescriptorData*>(hook);
+    if (data->m_aheadGiven < data->m_ahead.size()) {
+        std::size_t given = std::min(size, data->m_ahead.size() - data->m_aheadGiven);
+        std::memcpy(buffer, data->m_ahead.data() + data->m_aheadGiven, given);
+        data->m_aheadGiven += given;
+        return static_cast<ssize_t>(given);
+    }
+    return data->ReadDescriptor(buffer, size);
 }
 
 ssize_t DescriptorData::Write(void* hook, const void* buffer, std::size_t size)

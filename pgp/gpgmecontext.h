@@ -56,12 +56,21 @@ public:
     // The errno of the first failed read or write; 0 when none failed.
     int Failure() const { return m_failure; }
 
+    // Reads up to `size` bytes more of the descriptor ahead, which GnuPG then
+    // reads first: the number read, 0 at the end, -1 when the read failed.
+    ssize_t ReadAhead(std::size_t size);
+    std::string_view ReadSoFar() const { return m_ahead; }
+
 private:
     static ssize_t Read(void* hook, void* buffer, std::size_t size);
     static ssize_t Write(void* hook, const void* buffer, std::size_t size);
 
+    ssize_t ReadDescriptor(void* buffer, std::size_t size);
+
     int m_descriptor = -1;
     int m_failure = 0;
+    std::string m_ahead;
+    std::size_t m_aheadGiven = 0;
     Data m_data;
 };
 

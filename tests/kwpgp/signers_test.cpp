@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <map>
 
 namespace kwpgp_test {
@@ -131,6 +134,41 @@ TEST(TooManySignatures, TheReasonGivesTheCount)
     std::string reason = "The signatures could not be checked: the message holds " + std::to_string(messages.size()) +
                          ", more than " + std::to_string(pgpkw::kwpgp::kMostSignatures) + ".";
     EXPECT_NE(std::find(lines.begin(), lines.end(), reason), lines.end()) << run.err;
+}
+
+// A signature packet that names the key and matches nothing.
+std::string JunkSignature(const std::string& keyId)
+{
+    // Made now: one made before the key would fail as that, and GnuPG goes
+    // on after such a failure.
+    const auto made = static_cast<std::uint32_t>(std::time(nullptr));
+    std::string body = {4, 0, 22, 8, 0, 6, 5, 2};
+    for (int shift = 24; shift >= 0; shift -= 8)
+        body += static_cast<char>(made >> shift);
+    body += std::string{0, 10, 9, 16};
+    for (std::size_t at = 0; at < 16; at += 2)
+        body += static_cast<char>(std::stoi(keyId.substr(at, 2), nullptr, 16));
+    body += std::string{0, 0, 0, 8, 1, 0, 8, 1};
+    return std::string{'\x88', static_cast<char>(body.size())} + body;
+}
+
+// A sender's junk costs GnuPG one check: a message that is only signed is
+// verified in batch mode, which stops at the first signature that fails
+// (decrypting it checked every one, each with a look-up in the ring).
+TEST(JunkSignatures, OnlyTheFirstIsChecked)
+{
+    std::string fingerprint = SharedRing().Home().Fingerprint(kAlice);
+    // A compressed packet, of no compression, around it all.
+    std::string binary = {'\xa3', 0};
+    for (std::size_t count = 0; count < 4 * pgpkw::kwpgp::kMostSignatures; ++count)
+        binary += JunkSignature(fingerprint.substr(fingerprint.size() - 16));
+    binary += std::string{'\xac', static_cast<char>(6 + std::strlen(kText)), 'b', 0, 0, 0, 0, 0} + kText;
+    CountedGpg gpg;
+    ProcessResult run = RunKwpgp({{"+bat", "-f"}, Armour(binary), std::nullopt, std::nullopt, {gpg.PathVariable()}});
+    EXPECT_EQ(run.exitCode, 30) << run.err;
+    ExpectOrderlyMessages(run.err, {Bad(kAlice)});
+    int versionQueries = 0;
+    EXPECT_EQ(gpg.TakeRuns(versionQueries).size(), 2u);
 }
 
 }  // namespace
