@@ -37,9 +37,13 @@ bool InitGpgme(std::string& error);
 Context MakeContext(Passphrase* passphrase, std::string& error);
 
 // GPGME moves data between GnuPG and a data object in pieces of 4 KiB by
-// default, a read or write and a poll each; with larger pieces each call
-// takes what the pipe holds (64 KiB here). Set before the data is used.
-inline constexpr std::size_t kEnginePieceSize = 1024 * 1024;
+// default, a read or write and a poll each. GPGME 1.18 formats the whole
+// piece it is about to write for its debug trace, tracing or not, and a
+// piece that the pipe (64 KiB) does not take at once is formatted again, the
+// rest of it, at each partial write: pieces of 1 MiB cost twice the CPU of
+// pieces of 16 KiB, which a pipe takes whole and which need a quarter of the
+// calls of 4 KiB ones. Set before the data is used.
+inline constexpr std::size_t kEnginePieceSize = 16 * 1024;
 gpgme_error_t UseLargePieces(gpgme_data_t data);
 
 // Data that reads or writes a descriptor through callbacks of kwpgp's own,
