@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,14 +29,37 @@ off_t EndOfRegularOutput()
     return at == status.st_size ? at : -1;
 }
 
+// Where a stop signal cuts the file back to, before it ends kwpgp by that
+// signal: the launcher's stop, or a Ctrl-C.
+off_t g_cutBackTo = 0;
+
+void CutBackAndStop(int signal)
+{
+    (void)::ftruncate(STDOUT_FILENO, g_cutBackTo);
+    // The handler was reset to the default: the signal ends kwpgp as soon as
+    // this returns.
+    (void)::raise(signal);
+}
+
 }  // namespace
 
 bool PlainOutput::Open(std::string& error)
 {
     m_start = EndOfRegularOutput();
     m_direct = m_start >= 0;
-    if (m_direct)
+    if (m_direct) {
+        g_cutBackTo = m_start;
+        for (std::size_t at = 0; at < std::size(kStopSignals); ++at) {
+            struct sigaction cut {};
+            cut.sa_handler = CutBackAndStop;
+            cut.sa_flags = SA_RESETHAND;
+            sigfillset(&cut.sa_mask);
+            // A signal that was ignored when kwpgp started stays ignored.
+            if (::sigaction(kStopSignals[at], nullptr, &m_previous[at]) == 0 && m_previous[at].sa_handler != SIG_IGN)
+                (void)::sigaction(kStopSignals[at], &cut, nullptr);
+        }
         return m_file.Open(STDOUT_FILENO, error);
+    }
     m_held = EmptyData(error);
     return m_held != nullptr;
 }
@@ -46,9 +71,20 @@ PlainOutput::~PlainOutput()
         (void)Withdraw(ignored);
 }
 
+void PlainOutput::Settle()
+{
+    if (m_settled)
+        return;
+    m_settled = true;
+    if (m_direct)
+        for (std::size_t at = 0; at < std::size(kStopSignals); ++at)
+            if (m_previous[at].sa_handler != SIG_IGN)
+                (void)::sigaction(kStopSignals[at], &m_previous[at], nullptr);
+}
+
 bool PlainOutput::Deliver(std::string& error)
 {
-    m_settled = true;
+    Settle();
     if (m_direct) {
         if (m_file.Failure() == 0)
             return true;
@@ -67,7 +103,7 @@ bool PlainOutput::Deliver(std::string& error)
 
 bool PlainOutput::Withdraw(std::string& error)
 {
-    m_settled = true;
+    Settle();
     if (!m_direct) {
         CollectedBytes wiped(std::move(m_held));
         return true;

@@ -5,13 +5,17 @@
 // the launcher gives it, takes the text as it comes, and a message that fails
 // is cut off it again; so the text needs no room in memory, however long.
 // Any other standard output (a pipe, a terminal) gets the text only at the
-// end, held in memory until then.
+// end, held in memory until then. A stop signal (SIGINT, SIGTERM, SIGHUP)
+// that comes while the text goes into the file cuts the file back before it
+// ends kwpgp.
 #pragma once
 
 #include "gpgmecontext.h"
 
 #include <gpgme.h>
 
+#include <csignal>
+#include <iterator>
 #include <string>
 #include <sys/types.h>
 
@@ -39,9 +43,14 @@ public:
     bool Withdraw(std::string& error);
 
 private:
+    // Delivered or withdrawn: the stop signals are as they were again.
+    void Settle();
+
     bool m_direct = false;
     bool m_settled = false;
     off_t m_start = 0;
+    static constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction m_previous[std::size(kStopSignals)]{};
     DescriptorData m_file;
     Data m_held;
 };

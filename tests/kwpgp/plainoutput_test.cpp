@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace kwpgp_test {
 namespace {
 
@@ -67,6 +69,37 @@ TEST(PlainOutputFile, AWriteThatFailsLeavesNothingOfTheText)
     EXPECT_EQ(run.exitCode, 11) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Lines(run.err), std::vector<std::string>{"kwpgp: cannot write the output: File too large"}) << run.err;
+}
+
+// Stopped while the text goes into the file: what went in is cut off before
+// kwpgp ends by the signal. Half the message comes through a FIFO, and the
+// stop comes once the file has grown; the rest of the message is read and
+// passed over.
+TEST(PlainOutputFile, AStopCutsOffWhatWentIn)
+{
+    std::string text;
+    std::uint32_t state = 1;
+    while (text.size() < 3000000) {
+        state = state * 1103515245 + 12345;
+        text += static_cast<char>('a' + (state >> 16) % 26);
+        if (text.size() % 64 == 0)
+            text += '\n';
+    }
+    std::string message = SharedRing().Home().Gpg({"--armor", "--recipient", kAlice, "--encrypt"}, text);
+    KwpgpRun request{{"+bat", "-f"}, message, kAlicePassphrase};
+    request.shell = "folder=$(mktemp -d) && mkfifo \"$folder/in\" || exit 99\n"
+                    "\"$0\" \"$@\" < \"$folder/in\" & kwpgp=$!\n"
+                    "exec 5> \"$folder/in\"\n"
+                    "head -c " +
+                    std::to_string(message.size() / 2) +
+                    " >&5\n"
+                    "for wait in $(seq 1000); do [ -s /dev/stdout ] && break; sleep 0.01; done\n"
+                    "[ -s /dev/stdout ] && echo 'the text went in' >&2\n"
+                    "kill -TERM $kwpgp; wait $kwpgp; echo \"status $?\" >&2\n"
+                    "exec 5>&-; rm -rf \"$folder\"; cat > /dev/null\n";
+    ProcessResult run = RunKwpgp(request);
+    EXPECT_TRUE(Contains(run.err, "the text went in\nstatus 143\n")) << run.err;
+    EXPECT_EQ(run.out.size(), 0u);
 }
 
 }  // namespace
