@@ -13,6 +13,7 @@
 #pragma once
 
 #include "e2e/support/gnupghome.h"
+#include "e2e/support/openpgp_packets.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/text.h"
@@ -125,8 +126,6 @@ std::vector<std::string> VerdictLines(const std::string& messages);
 // a verdict text is one of `verdictLines`.
 void ExpectOrderlyMessages(const std::string& messages, const std::vector<std::string>& verdictLines);
 
-// An armoured OpenPGP block of `binary`, with its CRC-24: a "MESSAGE", or
-// the kind given ("SIGNATURE").
-std::string Armour(const std::string& binary, const std::string& kind = "MESSAGE");
+using e2e::Armour;
 
 }  // namespace kwpgp_test
