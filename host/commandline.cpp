@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fcntl.h>
@@ -60,12 +61,27 @@ std::string CheckTypedText(std::string& value)
     return {};
 }
 
+constexpr char kUserIdsHelp[] =
+    "User IDs: each word after --to (or --prefer) is one user ID, up to the next option, and\n"
+    "the option may be repeated: --to bob@example.org carol@example.org, or --to bob --to carol.\n"
+    "Quote a user ID that holds a blank (--to 'Bob Smith'). Several user IDs go to the library\n"
+    "as a list (ENCRYPT_FILE_LIST, SIGN_FILE_LIST), each one PGP argument of its own.";
+
+// One or more user IDs: several words after the option, or the option again.
+CLI::Option* AddUserIds(CLI::App* command, const char* name, std::vector<std::string>& userIds, const char* description)
+{
+    return command->add_option(name, userIds, description)
+        ->type_name("ID...")
+        ->expected(1, CLI::detail::expected_max_vector_size)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
 struct Parser {
     CLI::App app{kDescription, "kwhost"};
     Request request;
     std::string ui;
     int passphraseFd = -1;
-    std::string preferred;
+    std::vector<std::string> preferred;
     std::string userId;
     bool addKey = false;
 
@@ -95,22 +111,19 @@ struct Parser {
         encrypt->add_option("IN", request.input, "the message to encrypt; - for standard input")->required();
         encrypt->add_option("OUT", request.output, "the encrypted message, deleted on failure; - for standard output")
             ->required();
-        encrypt->add_option("--to", request.recipients, "the recipients' user IDs, as one text")
-            ->type_name("IDS")
-            ->required();
-        preferOption =
-            encrypt->add_option("--prefer", preferred, "preferred recipients: used instead of --to when not empty")
-                ->type_name("IDS");
-        encrypt->footer("Exit status: 0 when ENCRYPT_FILE gives 1, else 1.");
+        AddUserIds(encrypt, "--to", request.recipients, "the recipients' user IDs")->required();
+        preferOption = AddUserIds(encrypt, "--prefer", preferred,
+                                  "preferred recipients' user IDs: used instead of --to when not empty");
+        encrypt->footer(kUserIdsHelp + std::string("\nExit status: 0 when ENCRYPT_FILE gives 1, else 1."));
 
         sign = app.add_subcommand("sign", "sign IN into OUT, or sign and encrypt it (SIGN_FILE)");
         sign->add_option("IN", request.input, "the message to sign; - for standard input")->required();
         sign->add_option("OUT", request.output, "the signed message, deleted on failure; - for standard output")
             ->required();
-        sign->add_option("--to", request.recipients, "the recipients' user IDs, as one text")->type_name("IDS");
+        AddUserIds(sign, "--to", request.recipients, "the recipients' user IDs");
         sign->add_flag("--encrypt", request.encrypt, "sign and encrypt (encrypt flag 1)");
-        sign->footer("Asks for the pass phrase (see kwhost --help).\n"
-                     "Exit status: 0 when SIGN_FILE gives 1, else 1.");
+        sign->footer(kUserIdsHelp + std::string("\nAsks for the pass phrase (see kwhost --help).\n"
+                                                "Exit status: 0 when SIGN_FILE gives 1, else 1."));
 
         decrypt = app.add_subcommand("decrypt", "decrypt the first PGP block of IN into OUT (DECRYPT_FILE)");
         decrypt->add_option("IN", request.input, "the received message; - for standard input")->required();
@@ -213,9 +226,22 @@ const char* CommandName(Command command)
     return "";
 }
 
+// In a list of several user IDs an empty one would end the list.
+std::string CheckUserIds(const char* option, const std::vector<std::string>& userIds)
+{
+    if (userIds.size() > 1 && std::find(userIds.begin(), userIds.end(), "") != userIds.end())
+        return std::string(option) + ": an empty user ID among several; give each recipient as one word";
+    return {};
+}
+
 // What the descriptors and the standard streams of a request can be.
 std::string CheckStreams(const Request& request)
 {
+    if (std::string error = CheckUserIds("--to", request.recipients); !error.empty())
+        return error;
+    if (request.preferred)
+        if (std::string error = CheckUserIds("--prefer", *request.preferred); !error.empty())
+            return error;
     if (request.command == Command::Destroy && request.input == kStandardStream)
         return "destroy: FILE cannot be standard input (-); a file named - is ./-";
     if (request.command == Command::Verify && fcntl(request.verdictFd, F_GETFD) < 0)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace kwhost {
@@ -22,17 +23,42 @@ int ExitForSuccess(std::int16_t result)
     return result == 1 ? 0 : 1;
 }
 
+// One user ID as the library's recipient text (none is the empty text).
+std::string AsText(const std::vector<std::string>& userIds)
+{
+    return userIds.empty() ? std::string() : userIds.front();
+}
+
+// The list form: each user ID ended by a NUL, the list by a second NUL (the
+// string's own terminator).
+std::string AsList(const std::vector<std::string>& userIds)
+{
+    std::string list;
+    for (const std::string& userId : userIds)
+        list += userId + '\0';
+    return list;
+}
+
+// Several user IDs in --to or --prefer take the list form for both.
 int Encrypt(const Request& request, const PgpkwExports& library)
 {
-    const char* preferred = request.preferred ? request.preferred->c_str() : nullptr;
-    return ExitForSuccess(library.encryptFile(request.input.c_str(), request.output.c_str(), request.recipients.c_str(),
-                                              preferred, kNoReserved));
+    const bool several = request.recipients.size() > 1 || (request.preferred && request.preferred->size() > 1);
+    auto form = several ? AsList : AsText;
+    const std::string recipients = form(request.recipients);
+    const std::optional<std::string> preferred =
+        request.preferred ? std::optional<std::string>(form(*request.preferred)) : std::nullopt;
+    auto encrypt = several ? library.encryptFileList : library.encryptFile;
+    return ExitForSuccess(encrypt(request.input.c_str(), request.output.c_str(), recipients.c_str(),
+                                  preferred ? preferred->c_str() : nullptr, kNoReserved));
 }
 
 int Sign(const Request& request, const PgpkwExports& library, Passphrase& passphrase)
 {
-    std::int16_t result = library.signFile(request.input.c_str(), request.output.c_str(), request.recipients.c_str(),
-                                           passphrase.Text(), request.encrypt ? 1 : 0);
+    const bool several = request.recipients.size() > 1;
+    const std::string recipients = several ? AsList(request.recipients) : AsText(request.recipients);
+    auto sign = several ? library.signFileList : library.signFile;
+    std::int16_t result = sign(request.input.c_str(), request.output.c_str(), recipients.c_str(), passphrase.Text(),
+                               request.encrypt ? 1 : 0);
     passphrase.Wipe();
     return ExitForSuccess(result);
 }

@@ -40,6 +40,8 @@ std::string PgpkwModule::Load(const std::string& path)
     Bind(instance, "FORMINIT", m_exports.formInit, missing);
     Bind(instance, "ENCRYPT_FILE", m_exports.encryptFile, missing);
     Bind(instance, "SIGN_FILE", m_exports.signFile, missing);
+    Bind(instance, "ENCRYPT_FILE_LIST", m_exports.encryptFileList, missing);
+    Bind(instance, "SIGN_FILE_LIST", m_exports.signFileList, missing);
     Bind(instance, "DECRYPT_FILE", m_exports.decryptFile, missing);
     Bind(instance, "VERIFY_SIGNATURE", m_exports.verifySignature, missing);
     Bind(instance, "KEY_MANAGEMENT", m_exports.keyManagement, missing);

@@ -65,6 +65,35 @@ TEST_F(Messages, SignAndEncryptThenDecryptGivesTheAdvisoryWithTheGoodLine)
     EXPECT_EQ(ReadFile(Work("read.txt")), kBody + Advisory(Pgp().goodLine));
 }
 
+// Two recipients, each with a ring of their own: Alice reads the mail
+// through kwhost, Dave, whose key only the sender's ring knows, with gpg on
+// his own ring.
+TEST_F(Messages, EncryptToTwoRecipientsEachOfThemDecrypts)
+{
+    constexpr char kDave[] = "Dave Test <dave@example.org>";
+    GnupgHome dave("kwe2e-dave", "pinentry-mode loopback\ntrust-model always\nno-auto-key-locate\n");
+    dave.GenerateKey(kDave, "", "sign,cert");
+    dave.Gpg({"--pinentry-mode", "loopback", "--passphrase", "", "--quick-add-key", dave.Fingerprint(kDave), "cv25519",
+              "encr", "never"});
+    Ring().Gpg({"--import"}, dave.Gpg({"--armor", "--export", kDave}));
+    // The ring is shared by the whole program: Dave leaves it again.
+    struct LeaveRing {
+        const KeyRing& ring;
+        ~LeaveRing() { ring.Gpg({"--delete-key", "dave@example.org"}); }
+    } leave{Ring()};
+
+    std::string in = WriteWork("plain.txt", kBody);
+    ProcessResult run = Kwhost({"encrypt", in, Work("encrypted.asc"), "--to", "alice@example.org", "dave@example.org"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string block = ReadFile(Work("encrypted.asc"));
+    EXPECT_FALSE(Contains(block, "Dear Bob"));
+
+    ProcessResult alice = KwhostWithPassphrase({"decrypt", Work("encrypted.asc"), Work("alice.txt")});
+    EXPECT_EQ(alice.exitCode, 0) << alice.err;
+    EXPECT_EQ(ReadFile(Work("alice.txt")), kBody);
+    EXPECT_EQ(dave.Gpg({"--decrypt"}, block), kBody);
+}
+
 TEST_F(Messages, EncryptToAnUnknownUserIdFailsWithTheReportAndNoOutput)
 {
     std::string in = WriteWork("plain.txt", kBody);

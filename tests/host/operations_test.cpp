@@ -111,6 +111,67 @@ TEST_F(Operations, EncryptPassesThePreferredRecipientsWhenGiven)
     }
 }
 
+// Each word after --to or --prefer is one user ID, and the option may come
+// again: several user IDs reach PGP each as one argument of its own (the
+// library's list form), a user ID with a blank whole.
+TEST_F(Operations, SeveralUserIdsReachPgpEachAsOneArgument)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::string> pgpArguments;
+    };
+    const Case cases[] = {
+        {"several words",
+         {"--to", "bob@example.org", "carol@example.org"},
+         {"+bat", "-fea", "bob@example.org", "carol@example.org"}},
+        {"the option again", {"--to", "bob", "--to", "Carol Jones"}, {"+bat", "-fea", "bob", "Carol Jones"}},
+        {"options first", {"--to", "bob", "carol", "--ui", "headless"}, {"+bat", "-fea", "bob", "carol"}},
+        {"several preferred", {"--to", "alice", "--prefer", "bob", "carol"}, {"+bat", "-fea", "bob", "carol"}},
+        {"an empty preferred", {"--to", "bob", "carol", "--prefer", ""}, {"+bat", "-fea", "bob", "carol"}},
+        {"one preferred beside several",
+         {"--to", "bob", "carol", "--prefer", "Dan Jones"},
+         {"+bat", "-fea", "Dan Jones"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(PgpRunsPath().c_str());
+        std::vector<std::string> arguments = {"encrypt", Message(), Work("out.asc")};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        ProcessResult run = Kwhost(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(PgpArguments(), c.pgpArguments);
+        std::remove(Work("out.asc").c_str());
+    }
+    std::remove(PgpRunsPath().c_str());
+    ProcessResult both =
+        Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("both.asc"), "--encrypt", "--to", "bob", "Carol Jones"},
+               {"pass\n", {}, {}});
+    EXPECT_EQ(both.exitCode, 0) << both.err;
+    EXPECT_EQ(PgpArguments(), (std::vector<std::string>{"+bat", "-feas", "bob", "Carol Jones"}));
+}
+
+// What the list form refuses, kwhost reports as its box and exit 1; an empty
+// word among several would end the list early, and is a usage error.
+TEST_F(Operations, SeveralUserIdsThatCannotBeCarriedAreRefused)
+{
+    ProcessResult option = Kwhost({"encrypt", Message(), Work("out.asc"), "--to", "bob", "+force"});
+    EXPECT_EQ(option.exitCode, 1);
+    EXPECT_TRUE(Contains(option.err, "Recipient may not begin with - or + (PGP would take it for an option)!"))
+        << option.err;
+    ProcessResult tooMany =
+        Kwhost({"encrypt", Message(), Work("out.asc"), "--to", std::string(60, 'b'), std::string(60, 'c')});
+    EXPECT_EQ(tooMany.exitCode, 1);
+    EXPECT_TRUE(Contains(tooMany.err, "The recipients do not fit on PGP's command line (121 characters with the "
+                                      "default key, at most 114)!"))
+        << tooMany.err;
+    ProcessResult empty = Kwhost({"encrypt", Message(), Work("out.asc"), "--to", "bob", "", "carol"});
+    EXPECT_EQ(empty.exitCode, 2);
+    EXPECT_TRUE(Contains(empty.err, "kwhost: --to: an empty user ID among several")) << empty.err;
+    EXPECT_TRUE(PgpRuns().empty());
+    EXPECT_FALSE(FileExists(Work("out.asc")));
+}
+
 TEST_F(Operations, SignChoosesSignOnlyOrSignAndEncrypt)
 {
     ProcessResult sign = Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("signed.asc")}, {"pass\n", {}, {}});
