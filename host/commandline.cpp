@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -83,6 +84,7 @@ struct Parser {
     int passphraseFd = -1;
     std::vector<std::string> preferred;
     std::string userId;
+    int verdictFd = -1;
     bool addKey = false;
 
     CLI::App* encrypt = nullptr;
@@ -94,6 +96,8 @@ struct Parser {
     CLI::Option* preferOption = nullptr;
     CLI::Option* addOption = nullptr;
     CLI::Option* checkOption = nullptr;
+    CLI::Option* decryptVerdictOption = nullptr;
+    CLI::Option* verifyVerdictOption = nullptr;
 
     Parser()
     {
@@ -129,16 +133,25 @@ struct Parser {
         decrypt->add_option("IN", request.input, "the received message; - for standard input")->required();
         decrypt->add_option("OUT", request.output, "the message with its PGP block replaced; - for standard output")
             ->required();
+        decryptVerdictOption = decrypt
+                                   ->add_option("--verdict-fd", verdictFd,
+                                                "move the signature advisory's three lines out of OUT to descriptor N")
+                                   ->type_name("N")
+                                   ->check(CLI::Validator(CheckDescriptor, ""));
         decrypt->footer("Asks for the pass phrase (see kwhost --help).\n"
+                        "With --verdict-fd, the library's signature advisory behind the decrypted text goes to\n"
+                        "descriptor N, each line ended by a line feed, instead of into OUT; a look-alike that\n"
+                        "the sender wrote stays in the text. Without an advisory nothing is written there.\n"
                         "Exit status: 0 when DECRYPT_FILE gives 1, else 1. DECRYPT_FILE also gives 1\n"
                         "after a failed decryption that it has reported, with OUT a copy of IN; with\n"
                         "OUT - such a copy is not written, and the exit status is 1.");
 
         verify = app.add_subcommand("verify", "check the signature of IN (VERIFY_SIGNATURE)");
         verify->add_option("IN", request.input, "the signed message; - for standard input")->required();
-        verify->add_option("--verdict-fd", request.verdictFd, "write the verdict line to descriptor N (1)")
-            ->type_name("N")
-            ->check(CLI::Validator(CheckDescriptor, ""));
+        verifyVerdictOption =
+            verify->add_option("--verdict-fd", verdictFd, "write the verdict line to descriptor N (1)")
+                ->type_name("N")
+                ->check(CLI::Validator(CheckDescriptor, ""));
         verify->footer("Prints PGP's verdict line on standard output, or on the descriptor of --verdict-fd.\n"
                        "Exit status: 0 good signature, 1 bad signature, missing key or failed run,\n"
                        "3 no verdict in PGP's messages.");
@@ -191,8 +204,12 @@ struct Parser {
             request.command = Command::Sign;
         } else if (decrypt->parsed()) {
             request.command = Command::Decrypt;
+            if (decryptVerdictOption->count() > 0)
+                request.verdictFd = verdictFd;
         } else if (verify->parsed()) {
             request.command = Command::Verify;
+            if (verifyVerdictOption->count() > 0)
+                request.verdictFd = verdictFd;
         } else if (keys->parsed()) {
             request.command = Command::Keys;
             if (addKey)
@@ -244,8 +261,15 @@ std::string CheckStreams(const Request& request)
             return error;
     if (request.command == Command::Destroy && request.input == kStandardStream)
         return "destroy: FILE cannot be standard input (-); a file named - is ./-";
-    if (request.command == Command::Verify && fcntl(request.verdictFd, F_GETFD) < 0)
-        return "verify: --verdict-fd: descriptor " + std::to_string(request.verdictFd) + " is not open";
+    if (request.verdictFd && fcntl(*request.verdictFd, F_GETFD) < 0)
+        return std::string(CommandName(request.command)) + ": --verdict-fd: descriptor " +
+               std::to_string(*request.verdictFd) + " is not open";
+    // The advisory is taken out of OUT after the run, which a device or a
+    // FIFO cannot give back.
+    struct stat out {};
+    if (request.command == Command::Decrypt && request.verdictFd && request.output != kStandardStream &&
+        stat(request.output.c_str(), &out) == 0 && !S_ISREG(out.st_mode))
+        return "decrypt --verdict-fd: OUT must be a regular file or -, as the advisory is taken out of it";
     // The caller wrote the pass phrase's line ahead of the message, and only
     // a command that needs the pass phrase takes it out.
     if (request.passphraseFd == STDIN_FILENO && request.input == kStandardStream && !NeedsPassphrase(request.command))

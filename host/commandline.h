@@ -24,8 +24,8 @@ struct Request {
     std::optional<std::vector<std::string>> preferred;  // encrypt --prefer; none passes a null pointer
     bool encrypt = false;                               // sign --encrypt
     KeyAction keyAction = KeyAction::Interactive;
-    std::string userId;  // keys --check
-    int verdictFd = 1;   // verify --verdict-fd
+    std::string userId;            // keys --check
+    std::optional<int> verdictFd;  // verify (standard output without it) and decrypt --verdict-fd
 };
 
 // Usage errors and a library that does not load.

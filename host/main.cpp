@@ -73,7 +73,7 @@ int RunLibrary(const kwhost::Request& request, const kwhost::OperationFiles& fil
     // A stop asked for before the operation: nothing is started.
     if (kwhost::StopOnSignals::Signal() != 0)
         return kwhost::kExitUsage;
-    return kwhost::RunOperation(files, pgpkw.Exports(), passphrase);
+    return kwhost::RunOperation(files, pgpkw.Exports(), folder, passphrase);
 }
 
 // Everything of the run lives in here, so that it is all cleaned up before

@@ -2,6 +2,7 @@
 // statuses.
 #include "operations.h"
 
+#include "advisory.h"
 #include "pgpkw/keydialog.h"
 #include "pgpkw/reportdialog.h"
 
@@ -17,6 +18,12 @@ namespace kwhost {
 namespace {
 
 constexpr WORD kNoReserved = 0;
+
+int Fail(int status, const std::string& message)
+{
+    std::fprintf(stderr, "kwhost: %s\n", message.c_str());
+    return status;
+}
 
 int ExitForSuccess(std::int16_t result)
 {
@@ -77,13 +84,22 @@ void WatchForFailedDecryption(const std::shared_ptr<bool>& failed)
     });
 }
 
-int Decrypt(const Request& request, const PgpkwExports& library, Passphrase& passphrase)
+int Decrypt(const Request& request, const PgpkwExports& library, const std::string& libraryFolder,
+            Passphrase& passphrase)
 {
     auto failed = std::make_shared<bool>(false);
     WatchForFailedDecryption(failed);
     std::int16_t result = library.decryptFile(request.input.c_str(), request.output.c_str(), passphrase.Text());
     passphrase.Wipe();
-    return *failed ? 1 : ExitForSuccess(result);
+    int status = *failed ? 1 : ExitForSuccess(result);
+    if (status != 0 || !request.verdictFd)
+        return status;
+    // Behind the boxes of the run, which the headless UI has written already.
+    std::fflush(stderr);
+    if (std::string error = MoveAdvisory(request.output, *request.verdictFd, ReadAdvisoryMarkers(libraryFolder));
+        !error.empty())
+        return Fail(1, "decrypt --verdict-fd: " + error);
+    return 0;
 }
 
 int Verify(const Request& request, const PgpkwExports& library)
@@ -94,8 +110,9 @@ int Verify(const Request& request, const PgpkwExports& library)
     // Behind the boxes of the run, which the headless UI has written already.
     std::fflush(stderr);
     // A verdict that does not reach its reader is no result.
-    if (verdictLine[0] != '\0' && dprintf(request.verdictFd, "%s\n", verdictLine) < 0) {
-        std::fprintf(stderr, "kwhost: cannot write the verdict line to descriptor %d: %s\n", request.verdictFd,
+    const int verdictFd = request.verdictFd.value_or(STDOUT_FILENO);
+    if (verdictLine[0] != '\0' && dprintf(verdictFd, "%s\n", verdictLine) < 0) {
+        std::fprintf(stderr, "kwhost: cannot write the verdict line to descriptor %d: %s\n", verdictFd,
                      std::strerror(errno));
         return 1;
     }
@@ -170,7 +187,7 @@ int Destroy(const Request& request, const PgpkwExports& library)
     return ExitForSuccess(library.destroyFile(request.input.c_str()));
 }
 
-int Run(const Request& request, const PgpkwExports& library, Passphrase& passphrase)
+int Run(const Request& request, const PgpkwExports& library, const std::string& libraryFolder, Passphrase& passphrase)
 {
     switch (request.command) {
     case Command::Encrypt:
@@ -178,7 +195,7 @@ int Run(const Request& request, const PgpkwExports& library, Passphrase& passphr
     case Command::Sign:
         return Sign(request, library, passphrase);
     case Command::Decrypt:
-        return Decrypt(request, library, passphrase);
+        return Decrypt(request, library, libraryFolder, passphrase);
     case Command::Verify:
         return Verify(request, library);
     case Command::Keys:
@@ -187,12 +204,6 @@ int Run(const Request& request, const PgpkwExports& library, Passphrase& passphr
         return Destroy(request, library);
     }
     return kExitUsage;
-}
-
-int Fail(int status, const std::string& message)
-{
-    std::fprintf(stderr, "kwhost: %s\n", message.c_str());
-    return status;
 }
 
 }  // namespace
@@ -216,9 +227,10 @@ std::string OperationFiles::Take(const Request& request)
     return {};
 }
 
-int RunOperation(const OperationFiles& files, const PgpkwExports& library, Passphrase& passphrase)
+int RunOperation(const OperationFiles& files, const PgpkwExports& library, const std::string& libraryFolder,
+                 Passphrase& passphrase)
 {
-    return Run(files.Files(), library, passphrase);
+    return Run(files.Files(), library, libraryFolder, passphrase);
 }
 
 // Standard output gets only a successful result. DECRYPT_FILE answers a

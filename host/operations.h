@@ -28,9 +28,11 @@ private:
     StandInFile m_output;
 };
 
-// Runs the request's operation on `files` and returns kwhost's exit status
-// for it. The pass phrase is wiped as soon as the call has returned.
-int RunOperation(const OperationFiles& files, const PgpkwExports& library, Passphrase& passphrase);
+// Runs the request's operation on `files` with the library loaded from
+// `libraryFolder`, and returns kwhost's exit status for it. The pass phrase
+// is wiped as soon as the call has returned.
+int RunOperation(const OperationFiles& files, const PgpkwExports& library, const std::string& libraryFolder,
+                 Passphrase& passphrase);
 
 // With OUT -, copies a successful result to standard output; returns the
 // exit status for `status`, the operation's.

@@ -65,6 +65,21 @@ TEST_F(Messages, SignAndEncryptThenDecryptGivesTheAdvisoryWithTheGoodLine)
     EXPECT_EQ(ReadFile(Work("read.txt")), kBody + Advisory(Pgp().goodLine));
 }
 
+// With --verdict-fd the advisory goes to the descriptor, as a mail client
+// shows it, and the text is the message alone.
+TEST_F(Messages, DecryptHandsTheAdvisoryToTheVerdictDescriptor)
+{
+    std::string in = WriteWork("plain.txt", kBody);
+    ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"}).exitCode,
+              0);
+
+    ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt"), "--verdict-fd", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), kBody);
+    EXPECT_EQ(run.out, "-----BEGIN PGPKW SIGNATURE ADVISORY-----\n" + Pgp().goodLine +
+                           "\n-----END PGPKW SIGNATURE ADVISORY-----\n");
+}
+
 // Two recipients, each with a ring of their own: Alice reads the mail
 // through kwhost, Dave, whose key only the sender's ring knows, with gpg on
 // his own ring.
