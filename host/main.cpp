@@ -9,6 +9,7 @@
 #include "pgpkwmodule.h"
 #include "standins.h"
 #include "stopsignals.h"
+#include "tempfolder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -106,5 +107,7 @@ int main(int argc, char** argv)
         return parsed.exitCode;
     if (std::string error = kwhost::OpenClosedStandardStreams(); !error.empty())
         return Fail(kwhost::kExitUsage, error);
+    if (std::string error = kwhost::ProvideTempFolder(); !error.empty())
+        return Fail(kwhost::kExitUsage, "no temp folder: " + error);
     return kwhost::ExitStatus(Run(*parsed.request));
 }
