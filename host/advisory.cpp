@@ -9,9 +9,7 @@
 // is refused rather than guessed at.
 #include "advisory.h"
 
-#include "pgpkw/advisory.h"
 #include "pgpkw/exports.h"
-#include "win16/windows.h"
 
 #include <cerrno>
 #include <cstring>
@@ -27,15 +25,6 @@ namespace kwhost {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-// The settings' buffers: 79 characters and the terminator.
-constexpr int kSettingSize = 80;
-
-std::string ReadSetting(const std::string& file, const char* key, const char* fallback)
-{
-    char value[kSettingSize] = {};
-    GetPrivateProfileString(pgpkw::kSettingsSectionName, key, fallback, value, sizeof value, file.c_str());
-    return value;
-}
 
 // Where the advisory stands: [start, end), and its verdict line.
 struct Found {
@@ -72,9 +61,9 @@ std::optional<std::size_t> FindEndLine(std::string_view text, std::string_view e
 
 // The three lines that end at the end-marker line at `endLine`, as the
 // library writes them; none when the bytes there are not the advisory.
-std::optional<Found> AdvisoryAt(std::string_view text, std::size_t endLine, const AdvisoryMarkers& markers)
+std::optional<Found> AdvisoryAt(std::string_view text, std::size_t endLine, const LibrarySettings& settings)
 {
-    std::string endText = markers.end + std::string(kLineEnd);
+    std::string endText = settings.endAdvise + std::string(kLineEnd);
     if (text.substr(endLine, endText.size()) != endText || endLine < kLineEnd.size() ||
         text.substr(endLine - kLineEnd.size(), kLineEnd.size()) != kLineEnd)
         return std::nullopt;
@@ -83,7 +72,7 @@ std::optional<Found> AdvisoryAt(std::string_view text, std::size_t endLine, cons
     if (feed == std::string_view::npos)
         return std::nullopt;
     std::size_t verdictStart = feed + 1;
-    std::string beginText = markers.begin + std::string(kLineEnd);
+    std::string beginText = settings.beginAdvise + std::string(kLineEnd);
     if (verdictStart < beginText.size() ||
         text.substr(verdictStart - beginText.size(), beginText.size()) != beginText ||
         verdictEnd - verdictStart >= pgpkw::kVerdictLineSize)
@@ -153,16 +142,9 @@ private:
 
 }  // namespace
 
-AdvisoryMarkers ReadAdvisoryMarkers(const std::string& libraryFolder)
+std::string MoveAdvisory(const std::string& path, int fd, const LibrarySettings& settings)
 {
-    const std::string file = libraryFolder + "/" + pgpkw::kSettingsFileName;
-    return {ReadSetting(file, pgpkw::kBeginAdviseKey, pgpkw::kBeginAdviseDefault),
-            ReadSetting(file, pgpkw::kEndAdviseKey, pgpkw::kEndAdviseDefault)};
-}
-
-std::string MoveAdvisory(const std::string& path, int fd, const AdvisoryMarkers& markers)
-{
-    if (markers.end.empty())
+    if (settings.endAdvise.empty())
         return "the settings' EndPGPAdvise is empty, so the advisory cannot be told from the text";
     int file = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (file < 0)
@@ -182,15 +164,16 @@ std::string MoveAdvisory(const std::string& path, int fd, const AdvisoryMarkers&
     std::string_view text = mapping.Text();
 
     std::string error;
-    std::optional<std::size_t> endLine = FindEndLine(text, markers.end, error);
+    std::optional<std::size_t> endLine = FindEndLine(text, settings.endAdvise, error);
     if (!error.empty())
         return path + ": " + error;
     if (!endLine)
         return {};
-    std::optional<Found> found = AdvisoryAt(text, *endLine, markers);
+    std::optional<Found> found = AdvisoryAt(text, *endLine, settings);
     if (!found)
         return path + ": a line begins with the advisory's last line, but the library's advisory is not there";
-    std::string lines = markers.begin + "\n" + std::string(found->verdictLine) + "\n" + markers.end + "\n";
+    std::string lines =
+        settings.beginAdvise + "\n" + std::string(found->verdictLine) + "\n" + settings.endAdvise + "\n";
     if (error = WriteAll(fd, lines); !error.empty())
         return error;
     return CutOut(file, text, *found, path);

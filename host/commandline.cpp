@@ -1,7 +1,9 @@
 // The options, commands and help texts of kwhost.
 #include "commandline.h"
 
+#include "pgpkw/exports.h"
 #include "standins.h"
+#include "usage.h"
 
 #include <CLI/CLI.hpp>
 
@@ -153,8 +155,11 @@ struct Parser {
                 ->type_name("N")
                 ->check(CLI::Validator(CheckDescriptor, ""));
         verify->footer("Prints PGP's verdict line on standard output, or on the descriptor of --verdict-fd.\n"
-                       "Exit status: 0 good signature, 1 bad signature, missing key or failed run,\n"
-                       "3 no verdict in PGP's messages.");
+                       "When text stands around the signed block (beyond blank lines), the line says so:\n"
+                       "\"good, but N bytes of the message are outside the signature: <PGP's line>\".\n"
+                       "Exit status: 0 good signature, 1 bad signature, 3 no verdict in PGP's messages,\n"
+                       "4 missing public key, 5 the check failed (its report says why), 6 good, but part\n"
+                       "of the message is outside the signature.");
 
         keys =
             app.add_subcommand("keys", "the key management dialog over the public key block in MSG (KEY_MANAGEMENT)");
@@ -169,7 +174,8 @@ struct Parser {
         keys->footer("Without --add or --check the dialog is interactive.\n"
                      "Exit status: 0; 1 when the button to click was disabled (no key block in MSG,\n"
                      "or a USERID that is not 1 to 90 characters on one line), or when PGP did not\n"
-                     "run after the click (the library's box says why).");
+                     "run after the click (the library's box says why); 4 for --check when no key\n"
+                     "on the key ring matches USERID.");
 
         destroy = app.add_subcommand("destroy", "overwrite FILE once and delete it (DESTROY_FILE)");
         destroy->add_option("FILE", request.input, "the file to destroy")->required();
@@ -251,9 +257,25 @@ std::string CheckUserIds(const char* option, const std::vector<std::string>& use
     return {};
 }
 
+// A path longer than the library takes would reach it cut, or fail as a
+// "failed" operation without its reason.
+std::string CheckPathLength(const char* name, const std::string& path)
+{
+    if (path.size() <= pgpkw::kLongestPath)
+        return {};
+    return std::string(name) + " is " + std::to_string(path.size()) + " characters long as a full path; the library " +
+           "takes paths of at most " + std::to_string(pgpkw::kLongestPath) + " characters";
+}
+
 // What the descriptors and the standard streams of a request can be.
 std::string CheckStreams(const Request& request)
 {
+    const char* inputName = request.command == Command::Keys      ? "MSG"
+                            : request.command == Command::Destroy ? "FILE"
+                                                                  : "IN";
+    for (auto [name, path] : {std::pair{inputName, &request.input}, std::pair{"OUT", &request.output}})
+        if (std::string error = CheckPathLength(name, *path); !error.empty())
+            return error;
     if (std::string error = CheckUserIds("--to", request.recipients); !error.empty())
         return error;
     if (request.preferred)
@@ -293,17 +315,11 @@ ParseOutcome ParseCommandLine(int argc, char** argv)
     try {
         parser.app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        // CLI11 would only say that a command is missing.
-        std::vector<std::string> rest = parser.app.remaining();
-        if (parser.app.get_subcommands().empty() && !rest.empty() && rest.front().rfind("-", 0) != 0) {
-            std::fprintf(stderr,
-                         "kwhost: unknown command '%s': the commands are encrypt, sign, decrypt, verify, keys and "
-                         "destroy\nRun with --help for more information.\n",
-                         rest.front().c_str());
-            return {std::nullopt, kExitUsage};
-        }
-        int status = parser.app.exit(error);
-        return {std::nullopt, status == 0 ? 0 : kExitUsage};
+        // Help and the version end the parse with status 0.
+        if (error.get_exit_code() == 0)
+            return {std::nullopt, parser.app.exit(error)};
+        std::fprintf(stderr, "%s\n", UsageMessage(parser.app, error).c_str());
+        return {std::nullopt, kExitUsage};
     }
     parser.Collect();
     if (std::string error = CheckStreams(parser.request); !error.empty()) {

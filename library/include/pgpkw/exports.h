@@ -10,6 +10,10 @@ namespace pgpkw {
 // VERIFY_SIGNATURE's verdict line: the host's buffer of this many bytes, the
 // terminator included.
 inline constexpr std::size_t kVerdictLineSize = 81;
+// The longest path the library takes, in characters (its path buffers hold
+// 260 bytes with the terminator); a longer one fails, as a cut one would
+// name another file.
+inline constexpr std::size_t kLongestPath = 259;
 }  // namespace pgpkw
 
 #define PGPKW_EXPORT extern "C" __attribute__((visibility("default")))
