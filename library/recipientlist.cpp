@@ -14,7 +14,6 @@
 #include "helpers.h"
 #include "pgpkw/exports.h"
 
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -23,8 +22,13 @@ namespace pgpkw {
 
 namespace {
 
-constexpr char kTooManyRecipients[] =
-    "The recipients do not fit on PGP's command line (%zu characters with the default key, at most %zu)!";
+// "The recipients do not fit on PGP's command line (N characters with the
+// default key, at most M)!"
+std::string TooManyRecipients(std::size_t length, std::size_t room)
+{
+    return "The recipients do not fit on PGP's command line (" + std::to_string(length) +
+           " characters with the default key, at most " + std::to_string(room) + ")!";
+}
 
 bool ListIsEmpty(const char* list)
 {
@@ -49,9 +53,8 @@ std::optional<std::string> ListArguments(const char* list, const char* options)
     // DOS command tail.
     const std::size_t room = kMaxCommandTail - std::strlen(options) - 1;
     if (extra.size() > room) {
-        char text[160];
-        std::snprintf(text, sizeof text, kTooManyRecipients, extra.size(), room);
-        MessageBox(g_state.hostWindow, text, kBoxCaption, MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(g_state.hostWindow, TooManyRecipients(extra.size(), room).c_str(), kBoxCaption,
+                   MB_OK | MB_ICONEXCLAMATION);
         return std::nullopt;
     }
     return extra;
