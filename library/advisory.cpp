@@ -95,6 +95,13 @@ bool AdvisoryMarkers::Begin(std::string_view line) const
     return (!m_begin.Empty() && m_begin.Begins(line)) || (!m_end.Empty() && m_end.Begins(line));
 }
 
+void AdvisoryMarkers::WatchFor(PieceWatch& watch) const
+{
+    for (const PieceMarker* marker : {&m_begin, &m_end})
+        if (!marker->Empty())
+            watch.Add(*marker, PieceWatch::Where::LineStart);
+}
+
 int EscapeAdvisoryLines(int descriptor, off_t start, off_t end)
 {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBlock + kMarkerRoom]);

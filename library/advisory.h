@@ -24,6 +24,8 @@ public:
     // True when `line`, the start of a line, begins with either text; an
     // empty one is never found.
     bool Begin(std::string_view line) const;
+    // Adds the texts that are not empty to a watch, at line starts.
+    void WatchFor(PieceWatch& watch) const;
 
 private:
     PieceMarker m_begin;

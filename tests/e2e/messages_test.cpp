@@ -77,11 +77,11 @@ TEST_F(Messages, EncryptToAnUnknownUserIdFailsWithTheReportAndNoOutput)
 }
 
 // A clear-signed message has no "-----BEGIN PGP MESSAGE" line, so the
-// default BeginPGP finds no block: the whole mail is the prefix, PGP's text
-// and the advisory follow it, and the end marker is never found, so
-// DECRYPT_FILE gives 0 and kwhost exits 1. verify is the command for such
-// mail (see the verdict tests).
-TEST_F(Messages, DecryptOfAClearSignedMessageKeepsItWholeAndAppendsTheTextAndAdvisory)
+// default BeginPGP finds no block: PGP is given nothing, and that is a failed
+// decryption, the mail through unchanged, with no advisory (kwhost sees the
+// report and exits 1). verify is the command for such mail (see the verdict
+// tests).
+TEST_F(Messages, DecryptOfAClearSignedMessageFailsAndKeepsItWhole)
 {
     std::string in = WriteWork("plain.txt", kBody);
     ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc")}).exitCode, 0);
@@ -90,7 +90,8 @@ TEST_F(Messages, DecryptOfAClearSignedMessageKeepsItWholeAndAppendsTheTextAndAdv
 
     ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")});
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(ReadFile(Work("read.txt")), signedMail + kBody + Advisory(Pgp().goodLine));
+    EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), signedMail);
 }
 
 }  // namespace
