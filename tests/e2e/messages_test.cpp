@@ -5,14 +5,6 @@ namespace e2e {
 namespace {
 
 constexpr char kBody[] = "Dear Bob,\nthe meeting is at noon.\n";
-constexpr char kAdvisoryBegin[] = "-----BEGIN PGPKW SIGNATURE ADVISORY-----\r\n";
-constexpr char kAdvisoryEnd[] = "-----END PGPKW SIGNATURE ADVISORY-----\r\n";
-
-std::string Advisory(const std::string& line)
-{
-    return kAdvisoryBegin + line + "\r\n" + kAdvisoryEnd;
-}
-
 class Messages : public EndToEndTest {
 protected:
     // kwhost encrypt of kBody to Alice; the armoured block.
