@@ -46,42 +46,6 @@ std::size_t PieceLength(const char* start, std::size_t available)
     return lineFeed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - start) + 1 : longest;
 }
 
-// The first of `bytes` in data[from, limit), remembering for each byte where
-// it was found last, so that no byte of the data is searched twice for the
-// same byte.
-class FirstByteSearch {
-public:
-    FirstByteSearch(std::string_view bytes, const char* data, std::size_t limit)
-        : m_bytes(bytes), m_data(data), m_limit(limit)
-    {
-        for (std::size_t i = 0; i < m_bytes.size(); ++i)
-            m_next[i] = Search(i, 0);
-    }
-
-    std::size_t From(std::size_t from)
-    {
-        std::size_t first = kNone;
-        for (std::size_t i = 0; i < m_bytes.size(); ++i) {
-            if (m_next[i] != kNone && m_next[i] < from)
-                m_next[i] = Search(i, from);
-            first = std::min(first, m_next[i]);
-        }
-        return first;
-    }
-
-private:
-    std::size_t Search(std::size_t i, std::size_t from) const
-    {
-        const void* found = from < m_limit ? std::memchr(m_data + from, m_bytes[i], m_limit - from) : nullptr;
-        return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - m_data) : kNone;
-    }
-
-    std::string_view m_bytes;
-    const char* m_data;
-    std::size_t m_limit;
-    std::array<std::size_t, PieceWatch::kWatchedMarkers> m_next{};
-};
-
 // A buffer of `size` bytes, or of the small size when that fails; `size` is
 // set to what was had. Null only when not even the small one could be had.
 std::unique_ptr<char[]> AllocateBlock(std::size_t& size, std::size_t extra)
@@ -95,6 +59,30 @@ std::unique_ptr<char[]> AllocateBlock(std::size_t& size, std::size_t extra)
 }
 
 }  // namespace
+
+FirstByteSearch::FirstByteSearch(std::string_view bytes, const char* data, std::size_t limit)
+    : m_bytes(bytes), m_data(data), m_limit(limit)
+{
+    for (std::size_t i = 0; i < m_bytes.size(); ++i)
+        m_next.at(i) = Search(i, 0);
+}
+
+std::size_t FirstByteSearch::From(std::size_t from)
+{
+    std::size_t first = kNone;
+    for (std::size_t i = 0; i < m_bytes.size(); ++i) {
+        if (m_next[i] != kNone && m_next[i] < from)
+            m_next[i] = Search(i, from);
+        first = std::min(first, m_next[i]);
+    }
+    return first;
+}
+
+std::size_t FirstByteSearch::Search(std::size_t i, std::size_t from) const
+{
+    const void* found = from < m_limit ? std::memchr(m_data + from, m_bytes[i], m_limit - from) : nullptr;
+    return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - m_data) : kNone;
+}
 
 std::size_t PieceWatch::Add(const PieceMarker& marker, Where where)
 {

@@ -72,6 +72,25 @@ private:
     bool m_everyByte = false;
 };
 
+// Finds the first of a few bytes in data[from, limit), remembering for each
+// byte where it was found last, so that no byte of the data is searched twice
+// for the same byte: a walk over the candidates costs a few memchr passes.
+class FirstByteSearch {
+public:
+    // At most PieceWatch::kWatchedMarkers bytes.
+    FirstByteSearch(std::string_view bytes, const char* data, std::size_t limit);
+    // The offset of the first of the bytes at or behind `from`; npos for none.
+    std::size_t From(std::size_t from);
+
+private:
+    std::size_t Search(std::size_t i, std::size_t from) const;
+
+    std::string_view m_bytes;
+    const char* m_data;
+    std::size_t m_limit;
+    std::array<std::size_t, PieceWatch::kWatchedMarkers> m_next{};
+};
+
 // Hands out the pieces of a stream from its position on, one by one or as
 // runs of whole pieces. The reads bypass the stream's own buffer: they go to
 // the stream's descriptor in blocks of `blockSize` bytes (4096 when a large
