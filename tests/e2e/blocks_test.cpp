@@ -2,7 +2,7 @@
 // A signed text in front of the block and a second block behind it have no
 // say in its verdict, and text from outside the block never reads as covered
 // by the advisory, with the real pgp.
-#include "support/armour.h"
+#include "support/openpgp_packets.h"
 #include "support/kwhost_fixture.h"
 
 #include <string>

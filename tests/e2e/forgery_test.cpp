@@ -4,7 +4,7 @@
 // and a disk that fills up. The messages are built here, packet by packet
 // where GnuPG would not write them.
 #include "library/support/file_faults.h"
-#include "support/armour.h"
+#include "support/openpgp_packets.h"
 #include "support/kwhost_fixture.h"
 
 #include <algorithm>
