@@ -411,6 +411,7 @@ bool CopyRest(PassInput& input, PassOutput& output, std::string_view lead)
 }  // namespace
 
 }  // namespace pgpkw
+
 using namespace pgpkw;
 
 std::int16_t DECRYPT_FILE(LPCSTR hostInput, LPCSTR hostOutput, LPCSTR passphrase)
