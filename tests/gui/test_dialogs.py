@@ -156,13 +156,9 @@ class Report(GuiTest):
         self.assertEqual(run.finish(), 1, run.err)
         self.assertFalse(os.path.exists(self.out) and os.path.getsize(self.out) > 0)
 
-    def test_control_characters_and_bad_bytes_show_escaped(self):
-        run, report = self.failed_encryption("J\\xC3\\xBCrgen \\x1B[31m \\xFF end\\n")
-        text = text_of(find(report, pyatspi.ROLE_TEXT))
-        # The library drops the escape character itself; the byte that is no
-        # UTF-8 shows as its code.
-        self.assertIn("Jürgen [31m \\xFF end", text)
-        self.assertNotIn("\x1b", text)
+    def test_utf8_shows_as_characters(self):
+        run, report = self.failed_encryption("J\\xC3\\xBCrgen: no public key\\n")
+        self.assertIn("Jürgen: no public key", text_of(find(report, pyatspi.ROLE_TEXT)))
         press("Escape")
         self.assertEqual(run.finish(), 1, run.err)
 
@@ -177,6 +173,17 @@ class MessageBoxes(GuiTest):
         self.assertEqual([node.name for node in find_all(box, pyatspi.ROLE_PUSH_BUTTON)], ["OK"])
         press("Return")
         run.gone(BOX)
+
+    def test_a_path_shows_escaped_never_as_markup(self):
+        # The library passes the path into its box as it is: the byte that is
+        # no UTF-8 and the control character show escaped, the tag as text.
+        name = os.path.join(self.work, "<b>J\u00fc").encode() + b"\xff\x1b[2J"
+        run = self.kwhost(["destroy", os.fsdecode(name)])
+        box = run.window(BOX)
+        texts = [node.name for node in find_all(box, pyatspi.ROLE_LABEL)]
+        self.assertTrue(any(text.startswith(self.work + "/<b>Jü\\xFF\\x1B[2J:") for text in texts), texts)
+        press("Return")
+        self.assertEqual(run.finish(), 1, run.err)
 
     def test_exclamation(self):
         letter = self.write("letter.txt", "hello\n")

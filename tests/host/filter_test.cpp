@@ -110,7 +110,8 @@ TEST_F(Filter, DecryptTakesThePassphraseAndThenTheMessageFromStandardInput)
         {"--passphrase-fd", "0", "decrypt", "-", "-"},
         {.environment = {"FAKEPGP_STDOUT=secret text\\n", "FAKEPGP_COPY_STDIN=1"}, .input = "pass phrase\n" + message});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "Hi\nsecret text\n" + message + "Bye\n");
+    // PGP reads the block alone, and writes it back behind its text.
+    EXPECT_EQ(run.out, "Hi\nsecret text\n" + std::string(kEncrypted) + "Bye\n");
     std::vector<fakepgp::Record> runs = PgpRuns();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].passFd, "pass phrase");
@@ -232,8 +233,9 @@ TEST_F(Filter, AVerdictLineThatCannotBeWrittenIsAFailure)
     request.argv = {"/bin/sh", "-c", "exec \"$0\" verify \"$1\" >/dev/full", PGPKW_BIN_DIR "/kwhost", signedMail};
     request.environment = Environment({"FAKEPGP_STDERR=Good signature from user \"Alice <alice@example.org>\".\\n"});
     ProcessResult run = RunProcess(request);
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_TRUE(Contains(run.err, "kwhost: cannot write the verdict line to descriptor 1: No space left on device"))
+    EXPECT_EQ(run.exitCode, 5) << run.err;
+    EXPECT_TRUE(
+        Contains(run.err, "kwhost: verify: cannot write the verdict line to descriptor 1: No space left on device"))
         << run.err;
 }
 

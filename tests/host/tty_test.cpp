@@ -378,15 +378,23 @@ TEST_F(Tty, ATerminalTooSmallForTheDialogSaysSo)
     ExpectExit(0);
 }
 
-// Under a UTF-8 locale the report shows UTF-8 as characters; a byte that
-// is no UTF-8 shows escaped, so the terminal gets no stray byte.
+// Under a UTF-8 locale text shows as UTF-8 characters: PGP's messages in the
+// report (which the library has cleaned), and a path in a box (which it has
+// not), whose byte that is no UTF-8 and whose control character show
+// escaped, so the terminal gets no stray byte and no escape sequence.
 TEST_F(Tty, UnderAUtf8LocaleTextShowsAsCharactersAndBadBytesEscaped)
 {
     Run({"encrypt", WriteWork("plain.txt", "Hello.\n"), Work("out.asc"), "--to", "J\xC3\xBCrgen"},
-        {"LANG=C.UTF-8", "FAKEPGP_STDERR=gpg: J\xC3\xBCrgen \xFF: skipped\n", "FAKEPGP_EXIT=2"});
+        {"LANG=C.UTF-8", "FAKEPGP_STDERR=gpg: J\xC3\xBCrgen: skipped\n", "FAKEPGP_EXIT=2"});
     Report();
     std::vector<std::string> lines = Screen().WaitForText("skipped");
-    EXPECT_TRUE(ScreenHolds(lines, "gpg: J\xC3\xBCrgen \\xFF: skipped")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(ScreenHolds(lines, "gpg: J\xC3\xBCrgen: skipped")) << ::testing::PrintToString(lines);
+    Screen().Press("Enter");
+    ExpectExit(1);
+
+    Run({"destroy", Work("J\xC3\xBC\xFF\x1B[2J")}, {"LANG=C.UTF-8"});
+    lines = Screen().WaitForText("[  OK  ]");
+    EXPECT_TRUE(ScreenHolds(lines, "/J\xC3\xBC\\xFF\\x1B[2J:")) << ::testing::PrintToString(lines);
     Screen().Press("Enter");
     ExpectExit(1);
 }
@@ -514,7 +522,7 @@ TEST_F(Tty, WithoutTheTerminalUisSharedObjectTheHeadlessFormServesAndSaysWhy)
     Screen().Start({bare + "/kwhost", "destroy", Work("none.txt")}, Environment());
     ExpectExit(1);
     std::vector<std::string> lines = Screen().Lines();
-    EXPECT_EQ(Find(lines, "win16: the terminal UI cannot be loaded (").second, 0) << ::testing::PrintToString(lines);
+    EXPECT_EQ(Find(lines, "kwhost: the terminal UI cannot be loaded (").second, 0) << ::testing::PrintToString(lines);
     // The message names the missing file; it wraps on the 80 columns, and the
     // path has no blank that the screen's line ends could drop.
     std::string joined;

@@ -63,8 +63,7 @@ int OnDisplayLost(Display* /*display*/)
 {
     if (!g_displayLost) {
         g_displayLost = true;
-        static constexpr char kMessage[] = "win16: the display has gone away; the run is stopped\n";
-        (void)!std::fwrite(kMessage, 1, sizeof kMessage - 1, stderr);
+        std::fprintf(stderr, "%s: the display has gone away; the run is stopped\n", program_invocation_short_name);
         RequestQuit();
     }
     return 0;

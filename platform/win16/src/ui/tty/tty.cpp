@@ -27,6 +27,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <poll.h>
 
@@ -154,7 +155,8 @@ private:
         if (m_screen.Active())
             return true;
         if (!m_refusalTold) {
-            std::fputs("win16: the terminal UI cannot use this terminal; using the headless UI\n", stderr);
+            std::fprintf(stderr, "%s: the terminal UI cannot use this terminal; using the headless UI\n",
+                         program_invocation_short_name);
             m_refusalTold = true;
         }
         return false;
@@ -232,8 +234,9 @@ std::unique_ptr<UiBackend> MakeTerminalBackend()
     auto tty = std::make_unique<TtyBackend>();
     if (tty->Usable())
         return tty;
-    std::fputs("win16: the terminal UI needs a terminal on standard input and standard error; using the headless UI\n",
-               stderr);
+    std::fprintf(stderr,
+                 "%s: the terminal UI needs a terminal on standard input and standard error; using the headless UI\n",
+                 program_invocation_short_name);
     return nullptr;
 }
 
@@ -243,7 +246,8 @@ extern "C" __attribute__((visibility("default"))) win16::detail::UiBackend*
 Win16MakeTtyBackend(int version, const win16::detail::UiLayerCalls* layer, char* /*failure*/)
 {
     if (!win16::detail::AcceptLayer(version, layer)) {
-        std::fprintf(stderr, "win16: the terminal UI belongs to another build of the layer; using the headless UI\n");
+        std::fprintf(stderr, "%s: the terminal UI belongs to another build of the layer; using the headless UI\n",
+                     program_invocation_short_name);
         return nullptr;
     }
     return win16::detail::MakeTerminalBackend().release();
