@@ -21,6 +21,11 @@ void Say(std::string_view line);
 // A failure: "kwpgp: " and what failed.
 void SayFailure(std::string_view what);
 
+// A failure about a file: "kwpgp: ", what failed, the file's name escaped
+// between double quotes, cut at its front ("...") to what the line has room
+// for, ": " and why.
+void SayFileFailure(std::string_view what, std::string_view path, std::string_view reason);
+
 // "2026-12-24 03:34:31 UTC" for a time of GnuPG's (seconds since 1970).
 std::string FormatTime(long seconds);
 

@@ -52,6 +52,19 @@ std::string ClearSign(const e2e::GnupgHome& home, const std::vector<std::string>
     return home.Gpg(arguments, passphrase + "\n" + kText);
 }
 
+std::string DetachSign(const e2e::GnupgHome& home, const std::string& signer,
+                       const std::vector<std::string>& options = {}, const std::string& passphrase = "",
+                       bool textMode = true)
+{
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(),
+                     {"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--local-user", signer, "--armor"});
+    if (textMode)
+        arguments.push_back("--textmode");
+    arguments.push_back("--detach-sign");
+    return home.Gpg(arguments, passphrase + "\n" + kText);
+}
+
 // A signing subkey that never expires, for a key without a pass phrase.
 void AddSigningSubkey(const e2e::GnupgHome& home, const std::string& userId, const std::vector<std::string>& options)
 {
@@ -134,6 +147,8 @@ void KwpgpRing::MakeKeys()
                 "cv25519", "encr", "never"},
                std::string(kAlicePassphrase) + "\n");
     mail.aliceSigned = ClearSign(m_home, {kAlice}, {}, kAlicePassphrase);
+    mail.detached.alice = DetachSign(m_home, kAlice, {}, kAlicePassphrase);
+    mail.detached.aliceBinary = DetachSign(m_home, kAlice, {}, kAlicePassphrase, false);
     mail.aliceTampered = mail.aliceSigned;
     mail.aliceTampered.replace(mail.aliceTampered.find("noon"), 4, "nine");
     mail.encryptedToAlice = m_home.Gpg({"--armor", "--recipient", kAlice, "--encrypt"}, kText);
@@ -160,9 +175,11 @@ void KwpgpRing::MakeKeys()
 
     m_home.GenerateKey(kMallory, "", "sign");
     mail.mallorySigned = ClearSign(m_home, {kMallory});
+    mail.detached.mallory = DetachSign(m_home, kMallory);
 
     m_home.GenerateKey(kDave, "", "sign", "never", At(now, 10 * kDay));
     mail.daveSigned = ClearSign(m_home, {kDave}, Join(At(now, 3 * kDay), {"--default-sig-expire", "1d"}));
+    mail.detached.dave = DetachSign(m_home, kDave, Join(At(now, 3 * kDay), {"--default-sig-expire", "1d"}));
     mail.aliceAndDaveSigned = ClearSign(m_home, {kAlice, kDave}, {}, kAlicePassphrase);
     mail.aliceAndMallorySigned = ClearSign(m_home, {kAlice, kMallory}, {}, kAlicePassphrase);
     Revoke(m_home, kMallory);
@@ -176,6 +193,7 @@ void KwpgpRing::MakeKeys()
     // expired five days ago.
     m_home.GenerateKey(kFay, "", "sign", "never", At(now, 10 * kDay));
     mail.faySigned = ClearSign(m_home, {kFay}, At(now, 3 * kDay));
+    mail.detached.fay = DetachSign(m_home, kFay, At(now, 3 * kDay));
     m_home.Gpg(Join(At(now, 9 * kDay), {"--quick-set-expire", m_home.Fingerprint(kFay), "4d"}));
 
     m_home.GenerateKey(kRita, "", "cert");
@@ -205,11 +223,13 @@ void KwpgpRing::MakeMessagesFromElsewhere()
 
     m_elsewhere.GenerateKey(kBob, "", "sign");
     mail.bobSigned = ClearSign(m_elsewhere, {kBob});
+    mail.detached.bob = DetachSign(m_elsewhere, kBob);
     mail.bobSignedEncryptedToAlice =
         m_elsewhere.Gpg({"--local-user", kBob, "--recipient", kAlice, "--armor", "--sign", "--encrypt"}, kText);
 
     m_elsewhere.GenerateKey(kCarol, "", "sign");
     mail.carolSigned = ClearSign(m_elsewhere, {kCarol});
+    mail.detached.carol = DetachSign(m_elsewhere, kCarol);
     m_home.Gpg({"--import"}, m_elsewhere.Gpg({"--armor", "--export", kCarol}));
 
     m_elsewhere.GenerateKey(kGreg, "", "sign");

@@ -48,6 +48,16 @@ extern const std::string kPaddedImitator;
 
 inline constexpr char kText[] = "Meet me at noon.\n";
 
+struct DetachedSignatures {
+    std::string alice;        // text signature
+    std::string aliceBinary;  // binary signature
+    std::string bob;          // Bob's key is not on the ring
+    std::string carol;        // key on the ring, not certified
+    std::string mallory;      // key revoked since
+    std::string fay;          // after her key had expired
+    std::string dave;         // the signature has expired
+};
+
 struct Messages {
     std::string aliceSigned;    // clear-signed
     std::string aliceTampered;  // the same, "noon" made "nine"
@@ -72,6 +82,10 @@ struct Messages {
     std::string encryptedNothing;          // to Alice: no packet at all inside
     std::string encryptedEmptyText;        // to Alice: literal data of no bytes
     std::string gregKeyBlock;              // a public key that is on no ring
+    // Armoured detached signatures of kText, made by gpg as PGP/MIME mail
+    // carries them: as text (line ends taken as CR LF), and Alice's also of
+    // the bytes as they stand.
+    DetachedSignatures detached;
 };
 
 class KwpgpRing {
