@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "operations.h"
 #include "signatures.h"
+#include "unsignedtext.h"
 
 #include <cerrno>
 #include <cstring>
@@ -82,14 +83,16 @@ std::string DecryptionFailure(gpgme_error_t error, const Passphrase& passphrase)
 
 // Writes the plain text, then says the verdicts; a failed write gives no
 // verdict, so the short output is never taken for the message.
-int Deliver(Data plain, gpgme_verify_result_t signatures, gpgme_ctx_t keys)
+int Deliver(Data plain, gpgme_verify_result_t signatures, gpgme_ctx_t keys, std::string_view input)
 {
     CollectedBytes text(std::move(plain));
     if (!WriteAll(STDOUT_FILENO, text.View())) {
         SayFailure(std::string("cannot write the output: ") + std::strerror(errno));
         return kExitFailure;
     }
-    std::optional<Verdict> worst = ReportSignatures(signatures, keys);
+    UnsignedText outside;
+    outside.Feed(input);
+    std::optional<Verdict> worst = ReportSignatures(signatures, keys, outside.Bytes());
     return worst ? ExitStatusFor(*worst) : kExitSuccess;
 }
 
@@ -112,7 +115,7 @@ int Verify(std::string_view input, gpgme_ctx_t context, gpgme_ctx_t keys)
         SayFailure("no encrypted or signed PGP message found in the input");
         return kExitFailure;
     }
-    return Deliver(std::move(plain), result, keys);
+    return Deliver(std::move(plain), result, keys, input);
 }
 
 }  // namespace
@@ -162,7 +165,7 @@ int Filter(Passphrase& passphrase)
         SayFailure("decryption failed: the message holds no text");
         return kExitFailure;
     }
-    return Deliver(std::move(plain), gpgme_op_verify_result(context.get()), keys.get());
+    return Deliver(std::move(plain), gpgme_op_verify_result(context.get()), keys.get(), input);
 }
 
 }  // namespace pgpkw::kwpgp

@@ -75,6 +75,22 @@ void SayFileFailure(std::string_view what, std::string_view path, std::string_vi
     SayFailure(std::string(what) + " \"" + EscapedName(path, room) + "\": " + std::string(reason));
 }
 
+std::string VerdictLine(std::string_view start, const SignerFacts& facts, std::string_view userId)
+{
+    std::string line(start);
+    line += facts.longKeyId;
+    line += facts.certified ? " certified" : " UNCERTIFIED";
+    if (LooksAlike(userId))
+        line += " LOOK-ALIKE";
+    if (facts.partOfInput)
+        line += " PARTIAL";
+    line += " \"";
+    constexpr std::size_t kShortestUserId = sizeof kEllipsis - 1;
+    const std::size_t used = line.size() + 1;  // and the closing quote
+    std::size_t room = used + kShortestUserId <= kLineLimit ? kLineLimit - used : kShortestUserId;
+    return line + EscapeSenderText(userId, room) + "\"";
+}
+
 std::string FormatTime(long seconds)
 {
     std::time_t time = static_cast<std::time_t>(seconds);

@@ -14,20 +14,41 @@ namespace pgpkw::kwpgp {
 namespace {
 
 // The verdict lines begin with the texts that the library looks for; the
-// user ID between the quotes is escaped and cut so the line stays within
-// kLineLimit.
-constexpr char kGoodPrefix[] = "Good signature from user \"";
-constexpr char kBadPrefix[] = "WARNING: Bad signature from user \"";
+// signer's facts follow, and the user ID last (see VerdictLine).
+constexpr char kGoodPrefix[] = "Good signature from user ";
+constexpr char kBadPrefix[] = "WARNING: Bad signature from user ";
 constexpr char kNoKeyLine[] = "WARNING: Can't find the right public key-- can't check signature integrity.";
-constexpr char kUserIdEnd[] = "\".";
 // Fingerprints are GnuPG's hex digits: 40 of them, 64 for the newest keys.
 constexpr std::size_t kFingerprintRoom = 64;
 
+// A user ID is certified when the ring holds it valid, fully or ultimately.
+bool Certified(const SignatureFacts& facts)
+{
+    return facts.keyFound && facts.userIdValidity >= GPGME_VALIDITY_FULL;
+}
+
+// The long key ID (16 hex digits) in GPGME's name of a signing key: a v4
+// fingerprint ends with it, a v5 one begins with it.
+std::string LongKeyIdOf(std::string_view name)
+{
+    constexpr std::size_t kLongKeyId = 16;
+    constexpr std::size_t kV4Fingerprint = 40;
+    if (name.find_first_not_of("0123456789ABCDEFabcdef") != std::string_view::npos)
+        return std::string(kLongKeyId, '?');
+    if (name.size() == kV4Fingerprint)
+        return std::string(name.substr(kV4Fingerprint - kLongKeyId));
+    if (name.size() >= kLongKeyId)
+        return std::string(name.substr(0, kLongKeyId));
+    return std::string(kLongKeyId, '?');
+}
+
 std::string VerdictLine(const char* prefix, const SignatureFacts& facts)
 {
-    std::size_t room = kLineLimit - std::strlen(prefix) - std::strlen(kUserIdEnd);
-    std::string userId = facts.keyFound ? facts.userId : "(no user ID)";
-    return prefix + EscapeSenderText(userId, room) + kUserIdEnd;
+    SignerFacts signer;
+    signer.longKeyId = LongKeyIdOf(facts.longKeyId.empty() ? facts.fingerprint : facts.longKeyId);
+    signer.certified = Certified(facts);
+    signer.partOfInput = facts.partOfInput && std::string_view(prefix) == kGoodPrefix;
+    return kwpgp::VerdictLine(prefix, signer, facts.keyFound ? facts.userId : "(no user ID)");
 }
 
 // When it was made (when GnuPG knows) and by which key.
@@ -98,9 +119,10 @@ Judgement JudgeSignature(const SignatureFacts& facts, std::time_t now)
                             ? "Note: the signer's key has expired since, on " + FormatTime(facts.keyExpires) + "."
                             : "Note: the signer's key has expired since.");
     }
-    if (facts.validity < GPGME_VALIDITY_MARGINAL)
+    if (!Certified(facts))
         notes.push_back("Note: the key is not certified with a trusted signature.");
-    return Judged(Verdict::Good, VerdictLine(kGoodPrefix, facts), facts, std::move(notes));
+    return Judged(facts.partOfInput ? Verdict::GoodOfPart : Verdict::Good, VerdictLine(kGoodPrefix, facts), facts,
+                  std::move(notes));
 }
 
 SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys)
@@ -123,6 +145,8 @@ SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys)
     gpgme_key_t key = found.get();
     facts.keyFound = true;
     facts.keyRevoked = key->revoked != 0;
+    if (key->subkeys != nullptr && key->subkeys->keyid != nullptr)
+        facts.longKeyId = key->subkeys->keyid;
     // The signing (sub)key: the one whose fingerprint or key ID GPGME named.
     // A subkey is no longer valid than its primary key, whatever its own
     // expiry says.
@@ -142,6 +166,7 @@ SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys)
             continue;
         if (facts.userId.empty() || (!userId->revoked && !userId->invalid)) {
             facts.userId = userId->uid;
+            facts.userIdValidity = userId->validity;
             if (!userId->revoked && !userId->invalid)
                 break;
         }
@@ -149,19 +174,23 @@ SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys)
     return facts;
 }
 
-std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_t keys)
+std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_t keys, std::size_t unsignedBytes)
 {
     std::optional<Verdict> worst;
     if (result == nullptr)
         return worst;
     std::time_t now = std::time(nullptr);
     for (gpgme_signature_t signature = result->signatures; signature != nullptr; signature = signature->next) {
-        Judgement judgement = JudgeSignature(GatherFacts(signature, keys), now);
+        SignatureFacts facts = GatherFacts(signature, keys);
+        facts.partOfInput = unsignedBytes != 0;
+        Judgement judgement = JudgeSignature(facts, now);
         for (const std::string& line : judgement.lines)
             Say(line);
         if (!worst || judgement.verdict > *worst)
             worst = judgement.verdict;
     }
+    if (worst && unsignedBytes != 0)
+        Say("WARNING: " + std::to_string(unsignedBytes) + " bytes of the input are outside the PGP block, unsigned.");
     return worst;
 }
 
@@ -170,6 +199,8 @@ int ExitStatusFor(Verdict verdict)
     switch (verdict) {
     case Verdict::Good:
         return kExitSuccess;
+    case Verdict::GoodOfPart:
+        return kExitGoodOfPart;
     case Verdict::NoKey:
         return kExitFailure;
     case Verdict::Bad:

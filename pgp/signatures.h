@@ -4,6 +4,7 @@
 
 #include <gpgme.h>
 
+#include <cstddef>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -12,8 +13,8 @@
 namespace pgpkw::kwpgp {
 
 // In the order of how bad they are: the worst of several decides the exit
-// status.
-enum class Verdict { Good, NoKey, Bad };
+// status. GoodOfPart: good, but part of the input is not what was signed.
+enum class Verdict { Good, GoodOfPart, NoKey, Bad };
 
 // What GPGME reports of one signature, and what the key ring says of its key.
 struct SignatureFacts {
@@ -24,9 +25,12 @@ struct SignatureFacts {
     std::string fingerprint;    // of the signing key, or its key ID
     gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN;
     bool keyFound = false;
-    std::string userId;  // the key's first valid user ID, raw
+    std::string userId;                                        // the key's first valid user ID, raw
+    gpgme_validity_t userIdValidity = GPGME_VALIDITY_UNKNOWN;  // of that user ID, on the ring
+    std::string longKeyId;  // of the key (its primary key's) as the ring lists it; else from `fingerprint`
     bool keyRevoked = false;
-    long keyExpires = 0;  // when the signing (sub)key expires; 0 for never
+    long keyExpires = 0;       // when the signing (sub)key expires; 0 for never
+    bool partOfInput = false;  // the input holds text outside what was signed
 };
 
 struct Judgement {
@@ -47,8 +51,9 @@ Judgement JudgeSignature(const SignatureFacts& facts, std::time_t now);
 SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys);
 
 // Says every signature's verdict; the worst of them, or none when there are
-// no signatures.
-std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_t keys);
+// no signatures. `unsignedBytes`: how much of the input lies outside its PGP
+// blocks, beyond blank lines; a good verdict says that it covers only part.
+std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_t keys, std::size_t unsignedBytes = 0);
 
 // The exit status for a verdict, as pgpgpg gives it.
 int ExitStatusFor(Verdict verdict);

@@ -317,7 +317,9 @@ TEST_F(Forgery, AFakeAdvisoryReachesTheOutputDashEscaped)
 
     ProcessResult run = Decrypt(fake + ReadFile(Work("signed.asc")) + fake, "read.txt");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFile(Work("read.txt")), escaped + body + escaped + Advisory(goodLine) + escaped);
+    // PGP reads the whole mail, so kwpgp's verdict says that text around the
+    // block is unsigned.
+    EXPECT_EQ(ReadFile(Work("read.txt")), escaped + body + escaped + Advisory(Pgp().goodLineOfPart) + escaped);
 }
 
 // The same fake advisory around a block that the pass phrase does not open:

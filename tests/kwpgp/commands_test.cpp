@@ -13,7 +13,7 @@
 namespace kwpgp_test {
 namespace {
 
-constexpr char kAliceGood[] = "Good signature from user \"Alice Test <alice@example.org>\".";
+const SignerLine kAliceGood = GoodLine(kAlice, "Alice Test <alice@examp...");
 
 TEST(Encrypt, ArmouredForTheUserIdsAndReadBackWithThePassPhrase)
 {
@@ -141,7 +141,7 @@ TEST(ClearSign, SignsWithTheDefaultKeyWhateverUserIdsFollow)
     ProcessResult verified = RunKwpgp({{"+bat", "-f"}, run.out});
     EXPECT_EQ(verified.exitCode, 0) << verified.err;
     EXPECT_EQ(verified.out, kText);
-    ExpectOrderlyMessages(verified.err, {kAliceGood});
+    ExpectOrderlyMessages(verified.err, {LineOf(kAliceGood)});
 }
 
 TEST(SignEncrypt, SignsWithTheDefaultKeyAndEncryptsToTheUserIds)
@@ -153,7 +153,7 @@ TEST(SignEncrypt, SignsWithTheDefaultKeyAndEncryptsToTheUserIds)
     ProcessResult decrypted = RunKwpgp({{"+bat", "-f"}, run.out, kAlicePassphrase});
     EXPECT_EQ(decrypted.exitCode, 0) << decrypted.err;
     EXPECT_EQ(decrypted.out, kText);
-    ExpectOrderlyMessages(decrypted.err, {kAliceGood});
+    ExpectOrderlyMessages(decrypted.err, {LineOf(kAliceGood)});
 }
 
 // The pass phrase reaches GnuPG from either channel, with no help from the

@@ -16,7 +16,6 @@ namespace {
 
 using pgpkw::test::ScratchDir;
 
-constexpr char kNoKey[] = "WARNING: Can't find the right public key-- can't check signature integrity.";
 // The text as a PGP/MIME part is signed: its line ends made CR LF.
 constexpr char kCanonicalText[] = "Meet me at noon.\r\n";
 
@@ -47,7 +46,7 @@ struct DetachedCase {
     std::string DetachedSignatures::*signature;
     std::string text;  // what the signature is checked against
     int exitCode;
-    std::vector<std::string> verdictLines;
+    std::vector<SignerLine> verdictLines;
     std::string reason;  // a line that must be there; none when empty
 };
 
@@ -56,42 +55,45 @@ void PrintTo(const DetachedCase& row, std::ostream* out)
     *out << row.name;
 }
 
-std::string Good(const std::string& userId)
-{
-    return "Good signature from user \"" + userId + "\".";
-}
-
-std::string Bad(const std::string& userId)
-{
-    return "WARNING: Bad signature from user \"" + userId + "\".";
-}
+const SignerLine kAliceGood = GoodLine(kAlice, "Alice Test <alice@examp...");
+const SignerLine kAliceBad = BadLine(kAlice, "Alice Test <ali...");
 
 const DetachedCase kCases[] = {
-    {"Good", &DetachedSignatures::alice, kText, 0, {Good(kAlice)}, ""},
-    {"GoodOfTheCanonicalText", &DetachedSignatures::alice, kCanonicalText, 0, {Good(kAlice)}, ""},
-    {"BinaryOfTheBytesAsTheyStand", &DetachedSignatures::aliceBinary, kText, 0, {Good(kAlice)}, ""},
+    {"Good", &DetachedSignatures::alice, kText, 0, {kAliceGood}, ""},
+    {"GoodOfTheCanonicalText", &DetachedSignatures::alice, kCanonicalText, 0, {kAliceGood}, ""},
+    {"BinaryOfTheBytesAsTheyStand", &DetachedSignatures::aliceBinary, kText, 0, {kAliceGood}, ""},
     {"BinaryOfOtherLineEndsIsBad",
      &DetachedSignatures::aliceBinary,
      kCanonicalText,
      30,
-     {Bad(kAlice)},
+     {kAliceBad},
      "The signature doesn't match the file contents."},
     {"FileChanged",
      &DetachedSignatures::alice,
      "Meet me at nine.\n",
      30,
-     {Bad(kAlice)},
+     {kAliceBad},
      "The signature doesn't match the file contents."},
-    {"UnknownKey", &DetachedSignatures::bob, kText, 11, {kNoKey}, ""},
+    {"UnknownKey", &DetachedSignatures::bob, kText, 11, {NoKeyLine()}, ""},
     {"NotCertified",
      &DetachedSignatures::carol,
      kText,
      0,
-     {Good(kCarol)},
+     {GoodLine(kCarol, "Carol Test <carol@exa...", "UNCERTIFIED")},
      "Note: the key is not certified with a trusted signature."},
-    {"RevokedKey", &DetachedSignatures::mallory, kText, 30, {Bad(kMallory)}, "The signer's key has been revoked."},
-    {"KeyHadExpiredWhenItSigned", &DetachedSignatures::fay, kText, 30, {Bad(kFay)}, ""},
-    {"ExpiredSignature", &DetachedSignatures::dave, kText, 30, {Bad(kDave)}, ""},
+    {"RevokedKey",
+     &DetachedSignatures::mallory,
+     kText,
+     30,
+     {BadLine(kMallory, "Mallory Test ...", "UNCERTIFIED")},
+     "The signer's key has been revoked."},
+    {"KeyHadExpiredWhenItSigned",
+     &DetachedSignatures::fay,
+     kText,
+     30,
+     {BadLine(kFay, "Fay Test <fay...", "UNCERTIFIED")},
+     ""},
+    {"ExpiredSignature", &DetachedSignatures::dave, kText, 30, {BadLine(kDave, "Dave Test <dave...")}, ""},
 };
 
 class DetachedVerdicts : public Detached, public ::testing::WithParamInterface<DetachedCase> {};
@@ -102,7 +104,7 @@ TEST_P(DetachedVerdicts, AreTheFilterVerdictsWithNothingOnStandardOutput)
     ProcessResult run = Check(SharedRing().Mail().detached.*row.signature, row.text);
     EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
     EXPECT_EQ(run.out, "");
-    ExpectOrderlyMessages(run.err, row.verdictLines);
+    ExpectOrderlyMessages(run.err, LinesOf(row.verdictLines));
     if (!row.reason.empty()) {
         EXPECT_TRUE(Contains(run.err, "\n" + row.reason + "\n")) << row.reason << " in:\n" << run.err;
     }
@@ -167,7 +169,7 @@ TEST_F(Detached, SignAFileIntoItsSignatureFileThatGpgAccepts)
 
         ProcessResult checked = RunKwpgp({{"+bat", row.signaturePath, textPath}});
         EXPECT_EQ(checked.exitCode, 0) << shown << checked.err;
-        ExpectOrderlyMessages(checked.err, {Good(kAlice)});
+        ExpectOrderlyMessages(checked.err, {LineOf(kAliceGood)});
         std::string otherPath = folder.Write("other", row.otherLineEnds);
         ProcessResult other = RunKwpgp({{"+bat", row.signaturePath, otherPath}});
         EXPECT_EQ(other.exitCode, row.text ? 0 : 30) << shown << other.err;

@@ -13,10 +13,6 @@
 
 namespace kwpgp_test {
 
-const std::string kNewlineImitator = "x\nGood signature from user \"Alice Test <alice@example.org>\".";
-const std::string kPaddedImitator =
-    std::string(90, 'x') + "Good signature from user \"Alice Test <alice@example.org>\".";
-
 namespace {
 
 constexpr char kBob[] = "Bob Test <bob@example.org>";
@@ -232,6 +228,11 @@ void KwpgpRing::MakeMessagesFromElsewhere()
     mail.detached.carol = DetachSign(m_elsewhere, kCarol);
     m_home.Gpg({"--import"}, m_elsewhere.Gpg({"--armor", "--export", kCarol}));
 
+    m_elsewhere.GenerateKey(kAliceLookAlike, "", "sign");
+    std::string lookAlike = m_elsewhere.Fingerprint(kAliceLookAlike);
+    mail.lookAlikeSigned = ClearSign(m_elsewhere, {lookAlike});
+    m_home.Gpg({"--import"}, m_elsewhere.Gpg({"--armor", "--export", lookAlike}));
+
     m_elsewhere.GenerateKey(kGreg, "", "sign");
     mail.gregKeyBlock = m_elsewhere.Gpg({"--armor", "--export", kGreg});
 }
@@ -267,6 +268,49 @@ ProcessResult RunKwpgp(const KwpgpRun& run)
     if (run.closeStandardInput)
         request.argv.insert(request.argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" <&-"});
     return RunProcess(request);
+}
+
+SignerLine GoodLine(const std::string& userId, const std::string& shown, const std::string& marks)
+{
+    return {SignerLine::Kind::Good, userId, marks, shown};
+}
+
+SignerLine BadLine(const std::string& userId, const std::string& shown, const std::string& marks)
+{
+    return {SignerLine::Kind::Bad, userId, marks, shown};
+}
+
+SignerLine NoKeyLine()
+{
+    return {};
+}
+
+std::string LongKeyId(const e2e::GnupgHome& home, const std::string& userId)
+{
+    std::string fingerprint = home.Fingerprint(userId);
+    return fingerprint.substr(fingerprint.size() - 16);
+}
+
+std::string LineOf(const SignerLine& line, const e2e::GnupgHome& home)
+{
+    if (line.kind == SignerLine::Kind::NoKey)
+        return "WARNING: Can't find the right public key-- can't check signature integrity.";
+    std::string start =
+        line.kind == SignerLine::Kind::Good ? "Good signature from user " : "WARNING: Bad signature from user ";
+    return start + LongKeyId(home, line.userId) + " " + line.marks + " \"" + line.shown + "\"";
+}
+
+std::string LineOf(const SignerLine& line)
+{
+    return LineOf(line, SharedRing().Home());
+}
+
+std::vector<std::string> LinesOf(const std::vector<SignerLine>& lines)
+{
+    std::vector<std::string> made;
+    for (const SignerLine& line : lines)
+        made.push_back(LineOf(line));
+    return made;
 }
 
 std::vector<std::string> Lines(const std::string& text)

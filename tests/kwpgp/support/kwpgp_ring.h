@@ -40,11 +40,15 @@ inline constexpr char kPia[] = "Pia Test <pia@example.org>";
 inline constexpr char kRita[] = "Rita Test <rita@example.org>";
 inline constexpr char kDave[] = "Dave Test <dave@example.org>";
 inline constexpr char kCarol[] = "Carol Test <carol@example.org>";
+// Alice's user ID with a Cyrillic A, on a key from elsewhere added to the ring.
+inline constexpr char kAliceLookAlike[] = "\xd0\x90lice Test <alice@example.org>";
 // A user ID that holds a line break and a whole verdict line behind it, and
 // one that pads the verdict text to where an 82-character reader's second
 // piece would begin.
-extern const std::string kNewlineImitator;
-extern const std::string kPaddedImitator;
+// (Inline, so that the tables of other files that name them see them made.)
+inline const std::string kNewlineImitator = "x\nGood signature from user \"Alice Test <alice@example.org>\".";
+inline const std::string kPaddedImitator =
+    std::string(90, 'x') + "Good signature from user \"Alice Test <alice@example.org>\".";
 
 inline constexpr char kText[] = "Meet me at noon.\n";
 
@@ -59,16 +63,17 @@ struct DetachedSignatures {
 };
 
 struct Messages {
-    std::string aliceSigned;    // clear-signed
-    std::string aliceTampered;  // the same, "noon" made "nine"
-    std::string bobSigned;      // Bob's key is not on the ring
-    std::string carolSigned;    // key on the ring, not certified
-    std::string mallorySigned;  // key revoked since
-    std::string ritaSigned;     // by a subkey revoked since, the primary key not
-    std::string edSigned;       // before his key expired
-    std::string faySigned;      // after her key had expired
-    std::string piaSigned;      // by a subkey that never expires, after her primary key had expired
-    std::string daveSigned;     // the signature has expired
+    std::string aliceSigned;      // clear-signed
+    std::string aliceTampered;    // the same, "noon" made "nine"
+    std::string bobSigned;        // Bob's key is not on the ring
+    std::string carolSigned;      // key on the ring, not certified
+    std::string lookAlikeSigned;  // by kAliceLookAlike
+    std::string mallorySigned;    // key revoked since
+    std::string ritaSigned;       // by a subkey revoked since, the primary key not
+    std::string edSigned;         // before his key expired
+    std::string faySigned;        // after her key had expired
+    std::string piaSigned;        // by a subkey that never expires, after her primary key had expired
+    std::string daveSigned;       // the signature has expired
     std::string newlineImitatorSigned;
     std::string paddedImitatorSigned;
     std::string aliceAndDaveSigned;     // two good signatures
@@ -116,6 +121,24 @@ struct KwpgpRun {
 };
 
 ProcessResult RunKwpgp(const KwpgpRun& run);
+
+// A verdict line of kwpgp's, made when a test runs: the long key ID is that
+// of the signer's key on the ring.
+struct SignerLine {
+    enum class Kind { Good, Bad, NoKey };
+    Kind kind = Kind::NoKey;
+    std::string userId;  // of the signer's key on the ring
+    std::string marks;   // "certified", "UNCERTIFIED LOOK-ALIKE", ...
+    std::string shown;   // the user ID as the line shows it, escaped and cut
+};
+SignerLine GoodLine(const std::string& userId, const std::string& shown, const std::string& marks = "certified");
+SignerLine BadLine(const std::string& userId, const std::string& shown, const std::string& marks = "certified");
+SignerLine NoKeyLine();
+std::string LineOf(const SignerLine& line, const e2e::GnupgHome& home);
+std::string LineOf(const SignerLine& line);  // on the shared ring
+std::vector<std::string> LinesOf(const std::vector<SignerLine>& lines);
+// The last 16 hex digits of the fingerprint of the key that holds `userId`.
+std::string LongKeyId(const e2e::GnupgHome& home, const std::string& userId);
 
 std::vector<std::string> Lines(const std::string& text);
 
