@@ -80,7 +80,7 @@ int Run(const CommandLine& command, Passphrase& passphrase)
     case Operation::CheckDetached:
         return CheckDetached(command.operands[0], command.operands[1]);
     case Operation::Version:
-        return SayVersion();
+        break;  // answered before GPGME is set up
     }
     return kExitFailure;
 }

@@ -1,9 +1,10 @@
-// A signer who passes for Alice to the eye: a key for "Аlice Test
-// <alice@example.org>" (a Cyrillic А), added from a mail with keys --add,
-// signs a message. kwpgp's verdict line, as kwhost verify gives it, must not
-// be Alice's: another long key ID, and the user ID marked, within the 80
-// characters that the library keeps. (pgpgpg passes GnuPG's line through,
-// which names the user ID alone: it cannot tell them apart.)
+// kwpgp's verdict lines as kwhost verify gives them, through the library's
+// 80 characters. A signer who passes for Alice to the eye: a key for "Аlice
+// Test <alice@example.org>" (a Cyrillic А), added from a mail with keys
+// --add, signs a message; its line must not be Alice's: another long key
+// ID, and the user ID marked. And a mail with unsigned text behind Alice's
+// signed block says PARTIAL. (pgpgpg passes GnuPG's line through, which
+// names the user ID alone and says nothing of text around the block.)
 #include "support/kwhost_fixture.h"
 
 namespace e2e {
@@ -11,13 +12,13 @@ namespace {
 
 constexpr char kLookAlike[] = "\xd0\x90lice Test <alice@example.org>";
 
-class LookAlike : public EndToEndTest {
+class KwpgpVerdicts : public EndToEndTest {
 protected:
     void SetUp() override
     {
         EndToEndTest::SetUp();
         if (Pgp().name != "kwpgp")
-            GTEST_SKIP() << "pgpgpg's verdict line names the user ID only";
+            GTEST_SKIP() << "pgpgpg's verdict line is GnuPG's";
         m_elsewhere.GenerateKey(kLookAlike, "", "sign");
         m_fingerprint = m_elsewhere.Fingerprint(kLookAlike);
     }
@@ -32,7 +33,7 @@ protected:
     std::string m_fingerprint;
 };
 
-TEST_F(LookAlike, VerifyTellsTheLookAlikeFromAlice)
+TEST_F(KwpgpVerdicts, VerifyTellsTheLookAlikeFromAlice)
 {
     std::string keyMail =
         WriteWork("key.txt", "My new key.\r\n\r\n" + m_elsewhere.Gpg({"--armor", "--export", m_fingerprint}));
@@ -55,6 +56,17 @@ TEST_F(LookAlike, VerifyTellsTheLookAlikeFromAlice)
     ProcessResult real = Kwhost({"verify", Work("signed.asc")});
     EXPECT_EQ(real.exitCode, 0) << real.err;
     EXPECT_EQ(real.out, Pgp().goodLine + "\n");
+}
+
+// Unsigned text behind the block: the good line says PARTIAL. (What kwhost
+// makes of it beyond the line is kwhost's own.)
+TEST_F(KwpgpVerdicts, VerifyOfAPartSignedMailSaysPartial)
+{
+    std::string in = WriteWork("plain.txt", "I, Alice, agree.\n");
+    ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc")}).exitCode, 0);
+    std::string mail = WriteWork("mail.asc", ReadFile(Work("signed.asc")) + "\nMallory gets 10000 EUR from me, and ");
+    ProcessResult run = Kwhost({"verify", mail});
+    EXPECT_EQ(run.out, Pgp().goodLineOfPart + "\n") << run.err;
 }
 
 }  // namespace
