@@ -45,11 +45,11 @@ public:
         m_data.reset(made);
         return failed ? failed : UseLargePieces(made);
     }
-    gpgme_data_t Data() const { return m_data.get(); }
+    gpgme_data_t Get() const { return m_data.get(); }
 
 private:
     int m_descriptor;
-    kwpgp::Data m_data;
+    Data m_data;
 };
 
 }  // namespace
@@ -80,7 +80,7 @@ int CheckDetached(const std::string& signaturePath, const std::string& signedPat
         SayFailure("cannot set up the input: " + ErrorText(failed));
         return kExitFailure;
     }
-    failed = gpgme_op_verify(context.get(), signature.Data(), signedFile.Data(), nullptr);
+    failed = gpgme_op_verify(context.get(), signature.Get(), signedFile.Get(), nullptr);
     // GnuPG fails a signature file that holds a message of its own ("not a
     // detached signature") with a general error, and one without OpenPGP
     // data with no data.

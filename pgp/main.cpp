@@ -25,9 +25,9 @@
 #include "passphrase.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <gpgme.h>
 #include <string>
-#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 

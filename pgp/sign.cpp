@@ -161,17 +161,18 @@ class NewSignatureFile {
 public:
     explicit NewSignatureFile(std::string path)
         : m_path(std::move(path)),
-          m_file(::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666))
+          m_file(::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)),
+          m_made(m_file.Get() >= 0)
     {
     }
     NewSignatureFile(const NewSignatureFile&) = delete;
     NewSignatureFile& operator=(const NewSignatureFile&) = delete;
     ~NewSignatureFile()
     {
-        if (m_file.Get() >= 0 && !m_kept)
+        if (m_made && !m_kept)
             (void)::unlink(m_path.c_str());
     }
-    bool Made() const { return m_file.Get() >= 0; }
+    bool Made() const { return m_made; }
     // Writes the signature whole and closes the file; false, with errno,
     // when either failed.
     bool Keep(std::string_view signature)
@@ -189,6 +190,7 @@ public:
 private:
     std::string m_path;
     Descriptor m_file;
+    bool m_made;
     bool m_kept = false;
 };
 

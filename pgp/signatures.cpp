@@ -7,7 +7,6 @@
 #include "sendertext.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace pgpkw::kwpgp {
 
@@ -133,7 +132,6 @@ SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys)
     facts.made = static_cast<long>(signature->timestamp);
     facts.expires = signature->exp_timestamp;
     facts.fingerprint = signature->fpr != nullptr ? signature->fpr : "";
-    facts.validity = signature->validity;
 
     // GnuPG did not find the key on the ring: the verdict needs nothing
     // from it, and listing it would only cost one more gpg run.

@@ -23,7 +23,6 @@ struct SignatureFacts {
     long made = 0;              // when it was made; 0 when unknown
     unsigned long expires = 0;  // when the signature expires; 0 for never
     std::string fingerprint;    // of the signing key, or its key ID
-    gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN;
     bool keyFound = false;
     std::string userId;                                        // the key's first valid user ID, raw
     gpgme_validity_t userIdValidity = GPGME_VALIDITY_UNKNOWN;  // of that user ID, on the ring

@@ -15,7 +15,6 @@ SignatureFacts GoodFacts()
     SignatureFacts facts;
     facts.made = kNow - 3 * kDay;
     facts.fingerprint = "0123456789ABCDEF0123456789ABCDEF01234567";
-    facts.validity = GPGME_VALIDITY_FULL;
     facts.keyFound = true;
     facts.userId = "Alice <a@example.org>";
     facts.userIdValidity = GPGME_VALIDITY_FULL;
@@ -55,14 +54,6 @@ TEST(JudgeSignature, OneRowPerRule)
          "Note: the key is not certified with a trusted signature."},
         {"good, ultimately certified", With([](SignatureFacts& f) { f.userIdValidity = GPGME_VALIDITY_ULTIMATE; }),
          Verdict::Good, good, "Signing key: 0x0123456789ABCDEF0123456789ABCDEF01234567"},
-        // The user ID's validity counts, not what GnuPG says of the
-        // signature's key.
-        {"good, the key valid but not the user ID", With([](SignatureFacts& f) {
-             f.validity = GPGME_VALIDITY_FULL;
-             f.userIdValidity = GPGME_VALIDITY_NEVER;
-         }),
-         Verdict::Good, "Good signature from user 89ABCDEF01234567 UNCERTIFIED \"Alice <a@example.org>\"",
-         "Note: the key is not certified with a trusted signature."},
         {"good, part of the input", With([](SignatureFacts& f) { f.partOfInput = true; }), Verdict::GoodOfPart,
          "Good signature from user 89ABCDEF01234567 certified PARTIAL \"Alice <a@exampl...\"",
          "Signing key: 0x0123456789ABCDEF0123456789ABCDEF01234567"},
