@@ -1,10 +1,11 @@
 // Escaping text that a sender chooses.
 #include "sendertext.h"
 
+#include "spoofchecker.h"
+
 #include <cstdint>
 #include <cstdio>
-#include <memory>
-#include <unicode/uspoof.h>
+#include <optional>
 
 namespace pgpkw::kwpgp {
 
@@ -111,28 +112,6 @@ std::string EscapeSenderText(std::string_view text)
 
 namespace {
 
-struct SpoofCheckerClose {
-    void operator()(USpoofChecker* checker) const { uspoof_close(checker); }
-};
-using SpoofChecker = std::unique_ptr<USpoofChecker, SpoofCheckerClose>;
-
-// ICU's checker, made once: Latin with one other script (not Cyrillic or
-// Greek, whose letters pass for Latin ones), no invisible characters, digits
-// of one system only.
-USpoofChecker* Checker()
-{
-    static const SpoofChecker checker = [] {
-        UErrorCode error = U_ZERO_ERROR;
-        SpoofChecker made(uspoof_open(&error));
-        if (U_FAILURE(error))
-            return SpoofChecker();
-        uspoof_setChecks(made.get(), USPOOF_RESTRICTION_LEVEL | USPOOF_INVISIBLE | USPOOF_MIXED_NUMBERS, &error);
-        uspoof_setRestrictionLevel(made.get(), USPOOF_MODERATELY_RESTRICTIVE);
-        return U_FAILURE(error) ? SpoofChecker() : std::move(made);
-    }();
-    return checker.get();
-}
-
 bool IsAscii(std::string_view text)
 {
     for (char byte : text)
@@ -155,26 +134,15 @@ bool IsUtf8(std::string_view text)
 
 // One part of a user ID: its name, comment or address. Plain ASCII cannot
 // pass for anything else.
-bool PartLooksAlike(USpoofChecker* checker, std::string_view part)
+bool PartLooksAlike(const SpoofChecker& checker, std::string_view part)
 {
     if (IsAscii(part))
         return false;
-    const auto length = static_cast<std::int32_t>(part.size());
-    UErrorCode error = U_ZERO_ERROR;
-    if (uspoof_check2UTF8(checker, part.data(), length, nullptr, &error) != 0 || U_FAILURE(error))
+    if (checker.FindsFault(part))
         return true;
-    // ICU's skeleton maps each character to the one it is taken for: other
-    // characters that are all taken for ASCII imitate ASCII text.
-    error = U_ZERO_ERROR;
-    std::int32_t needed = uspoof_getSkeletonUTF8(checker, 0, part.data(), length, nullptr, 0, &error);
-    if (error != U_BUFFER_OVERFLOW_ERROR || needed <= 0)
-        return true;
-    std::string skeleton(static_cast<std::size_t>(needed), '\0');
-    error = U_ZERO_ERROR;
-    needed = uspoof_getSkeletonUTF8(checker, 0, part.data(), length, skeleton.data(), needed, &error);
-    if (U_FAILURE(error))
-        return true;
-    return IsAscii(skeleton);
+    // Other characters that are all taken for ASCII imitate ASCII text.
+    std::optional<std::string> skeleton = checker.Skeleton(part);
+    return !skeleton || IsAscii(*skeleton);
 }
 
 }  // namespace
@@ -183,13 +151,13 @@ bool LooksAlike(std::string_view userId)
 {
     if (IsAscii(userId) || !IsUtf8(userId))
         return false;
-    USpoofChecker* checker = Checker();
+    const SpoofChecker* checker = SpoofChecker::Get();
     if (checker == nullptr)
         return true;  // it cannot be told: say so rather than vouch for it
     constexpr std::string_view kPartEnds = "<>()";
     while (!userId.empty()) {
         std::size_t end = userId.find_first_of(kPartEnds);
-        if (PartLooksAlike(checker, userId.substr(0, end)))
+        if (PartLooksAlike(*checker, userId.substr(0, end)))
             return true;
         userId.remove_prefix(end == std::string_view::npos ? userId.size() : end + 1);
     }
