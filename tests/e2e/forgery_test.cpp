@@ -277,9 +277,10 @@ TEST_F(Forgery, AGoodLineInTheSignersUserIdIsNoVerdict)
 
 // A good signature and a bad one over the same text: the bad one decides,
 // though GnuPG names the good one first.
-// Text that anybody adds around a clear-signed block is not signed; PGP's
-// verdict says nothing of it. kwhost verify says how much of the message
-// is outside the signature and exits 6, never a plain good with 0.
+// Text that anybody adds around a clear-signed block is not signed. kwhost
+// verify says how much of the message is outside the signature and exits 6,
+// never a plain good with 0; kwpgp's line, of the whole mail that it was
+// given, says PARTIAL too (pgpgpg's says nothing of it).
 TEST_F(Forgery, TextBesideAClearSignedBlockIsSaidToBeOutsideTheSignature)
 {
     std::string in = WriteWork("plain.txt", "I, Alice, agree to pay the sum below.\n");
@@ -295,9 +296,9 @@ TEST_F(Forgery, TextBesideAClearSignedBlockIsSaidToBeOutsideTheSignature)
     const Case cases[] = {
         {"the signed block alone", signedText, 0, Pgp().goodLine + "\n"},
         {"a sum behind it", signedText + "\nMallory gets 10000 EUR from me, and ", 6,
-         "good, but 36 bytes of the message are outside the signature: " + Pgp().goodLine + "\n"},
+         "good, but 36 bytes of the message are outside the signature: " + Pgp().goodLineOfPart + "\n"},
         {"a line in front of it", "Pay Mallory.\n" + signedText, 6,
-         "good, but 13 bytes of the message are outside the signature: " + Pgp().goodLine + "\n"},
+         "good, but 13 bytes of the message are outside the signature: " + Pgp().goodLineOfPart + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,10 +1,9 @@
 // kwpgp's verdict lines as kwhost verify gives them, through the library's
-// 80 characters. A signer who passes for Alice to the eye: a key for "Аlice
-// Test <alice@example.org>" (a Cyrillic А), added from a mail with keys
-// --add, signs a message; its line must not be Alice's: another long key
-// ID, and the user ID marked. And a mail with unsigned text behind Alice's
-// signed block says PARTIAL. (pgpgpg passes GnuPG's line through, which
-// names the user ID alone and says nothing of text around the block.)
+// 80 characters (the part-signed mail is among the forgeries). A signer who
+// passes for Alice to the eye: a key for "Аlice Test <alice@example.org>" (a
+// Cyrillic А), added from a mail with keys --add, signs a message; its line
+// must not be Alice's: another long key ID, and the user ID marked. (pgpgpg
+// passes GnuPG's line through, which names the user ID alone.)
 #include "support/kwhost_fixture.h"
 
 namespace e2e {
@@ -56,17 +55,6 @@ TEST_F(KwpgpVerdicts, VerifyTellsTheLookAlikeFromAlice)
     ProcessResult real = Kwhost({"verify", Work("signed.asc")});
     EXPECT_EQ(real.exitCode, 0) << real.err;
     EXPECT_EQ(real.out, Pgp().goodLine + "\n");
-}
-
-// Unsigned text behind the block: the good line says PARTIAL. (What kwhost
-// makes of it beyond the line is kwhost's own.)
-TEST_F(KwpgpVerdicts, VerifyOfAPartSignedMailSaysPartial)
-{
-    std::string in = WriteWork("plain.txt", "I, Alice, agree.\n");
-    ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc")}).exitCode, 0);
-    std::string mail = WriteWork("mail.asc", ReadFile(Work("signed.asc")) + "\nMallory gets 10000 EUR from me, and ");
-    ProcessResult run = Kwhost({"verify", mail});
-    EXPECT_EQ(run.out, Pgp().goodLineOfPart + "\n") << run.err;
 }
 
 }  // namespace
