@@ -149,8 +149,12 @@ bool PartLooksAlike(const SpoofChecker& checker, std::string_view part)
 
 bool LooksAlike(std::string_view userId)
 {
-    if (IsAscii(userId) || !IsUtf8(userId))
+    if (IsAscii(userId))
         return false;
+    // Bytes that are no UTF-8 cannot be judged, and their escapes may be cut
+    // off the line, with a look-alike in front of them.
+    if (!IsUtf8(userId))
+        return true;
     const SpoofChecker* checker = SpoofChecker::Get();
     if (checker == nullptr)
         return true;  // it cannot be told: say so rather than vouch for it

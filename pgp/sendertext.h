@@ -25,8 +25,8 @@ std::string EscapeSenderText(std::string_view text, std::size_t limit);
 // checker does not allow (Latin with Cyrillic or Greek, as "\xd0\x90lice"
 // with a Cyrillic A), holds invisible or mixed-number characters, or is
 // written wholly in other characters that look like plain ASCII text (all
-// Cyrillic "\xd0\x92\xd0\xb0\xd1\x81\xd0\xb5", full-width letters). Bytes
-// that are not UTF-8 are shown escaped and are not judged here.
+// Cyrillic "\xd0\x92\xd0\xb0\xd1\x81\xd0\xb5", full-width letters). A user
+// ID with bytes that are no UTF-8 cannot be judged, and counts as one.
 bool LooksAlike(std::string_view userId);
 
 }  // namespace pgpkw::kwpgp

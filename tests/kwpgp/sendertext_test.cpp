@@ -94,7 +94,9 @@ TEST(LooksAlike, MixedScriptsAndImitationsOfAsciiButNotOneScriptWithAnAddress)
         {"\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd \xd0\x9f\xd0\xb5\xd1\x82\xd1\x80\xd0\xbe\xd0\xb2 <ivan@example.ru>", false},
         {"\xe5\xb1\xb1\xe7\x94\xb0\xe5\xa4\xaa\xe9\x83\x8e <taro@example.jp>", false},
         {"\xce\x95\xce\xbb\xce\xad\xce\xbd\xce\xb7 (\xce\xb1\xce\xb8\xce\xae\xce\xbd\xce\xb1) <e@example.gr>", false},
-        {"Alice\xe9 <latin-1@example.org>", false},  // no UTF-8: shown escaped instead
+        // No UTF-8 cannot be judged; its escape may stand behind the cut.
+        {"Alice\xe9 <latin-1@example.org>", true},
+        {"\xd0\x90lice Test <alice@example.org>\xff", true},
         // A Cyrillic A in the name, a Cyrillic a in the address.
         {"\xd0\x90lice Test <alice@example.org>", true},
         {"Alice Test <\xd0\xb0lice@example.org>", true},
