@@ -14,8 +14,6 @@
 namespace kwpgp_test {
 namespace {
 
-const SignerLine kAliceGood = GoodLine(kAlice, "Alice Test <alice@examp...");
-
 TEST(Encrypt, ArmouredForTheUserIdsAndReadBackWithThePassPhrase)
 {
     ProcessResult encrypted = RunKwpgp({{"+bat", "-fea", "alice@example.org"}, kText});

@@ -55,9 +55,6 @@ void PrintTo(const DetachedCase& row, std::ostream* out)
     *out << row.name;
 }
 
-const SignerLine kAliceGood = GoodLine(kAlice, "Alice Test <alice@examp...");
-const SignerLine kAliceBad = BadLine(kAlice, "Alice Test <ali...");
-
 const DetachedCase kCases[] = {
     {"Good", &DetachedSignatures::alice, kText, 0, {kAliceGood}, ""},
     {"GoodOfTheCanonicalText", &DetachedSignatures::alice, kCanonicalText, 0, {kAliceGood}, ""},

@@ -11,10 +11,6 @@ namespace {
 
 constexpr char kUncertified[] = "Note: the key is not certified with a trusted signature.";
 
-// The user IDs as the lines show them, cut to what the facts leave.
-const SignerLine kAliceGood = GoodLine(kAlice, "Alice Test <alice@examp...");
-const SignerLine kNoKey = NoKeyLine();
-
 struct VerdictCase {
     const char* name;
     std::string Messages::*message;

@@ -50,9 +50,7 @@ class CopiedLibraryFolder {
 public:
     explicit CopiedLibraryFolder(const PgpProgram& pgp) : m_scratch("kwe2e-" + pgp.name), m_folder(m_scratch.Path())
     {
-        for (const char* file : {"kwhost", "libpgpkw.so", "libwin16.so", "pgpkwdos"})
-            std::filesystem::copy_file(std::string(PGPKW_BIN_DIR) + "/" + file, m_folder + "/" + file);
-        std::filesystem::copy_file(pgp.settings, m_folder + "/PGPKW.INI");
+        CopyLibraryFolder(m_folder, pgpkw::test::ReadFile(pgp.settings));
     }
     const std::string& Folder() const { return m_folder; }
 
@@ -115,6 +113,13 @@ const PgpProgram& TestedPgp()
 const std::string& TestedPgpPath()
 {
     return FindTestedPgp().path;
+}
+
+void CopyLibraryFolder(const std::string& folder, const std::string& settings)
+{
+    for (const char* file : {"kwhost", "libpgpkw.so", "libwin16.so", "pgpkwdos"})
+        std::filesystem::copy_file(std::string(PGPKW_BIN_DIR) + "/" + file, folder + "/" + file);
+    pgpkw::test::WriteFile(folder + "/PGPKW.INI", settings);
 }
 
 const std::string& LibraryFolder()

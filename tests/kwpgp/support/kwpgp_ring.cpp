@@ -224,6 +224,8 @@ ProcessResult RunKwpgp(const KwpgpRun& run)
     request.input = run.input;
     if (run.closeStandardInput)
         request.argv.insert(request.argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" <&-"});
+    else if (!run.shell.empty())
+        request.argv.insert(request.argv.begin(), {"/bin/bash", "-c", run.shell});
     return RunProcess(request);
 }
 
@@ -242,6 +244,11 @@ SignerLine NoKeyLine()
     return {};
 }
 
+SignerLine FixedLine(const std::string& line)
+{
+    return {SignerLine::Kind::Fixed, "", "", line};
+}
+
 std::string LongKeyId(const e2e::GnupgHome& home, const std::string& userId)
 {
     std::string fingerprint = home.Fingerprint(userId);
@@ -252,6 +259,8 @@ std::string LineOf(const SignerLine& line, const e2e::GnupgHome& home)
 {
     if (line.kind == SignerLine::Kind::NoKey)
         return "WARNING: Can't find the right public key-- can't check signature integrity.";
+    if (line.kind == SignerLine::Kind::Fixed)
+        return line.shown;
     std::string start =
         line.kind == SignerLine::Kind::Good ? "Good signature from user " : "WARNING: Bad signature from user ";
     return start + LongKeyId(home, line.userId) + " " + line.marks + " \"" + line.shown + "\"";

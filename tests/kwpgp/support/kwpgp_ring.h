@@ -119,6 +119,9 @@ struct KwpgpRun {
     std::vector<std::string> environment;             // NAME=value, added or in place of the default
     std::string home;                                 // GNUPGHOME; the shared ring's when empty
     bool closeStandardInput = false;                  // kwpgp starts with descriptor 0 closed
+    // A bash command line that runs kwpgp as "$0" "$@" (its redirections
+    // and limits); kwpgp runs directly when empty.
+    std::string shell;
 };
 
 ProcessResult RunKwpgp(const KwpgpRun& run);
@@ -126,18 +129,25 @@ ProcessResult RunKwpgp(const KwpgpRun& run);
 // A verdict line of kwpgp's, made when a test runs: the long key ID is that
 // of the signer's key on the ring.
 struct SignerLine {
-    enum class Kind { Good, Bad, NoKey };
+    enum class Kind { Good, Bad, NoKey, Fixed };
     Kind kind = Kind::NoKey;
     std::string userId;  // of the signer's key on the ring
     std::string marks;   // "certified", "UNCERTIFIED LOOK-ALIKE", ...
-    std::string shown;   // the user ID as the line shows it, escaped and cut
+    std::string shown;   // the user ID as the line shows it, escaped and cut; a fixed line whole
 };
 SignerLine GoodLine(const std::string& userId, const std::string& shown, const std::string& marks = "certified");
 SignerLine BadLine(const std::string& userId, const std::string& shown, const std::string& marks = "certified");
 SignerLine NoKeyLine();
+// A line of kwpgp's that names no signer, as it stands.
+SignerLine FixedLine(const std::string& line);
 std::string LineOf(const SignerLine& line, const e2e::GnupgHome& home);
 std::string LineOf(const SignerLine& line);  // on the shared ring
 std::vector<std::string> LinesOf(const std::vector<SignerLine>& lines);
+
+// The verdict lines that the tests expect most.
+inline const SignerLine kAliceGood = GoodLine(kAlice, "Alice Test <alice@examp...");
+inline const SignerLine kAliceBad = BadLine(kAlice, "Alice Test <ali...");
+inline const SignerLine kNoKey = NoKeyLine();
 // The last 16 hex digits of the fingerprint of the key that holds `userId`.
 std::string LongKeyId(const e2e::GnupgHome& home, const std::string& userId);
 
