@@ -28,28 +28,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PGPKW_BIN_DIR})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${debian_files}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
-# The programs linked statically (the launcher with the C library, kwpgp with
-# libstdc++ and libgcc) hold code of those source packages: Built-Using names
-# them with the versions that this build took.
-if(NOT PGPKW_SANITIZE)
-  set(built_using)
-  foreach(archive libc.a libstdc++.a)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${archive}
-                    OUTPUT_VARIABLE archive_path OUTPUT_STRIP_TRAILING_WHITESPACE)
-    file(REAL_PATH "${archive_path}" archive_path)
-    execute_process(COMMAND dpkg-query -S "${archive_path}" OUTPUT_VARIABLE owner
-                    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE found ERROR_QUIET)
-    if(found EQUAL 0)
-      string(REGEX REPLACE ":.*" "" owner "${owner}")
-      execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})" ${owner}
-                      OUTPUT_VARIABLE source_package)
-      list(APPEND built_using "${source_package}")
-    endif()
-  endforeach()
-  list(JOIN built_using ", " built_using)
-  set(CPACK_DEBIAN_PACKAGE_BUILT_USING "${built_using}")
-endif()
-
 # The changelog's newest entry is this version's.
 file(STRINGS ${debian_files}/changelog changelog_top LIMIT_COUNT 1)
 set(package_version "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")

@@ -139,14 +139,14 @@ class Keys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(Keys, ExtractKeysAddsTheMailedKey)
 {
-    ASSERT_FALSE(e2e::SharedKeyRing().HasPublicKey(mail::kCarolAddress));
+    if (e2e::SharedKeyRing().HasPublicKey(mail::kCarolAddress))
+        e2e::SharedKeyRing().DeleteKey(mail::kCarolAddress);
     mail::ClientSession session(*GetParam().client);
     session.Start();
     session.OpenMail(mail::NumberOf(GetParam().kind), false);
     ASSERT_TRUE(session.ExpectOnScreen(mail::MailOf(GetParam().kind).text));
     EXPECT_EQ(session.CryptoFlag(), 'K') << session.ScreenText();
-    session.Screen().Press("C-k");
-    ASSERT_TRUE(session.ExpectOnScreen("Press any key to continue"));
+    session.ExtractKeys();
     EXPECT_TRUE(e2e::SharedKeyRing().HasPublicKey(mail::kCarolAddress)) << session.ScreenText();
     session.Screen().Press("Enter");
     EXPECT_TRUE(session.LeftInTemp().empty()) << ::testing::PrintToString(session.LeftInTemp());

@@ -127,6 +127,21 @@ void ClientSession::OpenMail(int number, bool asksForPassphrase)
     ExpectOnScreen(" " + std::to_string(number) + "/" + std::to_string(Mails().size()) + ": ");
 }
 
+void ClientSession::ExtractKeys()
+{
+    constexpr char kPressAnyKey[] = "Press any key to continue";
+    constexpr char kReportsOk[] = "[   OK   ]";
+    Screen().Press("C-k");
+    Lines lines = Screen().WaitFor(
+        [&](const Lines& shown) { return ScreenHolds(shown, kReportsOk) || ScreenHolds(shown, kPressAnyKey); });
+    if (ScreenHolds(lines, kReportsOk)) {
+        Screen().Press("Enter");
+        Screen().WaitFor([&](const Lines& shown) { return !ScreenHolds(shown, kReportsOk); });
+    }
+    if (ExpectOnScreen(kPressAnyKey))
+        Screen().Press("Enter");
+}
+
 void ClientSession::BackToIndex()
 {
     Screen().Press("i");
@@ -147,10 +162,10 @@ void ClientSession::Compose(const std::string& to, const std::string& subject, c
 {
     pgpkw::test::WriteFile(m_root + "/editor.text", text + "\n");
     Screen().Press("m");
-    ExpectOnScreen("To: ");
+    ExpectOnScreen("To:");
     Screen().Type(to);
     Screen().Press("Enter");
-    ExpectOnScreen("Subject: ");
+    ExpectOnScreen("Subject:");
     Screen().Type(subject);
     Screen().Press("Enter");
     ExpectOnScreen("Security: ");

@@ -49,6 +49,11 @@ public:
     // Opens the mail of this number from the index, and types Alice's pass
     // phrase when the client asks for it.
     void OpenMail(int number, bool asksForPassphrase);
+    // ^K (extract-keys) on the mail on show, or on the attachment that the
+    // attachment menu has chosen: OK on the key dialog's report, which shows
+    // on the terminal, and a key at the client's "Press any key to
+    // continue".
+    void ExtractKeys();
     // Back to the index from the pager.
     void BackToIndex();
     // The crypto flag of the shown mail in the pager's status line ('S' a
