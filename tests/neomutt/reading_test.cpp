@@ -26,10 +26,10 @@ struct Row {
     const char* name;
     Kind kind;
     bool asksForPassphrase;
-    const char* status;             // the client's message about the mail
-    char flag;                      // its crypto flag
+    const char* status;                  // the client's message about the mail
+    char flag;                           // its crypto flag
     std::optional<const char*> verdict;  // PGP's verdict line, among PGP's output
-    bool mutt;                      // a row for mutt too
+    bool mutt;                           // a row for mutt too
 };
 
 const Row kRows[] = {
@@ -81,8 +81,8 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(m_session->LeftInTemp().empty()) << "left in kwhost's temp folder: "
-                                                      << ::testing::PrintToString(m_session->LeftInTemp());
+        EXPECT_TRUE(m_session->LeftInTemp().empty())
+            << "left in kwhost's temp folder: " << ::testing::PrintToString(m_session->LeftInTemp());
         m_session.reset();
     }
     mail::ClientSession& Session() { return *m_session; }

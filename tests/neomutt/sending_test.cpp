@@ -74,8 +74,8 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(m_session->LeftInTemp().empty()) << "left in kwhost's temp folder: "
-                                                      << ::testing::PrintToString(m_session->LeftInTemp());
+        EXPECT_TRUE(m_session->LeftInTemp().empty())
+            << "left in kwhost's temp folder: " << ::testing::PrintToString(m_session->LeftInTemp());
         m_session.reset();
     }
     mail::ClientSession& Session() { return *m_session; }
@@ -140,8 +140,8 @@ TEST_P(Sending, SignsAsPgpMime)
     ASSERT_FALSE(signature.empty()) << sent;
 
     pgpkw::test::ScratchDir files("kwmail-check");
-    std::string status = Gpg({"--status-fd", "1", "--verify", files.Write("signature.asc", signature),
-                              files.Write("part", WithCrLf(part))});
+    std::string status = Gpg(
+        {"--status-fd", "1", "--verify", files.Write("signature.asc", signature), files.Write("part", WithCrLf(part))});
     EXPECT_TRUE(Contains(status, "[GNUPG:] GOODSIG ")) << status;
     EXPECT_TRUE(Contains(status, e2e::kAlice)) << status;
 }

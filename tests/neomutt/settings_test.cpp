@@ -55,7 +55,11 @@ TEST_P(Settings, SetEveryVariableOfDebiansGpgRc)
 TEST_P(Settings, LoadWithoutAnError)
 {
     pgpkw::test::ProcessRequest request;
-    request.argv = {pgpkw::test::FindOnPath(GetParam().client->name), "-n", "-F", GetParam().client->pgpkwRc, "-Q",
+    request.argv = {pgpkw::test::FindOnPath(GetParam().client->name),
+                    "-n",
+                    "-F",
+                    GetParam().client->pgpkwRc,
+                    "-Q",
                     "pgp_decode_command"};
     ASSERT_FALSE(request.argv.front().empty()) << GetParam().client->name;
     request.environment = {"PATH=/usr/bin:/bin", "HOME=/nonexistent", "TERM=dumb"};

@@ -97,15 +97,14 @@ Body MimeSigned(const std::string& signer, const std::string& text, const std::s
     return {std::string("multipart/signed; micalg=pgp-sha512; protocol=\"application/pgp-signature\"; "
                         "boundary=\"") +
                 kBoundary + "\"",
-            "This is an OpenPGP/MIME signed message.\n--" + std::string(kBoundary) + "\n" + shown + "\n--" +
-                kBoundary + "\nContent-Type: application/pgp-signature; name=\"signature.asc\"\n\n" + signature +
-                "\n--" + kBoundary + "--\n"};
+            "This is an OpenPGP/MIME signed message.\n--" + std::string(kBoundary) + "\n" + shown + "\n--" + kBoundary +
+                "\nContent-Type: application/pgp-signature; name=\"signature.asc\"\n\n" + signature + "\n--" +
+                kBoundary + "--\n"};
 }
 
 Body MimeEncrypted(const std::string& armour)
 {
-    return {std::string("multipart/encrypted; protocol=\"application/pgp-encrypted\"; boundary=\"") + kBoundary +
-                "\"",
+    return {std::string("multipart/encrypted; protocol=\"application/pgp-encrypted\"; boundary=\"") + kBoundary + "\"",
             "This is an OpenPGP/MIME encrypted message.\n--" + std::string(kBoundary) +
                 "\nContent-Type: application/pgp-encrypted\n\nVersion: 1\n\n--" + kBoundary +
                 "\nContent-Type: application/octet-stream; name=\"encrypted.asc\"\n\n" + armour + "\n--" + kBoundary +
@@ -251,11 +250,10 @@ void MakeMaildir(const std::string& folder)
         std::filesystem::create_directories(folder + "/" + part);
     for (std::size_t index = 0; index < Mails().size(); ++index) {
         std::string minute = TwoDigits(index);
-        std::string headers = "From: " + made[index].from + "\nTo: " + e2e::kAlice +
-                              "\nSubject: " + Mails()[index].subject + "\nDate: Thu, 24 Dec 2026 00:" + minute +
-                              ":00 +0000\nMessage-ID: <mail-" + minute +
-                              "@example.org>\nMIME-Version: 1.0\nContent-Type: " + made[index].body.contentType +
-                              "\n\n";
+        std::string headers =
+            "From: " + made[index].from + "\nTo: " + e2e::kAlice + "\nSubject: " + Mails()[index].subject +
+            "\nDate: Thu, 24 Dec 2026 00:" + minute + ":00 +0000\nMessage-ID: <mail-" + minute +
+            "@example.org>\nMIME-Version: 1.0\nContent-Type: " + made[index].body.contentType + "\n\n";
         // Seen mail (flag S), so that no client asks about new mail.
         pgpkw::test::WriteFile(folder + "/cur/" + TwoDigits(index + 1) + ".pgpkw:2,S", headers + made[index].body.text);
     }

@@ -49,17 +49,16 @@ ClientSession::ClientSession(const MailClient& client) : m_client(client)
         m_scratch->MakeDirectory(folder);
     MakeMaildir(m_root + "/mail");
     // The stand-in for sendmail keeps the mail; it appears whole.
-    m_scratch->Write("sendmail", "#!/bin/sh\ncat >\"" + Sent() + ".part\" && mv \"" + Sent() + ".part\" \"" + Sent() +
-                                     "\"\n",
-                     0755);
+    m_scratch->Write(
+        "sendmail", "#!/bin/sh\ncat >\"" + Sent() + ".part\" && mv \"" + Sent() + ".part\" \"" + Sent() + "\"\n", 0755);
     m_scratch->Write("editor", "#!/bin/sh\ncat \"$0.text\" >\"$1\"\n", 0755);
     // The user's own settings: where the mail is, who she is, and PGPKW's.
     m_scratch->Write("muttrc", "set folder=" + m_root + "/mail\n" + "set spoolfile=" + m_root + "/mail\n" +
                                    "set mbox_type=Maildir\n" + "set tmpdir=" + m_root + "/client-tmp\n" +
                                    "set from=\"" + e2e::kAlice + "\"\n" + "set pgp_default_key=\"" +
                                    Fingerprint(e2e::kAlice) + "\"\n" + "set sendmail=\"" + m_root + "/sendmail\"\n" +
-                                   "set editor=\"" + m_root + "/editor\"\n" + "set record=\"\"\n" +
-                                   "set sort=date\n" + "unset wait_key\n" + "source " + m_client.pgpkwRc + "\n");
+                                   "set editor=\"" + m_root + "/editor\"\n" + "set record=\"\"\n" + "set sort=date\n" +
+                                   "unset wait_key\n" + "source " + m_client.pgpkwRc + "\n");
     m_terminal = std::make_unique<host::Terminal>(m_root);
 }
 
@@ -75,12 +74,8 @@ void ClientSession::Start()
     ASSERT_FALSE(program.empty()) << "these tests need " << m_client.name << " (scripts/setup installs it)";
     ASSERT_TRUE(pgpkw::test::FileExists(m_client.systemRc)) << m_client.systemRc;
     std::vector<std::string> environment = {
-        "HOME=" + m_root,
-        "PATH=" PGPKW_BIN_DIR ":/usr/bin:/bin",
-        "GNUPGHOME=" + e2e::SharedKeyRing().Home(),
-        "TEMP=" + m_root + "/temp",
-        "WINDIR=" + m_root + "/windows",
-        "LANG=C.UTF-8",
+        "HOME=" + m_root,           "PATH=" PGPKW_BIN_DIR ":/usr/bin:/bin", "GNUPGHOME=" + e2e::SharedKeyRing().Home(),
+        "TEMP=" + m_root + "/temp", "WINDIR=" + m_root + "/windows",        "LANG=C.UTF-8",
     };
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = std::getenv(name))
@@ -152,7 +147,8 @@ char ClientSession::CryptoFlag()
     // The pager's status line begins "-%Z-", and %Z's second letter is the
     // crypto flag.
     for (const std::string& line : Screen().Lines())
-        if (line.size() > 5 && line[0] == '-' && line[4] == '-' && line.find("/" + std::to_string(Mails().size()) + ": ") != std::string::npos)
+        if (line.size() > 5 && line[0] == '-' && line[4] == '-' &&
+            line.find("/" + std::to_string(Mails().size()) + ": ") != std::string::npos)
             return line[2];
     ADD_FAILURE() << "no pager status line on the screen:\n" << ScreenText();
     return '?';

@@ -18,9 +18,9 @@
 namespace mail {
 
 struct MailClient {
-    std::string name;         // "neomutt" or "mutt", the program's name
-    std::string systemRc;     // the system-wide file that it reads
-    std::string pgpkwRc;      // the file of contrib/ for it
+    std::string name;      // "neomutt" or "mutt", the program's name
+    std::string systemRc;  // the system-wide file that it reads
+    std::string pgpkwRc;   // the file of contrib/ for it
 };
 
 // For test names and messages.
