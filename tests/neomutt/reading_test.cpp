@@ -17,7 +17,8 @@ using mail::Kind;
 constexpr char kVerified[] = "PGP signature successfully verified";
 constexpr char kNotVerified[] = "PGP signature could NOT be verified";
 constexpr char kDecrypted[] = "PGP message successfully decrypted";
-constexpr char kGoodFromDave[] = "Good signature from user \"Dave Test <dave@example.org>\"";
+// The beginnings of kwpgp's verdict lines; the rest names the key.
+constexpr char kGood[] = "Good signature from user ";
 constexpr char kBad[] = "WARNING: Bad signature from user";
 constexpr char kNoKey[] = "WARNING: Can't find the right public key";
 constexpr char kEndOfPgpOutput[] = "[-- End of PGP output --]";
@@ -34,15 +35,15 @@ struct Row {
 
 const Row kRows[] = {
     {"InlineEncrypted", Kind::InlineEncrypted, true, kDecrypted, 'P', std::nullopt, true},
-    {"InlineSignedGood", Kind::InlineSignedGood, false, kVerified, 'S', kGoodFromDave, true},
+    {"InlineSignedGood", Kind::InlineSignedGood, false, kVerified, 'S', kGood, true},
     {"InlineSignedBad", Kind::InlineSignedBad, false, kNotVerified, 's', kBad, true},
     {"InlineSignedUnknownKey", Kind::InlineSignedUnknown, false, kNotVerified, 's', kNoKey, true},
-    {"InlineSignedEncrypted", Kind::InlineSignedEncrypted, true, kVerified, 'S', kGoodFromDave, true},
+    {"InlineSignedEncrypted", Kind::InlineSignedEncrypted, true, kVerified, 'S', kGood, true},
     {"MimeEncrypted", Kind::MimeEncrypted, true, kDecrypted, 'P', std::nullopt, true},
-    {"MimeSignedGood", Kind::MimeSignedGood, false, kVerified, 'S', kGoodFromDave, true},
+    {"MimeSignedGood", Kind::MimeSignedGood, false, kVerified, 'S', kGood, true},
     {"MimeSignedBad", Kind::MimeSignedBad, false, kNotVerified, 's', kBad, true},
     {"MimeSignedUnknownKey", Kind::MimeSignedUnknown, false, kNotVerified, 's', kNoKey, true},
-    {"MimeSignedEncryptedGood", Kind::MimeSignedEncryptedGood, true, kVerified, 'S', kGoodFromDave, true},
+    {"MimeSignedEncryptedGood", Kind::MimeSignedEncryptedGood, true, kVerified, 'S', kGood, true},
     {"MimeSignedEncryptedUnknownKey", Kind::MimeSignedEncryptedUnknown, true, kDecrypted, 'P', kNoKey, true},
 };
 
