@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
 #include <thread>
 
 namespace mail {
@@ -55,8 +57,8 @@ ClientSession::ClientSession(const MailClient& client) : m_client(client)
     // The user's own settings: where the mail is, who she is, and PGPKW's.
     m_scratch->Write("muttrc", "set folder=" + m_root + "/mail\n" + "set spoolfile=" + m_root + "/mail\n" +
                                    "set mbox_type=Maildir\n" + "set tmpdir=" + m_root + "/client-tmp\n" +
-                                   "set from=\"" + e2e::kAlice + "\"\n" + "set pgp_default_key=\"" +
-                                   Fingerprint(e2e::kAlice) + "\"\n" + "set sendmail=\"" + m_root + "/sendmail\"\n" +
+                                   "set from=\"" + e2e::kAlice + "\"\n" + "set pgp_default_key=\"0x" +
+                                   Fingerprint(e2e::kAlice).substr(24) + "\"\n" + "set sendmail=\"" + m_root + "/sendmail\"\n" +
                                    "set editor=\"" + m_root + "/editor\"\n" + "set record=\"\"\n" + "set sort=date\n" +
                                    "unset wait_key\n" + "source " + m_client.pgpkwRc + "\n");
     m_terminal = std::make_unique<host::Terminal>(m_root);
@@ -176,7 +178,10 @@ void ClientSession::ChooseSecurity(const std::string& letter)
 
 std::string ClientSession::Send()
 {
-    // What the client asks on the way, and the answer to each.
+    // What the client asks on the way, and the answer to each. A key menu
+    // is told apart by its line, which names the recipient; each is answered
+    // once. Any other question is not answered twice in a row: the pass
+    // phrase prompt stays on show while the typed stars fill it.
     struct Question {
         const char* text;
         std::function<void()> answer;
@@ -190,28 +195,34 @@ std::string ClientSession::Send()
         {"really want to use the key?", [this] { Screen().Press("y"); }},
         {"PGP keys matching", [this] { Screen().Press("Enter"); }},
     };
+    const std::size_t keyMenu = 2;
+    std::string lastAnswered;
+    std::set<std::string> answeredMenus;
+    // The question on show that is to be answered, as its index and the
+    // text that tells it apart; none when there is none.
+    auto Asked = [&](const Lines& lines) -> std::optional<std::pair<std::size_t, std::string>> {
+        for (std::size_t index = 0; index < questions.size(); ++index)
+            for (const std::string& line : lines)
+                if (line.find(questions[index].text) != std::string::npos) {
+                    std::string identity = index == keyMenu ? line : questions[index].text;
+                    if (identity == lastAnswered || answeredMenus.contains(identity))
+                        break;
+                    return std::make_pair(index, identity);
+                }
+        return std::nullopt;
+    };
     Screen().Press("y");
     auto deadline = std::chrono::steady_clock::now() + kSendPatience;
     while (!pgpkw::test::FileExists(Sent()) && std::chrono::steady_clock::now() < deadline) {
-        std::string asked;
-        Screen().WaitFor([&](const Lines& lines) {
-            for (const Question& question : questions)
-                for (const std::string& line : lines)
-                    if (line.find(question.text) != std::string::npos) {
-                        asked = line;
-                        return true;
-                    }
-            return pgpkw::test::FileExists(Sent());
-        });
-        if (asked.empty())
+        Lines lines = Screen().WaitFor(
+            [&](const Lines& shown) { return Asked(shown).has_value() || pgpkw::test::FileExists(Sent()); });
+        std::optional<std::pair<std::size_t, std::string>> asked = Asked(lines);
+        if (!asked)
             continue;
-        for (const Question& question : questions)
-            if (asked.find(question.text) != std::string::npos) {
-                question.answer();
-                break;
-            }
-        // The line of the question goes once it is answered.
-        Screen().WaitFor([&](const Lines& lines) { return !ScreenHolds(lines, asked); });
+        questions[asked->first].answer();
+        lastAnswered = asked->second;
+        if (asked->first == keyMenu)
+            answeredMenus.insert(asked->second);
     }
     std::string sent = pgpkw::test::ReadFile(Sent());
     EXPECT_FALSE(sent.empty()) << "nothing was sent; the screen:\n" << ScreenText();
