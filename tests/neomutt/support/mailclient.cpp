@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 namespace mail {
 
@@ -47,7 +48,7 @@ ClientSession::ClientSession(const MailClient& client) : m_client(client)
 {
     m_scratch.emplace("kwmail");
     m_root = m_scratch->Path();
-    for (const char* folder : {"temp", "windows", "client-tmp"})
+    for (const char* folder : {"tmpdir", "windows", "client-tmp"})
         m_scratch->MakeDirectory(folder);
     MakeMaildir(m_root + "/mail");
     // The stand-in for sendmail keeps the mail; it appears whole.
@@ -77,7 +78,9 @@ void ClientSession::Start()
     ASSERT_TRUE(pgpkw::test::FileExists(m_client.systemRc)) << m_client.systemRc;
     std::vector<std::string> environment = {
         "HOME=" + m_root,           "PATH=" PGPKW_BIN_DIR ":/usr/bin:/bin", "GNUPGHOME=" + e2e::SharedKeyRing().Home(),
-        "TEMP=" + m_root + "/temp", "WINDIR=" + m_root + "/windows",        "LANG=C.UTF-8",
+        // No TEMP or TMP, as Linux sets neither: kwhost makes its own temp
+        // folder in TMPDIR.
+        "TMPDIR=" + m_root + "/tmpdir", "WINDIR=" + m_root + "/windows",        "LANG=C.UTF-8",
     };
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = std::getenv(name))
@@ -231,9 +234,11 @@ std::string ClientSession::Send()
 
 std::vector<std::string> ClientSession::LeftInTemp() const
 {
+    // kwhost's folder in TMPDIR, pgpkw-UID, and whatever else is there.
     std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(m_root + "/temp"))
-        left.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_root + "/tmpdir"))
+        if (!entry.is_directory() || entry.path().filename() != "pgpkw-" + std::to_string(::getuid()))
+            left.push_back(entry.path().string());
     return left;
 }
 

@@ -2,8 +2,9 @@
 // Debian's neomutt or mutt under tmux, its system-wide settings in force
 // (/etc/neomuttrc, /etc/Muttrc, with Debian's gpg.rc), the user's own file
 // sourcing PGPKW's settings from contrib/, kwhost and kwpgp of this build on
-// the PATH, Alice's key ring, and the Maildir of mailbox.h. Sent mail goes
-// to a stand-in for sendmail, which keeps it.
+// the PATH, Alice's key ring, and the Maildir of mailbox.h, with neither
+// TEMP nor TMP set. Sent mail goes to a stand-in for sendmail, which keeps
+// it.
 #pragma once
 
 #include "host/support/terminal.h"
@@ -70,7 +71,8 @@ public:
     // sendmail has the mail; the mail as sent.
     std::string Send();
 
-    // The files that kwhost left in its temp folder, which should be none.
+    // The files that kwhost left in its temp folder (in TMPDIR), which
+    // should be none.
     std::vector<std::string> LeftInTemp() const;
 
 private:
