@@ -162,6 +162,24 @@ TEST_P(Sending, SignsAndEncrypts)
     EXPECT_TRUE(Contains(out, e2e::kAlice)) << out;
 }
 
+// A reply to signed and encrypted mail quotes its text, not the signature
+// advisory that the decryption gave: that went to the client's status.
+TEST_P(Sending, ARepliesQuoteHoldsNoVerdict)
+{
+    const mail::Mail& original = mail::MailOf(mail::Kind::InlineSignedEncrypted);
+    Session().OpenMail(mail::NumberOf(mail::Kind::InlineSignedEncrypted), true);
+    ASSERT_TRUE(Session().ExpectOnScreen(original.text));
+    Session().Reply(kText);
+    std::string message = Block(Session().Send(), "PGP MESSAGE");
+    ASSERT_FALSE(message.empty());
+    std::string reply =
+        Gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--decrypt"}, WithPassphrase(message));
+    EXPECT_TRUE(Contains(reply, "> " + original.text + "\n")) << reply;
+    EXPECT_TRUE(Contains(reply, kText)) << reply;
+    for (const char* verdict : {"ADVISORY", "Good signature"})
+        EXPECT_FALSE(Contains(reply, verdict)) << reply;
+}
+
 INSTANTIATE_TEST_SUITE_P(Mail, Sending, ::testing::Values(&mail::Neomutt(), &mail::Mutt()),
                          [](const ::testing::TestParamInfo<const mail::MailClient*>& info) {
                              return info.param->name;

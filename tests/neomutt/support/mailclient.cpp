@@ -54,14 +54,30 @@ ClientSession::ClientSession(const MailClient& client) : m_client(client)
     // The stand-in for sendmail keeps the mail; it appears whole.
     m_scratch->Write(
         "sendmail", "#!/bin/sh\ncat >\"" + Sent() + ".part\" && mv \"" + Sent() + ".part\" \"" + Sent() + "\"\n", 0755);
-    m_scratch->Write("editor", "#!/bin/sh\ncat \"$0.text\" >\"$1\"\n", 0755);
+    // The editor adds the text of the test's choosing to the mail.
+    m_scratch->Write("editor", "#!/bin/sh\ncat \"$0.text\" >>\"$1\"\n", 0755);
     // The user's own settings: where the mail is, who she is, and PGPKW's.
-    m_scratch->Write("muttrc", "set folder=" + m_root + "/mail\n" + "set spoolfile=" + m_root + "/mail\n" +
-                                   "set mbox_type=Maildir\n" + "set tmpdir=" + m_root + "/client-tmp\n" +
-                                   "set from=\"" + e2e::kAlice + "\"\n" + "set pgp_default_key=\"0x" +
-                                   Fingerprint(e2e::kAlice).substr(24) + "\"\n" + "set sendmail=\"" + m_root + "/sendmail\"\n" +
-                                   "set editor=\"" + m_root + "/editor\"\n" + "set record=\"\"\n" + "set sort=date\n" +
-                                   "unset wait_key\n" + "source " + m_client.pgpkwRc + "\n");
+    const std::string settings[] = {
+        "set folder=" + m_root + "/mail",
+        "set spoolfile=" + m_root + "/mail",
+        "set mbox_type=Maildir",
+        "set tmpdir=" + m_root + "/client-tmp",
+        "set from=\"" + std::string(e2e::kAlice) + "\"",
+        "set pgp_default_key=\"0x" + Fingerprint(e2e::kAlice).substr(24) + "\"",
+        "set sendmail=\"" + m_root + "/sendmail\"",
+        "set editor=\"" + m_root + "/editor\"",
+        "set record=\"\"",
+        "set sort=date",
+        "unset wait_key",
+        // A reply goes to the sender and quotes the mail without asking.
+        "set fast_reply",
+        "set include=yes",
+        "source " + m_client.pgpkwRc,
+    };
+    std::string muttrc;
+    for (const std::string& line : settings)
+        muttrc += line + "\n";
+    m_scratch->Write("muttrc", muttrc);
     m_terminal = std::make_unique<host::Terminal>(m_root);
 }
 
@@ -77,10 +93,14 @@ void ClientSession::Start()
     ASSERT_FALSE(program.empty()) << "these tests need " << m_client.name << " (scripts/setup installs it)";
     ASSERT_TRUE(pgpkw::test::FileExists(m_client.systemRc)) << m_client.systemRc;
     std::vector<std::string> environment = {
-        "HOME=" + m_root,           "PATH=" PGPKW_BIN_DIR ":/usr/bin:/bin", "GNUPGHOME=" + e2e::SharedKeyRing().Home(),
+        "HOME=" + m_root,
+        "PATH=" PGPKW_BIN_DIR ":/usr/bin:/bin",
+        "GNUPGHOME=" + e2e::SharedKeyRing().Home(),
         // No TEMP or TMP, as Linux sets neither: kwhost makes its own temp
         // folder in TMPDIR.
-        "TMPDIR=" + m_root + "/tmpdir", "WINDIR=" + m_root + "/windows",        "LANG=C.UTF-8",
+        "TMPDIR=" + m_root + "/tmpdir",
+        "WINDIR=" + m_root + "/windows",
+        "LANG=C.UTF-8",
     };
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = std::getenv(name))
@@ -169,6 +189,13 @@ void ClientSession::Compose(const std::string& to, const std::string& subject, c
     ExpectOnScreen("Subject:");
     Screen().Type(subject);
     Screen().Press("Enter");
+    ExpectOnScreen("Security: ");
+}
+
+void ClientSession::Reply(const std::string& text)
+{
+    pgpkw::test::WriteFile(m_root + "/editor.text", text + "\n");
+    Screen().Press("r");
     ExpectOnScreen("Security: ");
 }
 

@@ -64,6 +64,9 @@ public:
     // A new mail to `to` with `subject` (the editor writes `text`), in the
     // compose menu.
     void Compose(const std::string& to, const std::string& subject, const std::string& text);
+    // A reply to the mail on show, the mail quoted and `text` behind it, in
+    // the compose menu.
+    void Reply(const std::string& text);
     // Chooses in the compose menu's PGP menu by its letter.
     void ChooseSecurity(const std::string& letter);
     // Sends from the compose menu: picks each recipient's key as the client
