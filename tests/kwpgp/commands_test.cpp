@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 namespace kwpgp_test {
 namespace {
@@ -322,6 +323,94 @@ TEST_F(KeyAdd, SaysWhenASecretKeyCameWithThePublicOne)
     EXPECT_TRUE(Contains(again.out, " (secret key) already on the key ring: \"Sam Sender <sam@example.org>\"\n"))
         << again.out;
     EXPECT_TRUE(Contains(again.out, "1 secret key in the file: 0 added, 1 already there.\n")) << again.out;
+}
+
+// The primary keys' fingerprints from gpg's listing in colons: of the ring,
+// or with --show-keys of a file.
+std::set<std::string> ListedFingerprints(const std::string& listing)
+{
+    std::set<std::string> fingerprints;
+    bool primary = false;
+    for (const std::string& line : Lines(listing)) {
+        if (primary && line.rfind("fpr:", 0) == 0)
+            fingerprints.insert(line.substr(std::string("fpr:::::::::").size(), 40));
+        primary = line.rfind("pub:", 0) == 0;
+    }
+    return fingerprints;
+}
+
+// GnuPG passes over a key without a user ID with a word for people alone
+// ("new key but contains no user ID - skipped"); no status line names the
+// key. Each is "not added" with that reason, the counts are what the ring
+// gained, and a file whose keys did not all reach the ring fails. (Before,
+// such keys were counted as changed, and a run that added nothing said 0.)
+struct SkippedKeysCase {
+    const char* name;
+    std::size_t keysWithoutUserIds;
+    bool withGreg;  // a whole key in the same file
+    const char* countLine;
+};
+
+void PrintTo(const SkippedKeysCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class KeyAddSkipped : public KeyAdd, public ::testing::WithParamInterface<SkippedKeysCase> {};
+
+TEST_P(KeyAddSkipped, AreNotAddedWithGnupgsReason)
+{
+    const SkippedKeysCase& row = GetParam();
+    std::string file = KeyFile(e2e::KeysWithoutUserIds(row.keysWithoutUserIds) +
+                               (row.withGreg ? SharedRing().Mail().gregKeyBlock : ""));
+    std::set<std::string> inFile = ListedFingerprints(home.Gpg({"--with-colons", "--show-keys", file}));
+    ASSERT_EQ(inFile.size(), row.keysWithoutUserIds + (row.withGreg ? 1 : 0));
+    std::set<std::string> before = ListedFingerprints(home.Gpg({"--with-colons", "--list-keys"}));
+
+    ProcessResult run = RunKwpgp({{"+bat", "-ka", file}, {}, {}, {}, {}, home.Home()});
+    EXPECT_EQ(run.exitCode, 11) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, std::string("\n") + row.countLine + "\n")) << run.out;
+
+    std::set<std::string> gained;
+    for (const std::string& fingerprint : ListedFingerprints(home.Gpg({"--with-colons", "--list-keys"})))
+        if (before.count(fingerprint) == 0)
+            gained.insert(fingerprint);
+    std::size_t skipped = 0;
+    for (const std::string& fingerprint : inFile) {
+        const std::string keyId = fingerprint.substr(24);
+        if (gained.count(fingerprint) != 0) {
+            EXPECT_TRUE(Contains(run.out, "Key 0x" + fingerprint + " added: \"Greg Test <greg@example.org>\"\n"))
+                << run.out;
+            continue;
+        }
+        ++skipped;
+        EXPECT_TRUE(Contains(run.out, "Key 0x" + keyId + " not added: new key but contains no user ID - skipped\n"))
+            << keyId << "\n"
+            << run.out;
+    }
+    EXPECT_EQ(skipped, row.keysWithoutUserIds);
+    EXPECT_EQ(gained.size(), row.withGreg ? 1u : 0u);
+    EXPECT_FALSE(Contains(run.out, "changed:")) << run.out;
+    EXPECT_EQ(Lines(run.out).size(), inFile.size() + 1) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kwpgp, KeyAddSkipped,
+    ::testing::Values(SkippedKeysCase{"OnlyKeysWithoutUserIds", 40, false,
+                                      "40 keys in the file: 0 added, 0 changed, 0 already there, 40 not added."},
+                      SkippedKeysCase{"AKeyAmongKeysWithoutUserIds", 30, true,
+                                      "31 keys in the file: 1 added, 0 changed, 0 already there, 30 not added."}),
+    [](const ::testing::TestParamInfo<SkippedKeysCase>& info) { return std::string(info.param.name); });
+
+// GnuPG's messages for people go to a log file of its own: the keys that it
+// passed over are still counted and said, with what its counts say of them.
+TEST_F(KeyAdd, KeysPassedOverWithoutAWordAreCountedAsNotAdded)
+{
+    WriteFile(home.Home() + "/gpg.conf", "no-auto-key-locate\nlog-file " + home.Root() + "/gpg.log\n");
+    ProcessResult run = RunKwpgp({{"+bat", "-ka", KeyFile(e2e::KeysWithoutUserIds(3))}, {}, {}, {}, {}, home.Home()});
+    EXPECT_EQ(run.exitCode, 11) << run.err;
+    EXPECT_EQ(run.out, "3 keys not added that GnuPG gave no reason of its own for (it counts 3 without a user ID).\n"
+                       "3 keys in the file: 0 added, 0 changed, 0 already there, 3 not added.\n");
 }
 
 TEST_F(KeyAdd, AFileWithoutKeysOrNoFileFails)

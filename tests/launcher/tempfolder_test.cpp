@@ -5,7 +5,10 @@
 #include "jobfile.h"
 #include "support/launcher_fixture.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +23,17 @@ protected:
     std::string precious;
 };
 
-TEST_F(TempFolderTest, JobFileThatIsALinkOrHasASecondLinkIsNotRead)
+// A copy of `target` at `at` that belongs to "nobody" (only root can give a
+// file away).
+void CopyForAnotherUser(const std::string& target, const std::string& at)
+{
+    fs::copy_file(target, at);
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_EQ(::chown(at.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << std::strerror(errno);
+}
+
+TEST_F(TempFolderTest, JobFileThatIsALinkHasASecondLinkOrIsAnotherUsersIsNotRead)
 {
     const std::string job = JobText(DefaultJob());
     struct Case {
@@ -33,9 +46,12 @@ TEST_F(TempFolderTest, JobFileThatIsALinkOrHasASecondLinkIsNotRead)
          "Too many levels of symbolic links"},
         {"second link", [](const std::string& target, const std::string& at) { fs::create_hard_link(target, at); },
          "Operation not permitted"},
+        {"another user's", CopyForAnotherUser, "Operation not permitted"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
+        if (row.make == CopyForAnotherUser && ::geteuid() != 0)
+            continue;  // only root can give a file away
         scratch.Write("work/precious", job);
         fs::remove(tempDir + "/" + kJobName);
         row.make(precious, tempDir + "/" + kJobName);
@@ -49,9 +65,9 @@ TEST_F(TempFolderTest, JobFileThatIsALinkOrHasASecondLinkIsNotRead)
 
 // A FIFO in a temp file's place is refused at once: opening it would wait for
 // its other end, and the library waits for the launcher without a limit.
-TEST_F(TempFolderTest, TempFileOfTheJobThatIsALinkAFifoOrMissingIsNotOpened)
+TEST_F(TempFolderTest, TempFileOfTheJobThatIsALinkAFifoAnotherUsersOrMissingIsNotOpened)
 {
-    enum class Put { Link, Fifo, Nothing };  // a link to the user's file
+    enum class Put { Link, SecondLink, Fifo, AnotherUsers, Nothing };  // links to the user's file
     struct Case {
         const char* name;
         pgpkw::JobLine line;
@@ -61,7 +77,9 @@ TEST_F(TempFolderTest, TempFileOfTheJobThatIsALinkAFifoOrMissingIsNotOpened)
     };
     const Case cases[] = {
         {"capture file a link", pgpkw::JobLine::Error, Put::Link, 73, "Too many levels of symbolic links"},
+        {"capture file a second link", pgpkw::JobLine::Error, Put::SecondLink, 73, "Operation not permitted"},
         {"capture file a FIFO", pgpkw::JobLine::Error, Put::Fifo, 73, "No such device or address"},
+        {"capture file another user's", pgpkw::JobLine::Error, Put::AnotherUsers, 73, "Operation not permitted"},
         {"capture file missing", pgpkw::JobLine::Error, Put::Nothing, 73, "No such file or directory"},
         {"input a link", pgpkw::JobLine::Input, Put::Link, 69, "Too many levels of symbolic links"},
         {"input a FIFO", pgpkw::JobLine::Input, Put::Fifo, 69, "Operation not permitted"},
@@ -69,10 +87,16 @@ TEST_F(TempFolderTest, TempFileOfTheJobThatIsALinkAFifoOrMissingIsNotOpened)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
+        if (row.put == Put::AnotherUsers && ::geteuid() != 0)
+            continue;  // only root can give a file away
         const std::string name = tempDir + "/KW0cap01";
         fs::remove(name);
         if (row.put == Put::Link)
             fs::create_symlink(precious, name);
+        if (row.put == Put::SecondLink)
+            fs::create_hard_link(precious, name);
+        if (row.put == Put::AnotherUsers)
+            CopyForAnotherUser(precious, name);
         if (row.put == Put::Fifo) {
             ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
         }

@@ -73,50 +73,7 @@ void Revoke(const e2e::GnupgHome& home, const std::string& userId)
     home.Gpg({"--import"}, certificate);
 }
 
-std::uint32_t Crc24(const std::string& bytes)
-{
-    std::uint32_t crc = 0xB704CE;
-    for (unsigned char byte : bytes) {
-        crc ^= static_cast<std::uint32_t>(byte) << 16;
-        for (int bit = 0; bit < 8; ++bit) {
-            crc <<= 1;
-            if (crc & 0x1000000)
-                crc ^= 0x1864CFB;
-        }
-    }
-    return crc & 0xFFFFFF;
-}
-
-std::string Base64(const std::string& bytes)
-{
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (std::size_t at = 0; at < bytes.size(); at += 3) {
-        std::uint32_t group = static_cast<unsigned char>(bytes[at]) << 16;
-        if (at + 1 < bytes.size())
-            group |= static_cast<unsigned char>(bytes[at + 1]) << 8;
-        if (at + 2 < bytes.size())
-            group |= static_cast<unsigned char>(bytes[at + 2]);
-        text += digits[(group >> 18) & 63];
-        text += digits[(group >> 12) & 63];
-        text += at + 1 < bytes.size() ? digits[(group >> 6) & 63] : '=';
-        text += at + 2 < bytes.size() ? digits[group & 63] : '=';
-    }
-    return text;
-}
-
 }  // namespace
-
-std::string Armour(const std::string& binary)
-{
-    std::string body = Base64(binary);
-    std::string text = "-----BEGIN PGP MESSAGE-----\n\n";
-    for (std::size_t at = 0; at < body.size(); at += 64)
-        text += body.substr(at, 64) + "\n";
-    std::uint32_t crc = Crc24(binary);
-    std::string crcBytes = {static_cast<char>(crc >> 16), static_cast<char>(crc >> 8), static_cast<char>(crc)};
-    return text + "=" + Base64(crcBytes) + "\n-----END PGP MESSAGE-----\n";
-}
 
 KwpgpRing::KwpgpRing() : m_home("kwpgp-ring", kGpgConf), m_elsewhere("kwpgp-elsewhere", kElsewhereConf)
 {

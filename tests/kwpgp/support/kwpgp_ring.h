@@ -13,6 +13,7 @@
 #pragma once
 
 #include "e2e/support/gnupghome.h"
+#include "e2e/support/openpgp_packets.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/text.h"
@@ -114,7 +115,6 @@ std::vector<std::string> VerdictLines(const std::string& messages);
 // a verdict text is one of `verdictLines`.
 void ExpectOrderlyMessages(const std::string& messages, const std::vector<std::string>& verdictLines);
 
-// An armoured OpenPGP message of `binary`, with its CRC-24.
-std::string Armour(const std::string& binary);
+using e2e::Armour;
 
 }  // namespace kwpgp_test

@@ -1,0 +1,18 @@
+// OpenPGP data written byte by byte, for what gpg cannot be asked to make:
+// armour around any packets, and keys without a user ID.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace e2e {
+
+// `packets` armoured as "-----BEGIN PGP <label>-----", with their CRC-24.
+std::string Armour(const std::string& packets, const std::string& label = "MESSAGE");
+
+// A public key block of `count` distinct Ed25519 primary keys, each a bare
+// key packet: no user ID, no signature. GnuPG passes over every one of them
+// ("new key but contains no user ID - skipped").
+std::string KeysWithoutUserIds(std::size_t count);
+
+}  // namespace e2e
