@@ -30,21 +30,20 @@ struct Row {
     const char* status;                  // the client's message about the mail
     char flag;                           // its crypto flag
     std::optional<const char*> verdict;  // PGP's verdict line, among PGP's output
-    bool mutt;                           // a row for mutt too
 };
 
 const Row kRows[] = {
-    {"InlineEncrypted", Kind::InlineEncrypted, true, kDecrypted, 'P', std::nullopt, true},
-    {"InlineSignedGood", Kind::InlineSignedGood, false, kVerified, 'S', kGood, true},
-    {"InlineSignedBad", Kind::InlineSignedBad, false, kNotVerified, 's', kBad, true},
-    {"InlineSignedUnknownKey", Kind::InlineSignedUnknown, false, kNotVerified, 's', kNoKey, true},
-    {"InlineSignedEncrypted", Kind::InlineSignedEncrypted, true, kVerified, 'S', kGood, true},
-    {"MimeEncrypted", Kind::MimeEncrypted, true, kDecrypted, 'P', std::nullopt, true},
-    {"MimeSignedGood", Kind::MimeSignedGood, false, kVerified, 'S', kGood, true},
-    {"MimeSignedBad", Kind::MimeSignedBad, false, kNotVerified, 's', kBad, true},
-    {"MimeSignedUnknownKey", Kind::MimeSignedUnknown, false, kNotVerified, 's', kNoKey, true},
-    {"MimeSignedEncryptedGood", Kind::MimeSignedEncryptedGood, true, kVerified, 'S', kGood, true},
-    {"MimeSignedEncryptedUnknownKey", Kind::MimeSignedEncryptedUnknown, true, kDecrypted, 'P', kNoKey, true},
+    {"InlineEncrypted", Kind::InlineEncrypted, true, kDecrypted, 'P', std::nullopt},
+    {"InlineSignedGood", Kind::InlineSignedGood, false, kVerified, 'S', kGood},
+    {"InlineSignedBad", Kind::InlineSignedBad, false, kNotVerified, 's', kBad},
+    {"InlineSignedUnknownKey", Kind::InlineSignedUnknown, false, kNotVerified, 's', kNoKey},
+    {"InlineSignedEncrypted", Kind::InlineSignedEncrypted, true, kVerified, 'S', kGood},
+    {"MimeEncrypted", Kind::MimeEncrypted, true, kDecrypted, 'P', std::nullopt},
+    {"MimeSignedGood", Kind::MimeSignedGood, false, kVerified, 'S', kGood},
+    {"MimeSignedBad", Kind::MimeSignedBad, false, kNotVerified, 's', kBad},
+    {"MimeSignedUnknownKey", Kind::MimeSignedUnknown, false, kNotVerified, 's', kNoKey},
+    {"MimeSignedEncryptedGood", Kind::MimeSignedEncryptedGood, true, kVerified, 'S', kGood},
+    {"MimeSignedEncryptedUnknownKey", Kind::MimeSignedEncryptedUnknown, true, kDecrypted, 'P', kNoKey},
 };
 
 struct Case {
@@ -57,8 +56,7 @@ std::vector<Case> Cases()
     std::vector<Case> cases;
     for (const Row& row : kRows) {
         cases.push_back({&mail::Neomutt(), row});
-        if (row.mutt)
-            cases.push_back({&mail::Mutt(), row});
+        cases.push_back({&mail::Mutt(), row});
     }
     return cases;
 }

@@ -162,11 +162,6 @@ void ClientSession::ExtractKeys()
         Screen().Press("Enter");
 }
 
-void ClientSession::BackToIndex()
-{
-    Screen().Press("i");
-}
-
 char ClientSession::CryptoFlag()
 {
     // The pager's status line begins "-%Z-", and %Z's second letter is the

@@ -55,8 +55,6 @@ public:
     // on the terminal, and a key at the client's "Press any key to
     // continue".
     void ExtractKeys();
-    // Back to the index from the pager.
-    void BackToIndex();
     // The crypto flag of the shown mail in the pager's status line ('S' a
     // good signature, 's' signed, 'P' encrypted, 'K' a key, ' ' none).
     char CryptoFlag();
