@@ -57,14 +57,6 @@ std::set<std::string> Recipients(const std::string& message)
     return recipients;
 }
 
-std::string WithCrLf(const std::string& text)
-{
-    std::string canonical;
-    for (char c : text)
-        canonical += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return canonical;
-}
-
 class Sending : public ::testing::TestWithParam<const mail::MailClient*> {
 protected:
     void SetUp() override
@@ -140,8 +132,8 @@ TEST_P(Sending, SignsAsPgpMime)
     ASSERT_FALSE(signature.empty()) << sent;
 
     pgpkw::test::ScratchDir files("kwmail-check");
-    std::string status = Gpg(
-        {"--status-fd", "1", "--verify", files.Write("signature.asc", signature), files.Write("part", WithCrLf(part))});
+    std::string status = Gpg({"--status-fd", "1", "--verify", files.Write("signature.asc", signature),
+                              files.Write("part", mail::WithCrLf(part))});
     EXPECT_TRUE(Contains(status, "[GNUPG:] GOODSIG ")) << status;
     EXPECT_TRUE(Contains(status, e2e::kAlice)) << status;
 }

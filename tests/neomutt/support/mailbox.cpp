@@ -79,14 +79,6 @@ std::string TextPart(const std::string& text)
     return "Content-Type: text/plain; charset=us-ascii\n\n" + text;
 }
 
-std::string WithCrLf(const std::string& text)
-{
-    std::string canonical;
-    for (char c : text)
-        canonical += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return canonical;
-}
-
 // multipart/signed: the signature is over the part's canonical form, CR LF
 // line ends, as the client checks it.
 Body MimeSigned(const std::string& signer, const std::string& text, const std::string& forgedText = {})
@@ -209,6 +201,14 @@ const std::vector<Made>& MadeMails()
 }
 
 }  // namespace
+
+std::string WithCrLf(const std::string& text)
+{
+    std::string canonical;
+    for (char c : text)
+        canonical += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return canonical;
+}
 
 const std::vector<Mail>& Mails()
 {

@@ -49,6 +49,9 @@ const Mail& MailOf(Kind kind);
 // Its number in the client's index.
 int NumberOf(Kind kind);
 
+// The text with CR LF line ends, the form that a PGP/MIME signature covers.
+std::string WithCrLf(const std::string& text);
+
 // A key's fingerprint on Alice's ring, and the key IDs of its encryption
 // subkeys.
 std::string Fingerprint(const std::string& userId);
