@@ -1,13 +1,17 @@
 // The options, commands and help texts of kwhost.
 #include "commandline.h"
 
+#include "pgpkw/exports.h"
 #include "standins.h"
+#include "usage.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -60,13 +64,29 @@ std::string CheckTypedText(std::string& value)
     return {};
 }
 
+constexpr char kUserIdsHelp[] =
+    "User IDs: each word after --to (or --prefer) is one user ID, up to the next option, and\n"
+    "the option may be repeated: --to bob@example.org carol@example.org, or --to bob --to carol.\n"
+    "Quote a user ID that holds a blank (--to 'Bob Smith'). Several user IDs go to the library\n"
+    "as a list (ENCRYPT_FILE_LIST, SIGN_FILE_LIST), each one PGP argument of its own.";
+
+// One or more user IDs: several words after the option, or the option again.
+CLI::Option* AddUserIds(CLI::App* command, const char* name, std::vector<std::string>& userIds, const char* description)
+{
+    return command->add_option(name, userIds, description)
+        ->type_name("ID...")
+        ->expected(1, CLI::detail::expected_max_vector_size)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
 struct Parser {
     CLI::App app{kDescription, "kwhost"};
     Request request;
     std::string ui;
     int passphraseFd = -1;
-    std::string preferred;
+    std::vector<std::string> preferred;
     std::string userId;
+    int verdictFd = -1;
     bool addKey = false;
 
     CLI::App* encrypt = nullptr;
@@ -78,6 +98,8 @@ struct Parser {
     CLI::Option* preferOption = nullptr;
     CLI::Option* addOption = nullptr;
     CLI::Option* checkOption = nullptr;
+    CLI::Option* decryptVerdictOption = nullptr;
+    CLI::Option* verifyVerdictOption = nullptr;
 
     Parser()
     {
@@ -95,40 +117,49 @@ struct Parser {
         encrypt->add_option("IN", request.input, "the message to encrypt; - for standard input")->required();
         encrypt->add_option("OUT", request.output, "the encrypted message, deleted on failure; - for standard output")
             ->required();
-        encrypt->add_option("--to", request.recipients, "the recipients' user IDs, as one text")
-            ->type_name("IDS")
-            ->required();
-        preferOption =
-            encrypt->add_option("--prefer", preferred, "preferred recipients: used instead of --to when not empty")
-                ->type_name("IDS");
-        encrypt->footer("Exit status: 0 when ENCRYPT_FILE gives 1, else 1.");
+        AddUserIds(encrypt, "--to", request.recipients, "the recipients' user IDs")->required();
+        preferOption = AddUserIds(encrypt, "--prefer", preferred,
+                                  "preferred recipients' user IDs: used instead of --to when not empty");
+        encrypt->footer(kUserIdsHelp + std::string("\nExit status: 0 when ENCRYPT_FILE gives 1, else 1."));
 
         sign = app.add_subcommand("sign", "sign IN into OUT, or sign and encrypt it (SIGN_FILE)");
         sign->add_option("IN", request.input, "the message to sign; - for standard input")->required();
         sign->add_option("OUT", request.output, "the signed message, deleted on failure; - for standard output")
             ->required();
-        sign->add_option("--to", request.recipients, "the recipients' user IDs, as one text")->type_name("IDS");
+        AddUserIds(sign, "--to", request.recipients, "the recipients' user IDs");
         sign->add_flag("--encrypt", request.encrypt, "sign and encrypt (encrypt flag 1)");
-        sign->footer("Asks for the pass phrase (see kwhost --help).\n"
-                     "Exit status: 0 when SIGN_FILE gives 1, else 1.");
+        sign->footer(kUserIdsHelp + std::string("\nAsks for the pass phrase (see kwhost --help).\n"
+                                                "Exit status: 0 when SIGN_FILE gives 1, else 1."));
 
         decrypt = app.add_subcommand("decrypt", "decrypt the first PGP block of IN into OUT (DECRYPT_FILE)");
         decrypt->add_option("IN", request.input, "the received message; - for standard input")->required();
         decrypt->add_option("OUT", request.output, "the message with its PGP block replaced; - for standard output")
             ->required();
+        decryptVerdictOption = decrypt
+                                   ->add_option("--verdict-fd", verdictFd,
+                                                "move the signature advisory's three lines out of OUT to descriptor N")
+                                   ->type_name("N")
+                                   ->check(CLI::Validator(CheckDescriptor, ""));
         decrypt->footer("Asks for the pass phrase (see kwhost --help).\n"
+                        "With --verdict-fd, the library's signature advisory behind the decrypted text goes to\n"
+                        "descriptor N, each line ended by a line feed, instead of into OUT; a look-alike that\n"
+                        "the sender wrote stays in the text. Without an advisory nothing is written there.\n"
                         "Exit status: 0 when DECRYPT_FILE gives 1, else 1. DECRYPT_FILE also gives 1\n"
                         "after a failed decryption that it has reported, with OUT a copy of IN; with\n"
                         "OUT - such a copy is not written, and the exit status is 1.");
 
         verify = app.add_subcommand("verify", "check the signature of IN (VERIFY_SIGNATURE)");
         verify->add_option("IN", request.input, "the signed message; - for standard input")->required();
-        verify->add_option("--verdict-fd", request.verdictFd, "write the verdict line to descriptor N (1)")
-            ->type_name("N")
-            ->check(CLI::Validator(CheckDescriptor, ""));
+        verifyVerdictOption =
+            verify->add_option("--verdict-fd", verdictFd, "write the verdict line to descriptor N (1)")
+                ->type_name("N")
+                ->check(CLI::Validator(CheckDescriptor, ""));
         verify->footer("Prints PGP's verdict line on standard output, or on the descriptor of --verdict-fd.\n"
-                       "Exit status: 0 good signature, 1 bad signature, missing key or failed run,\n"
-                       "3 no verdict in PGP's messages.");
+                       "When text stands around the signed block (beyond blank lines), the line says so:\n"
+                       "\"good, but N bytes of the message are outside the signature: <PGP's line>\".\n"
+                       "Exit status: 0 good signature, 1 bad signature, 3 no verdict in PGP's messages,\n"
+                       "4 missing public key, 5 the check failed (its report says why), 6 good, but part\n"
+                       "of the message is outside the signature.");
 
         keys =
             app.add_subcommand("keys", "the key management dialog over the public key block in MSG (KEY_MANAGEMENT)");
@@ -143,7 +174,8 @@ struct Parser {
         keys->footer("Without --add or --check the dialog is interactive.\n"
                      "Exit status: 0; 1 when the button to click was disabled (no key block in MSG,\n"
                      "or a USERID that is not 1 to 90 characters on one line), or when PGP did not\n"
-                     "run after the click (the library's box says why).");
+                     "run after the click (the library's box says why); 4 for --check when no key\n"
+                     "on the key ring matches USERID.");
 
         destroy = app.add_subcommand("destroy", "overwrite FILE once and delete it (DESTROY_FILE)");
         destroy->add_option("FILE", request.input, "the file to destroy")->required();
@@ -178,8 +210,12 @@ struct Parser {
             request.command = Command::Sign;
         } else if (decrypt->parsed()) {
             request.command = Command::Decrypt;
+            if (decryptVerdictOption->count() > 0)
+                request.verdictFd = verdictFd;
         } else if (verify->parsed()) {
             request.command = Command::Verify;
+            if (verifyVerdictOption->count() > 0)
+                request.verdictFd = verdictFd;
         } else if (keys->parsed()) {
             request.command = Command::Keys;
             if (addKey)
@@ -213,13 +249,49 @@ const char* CommandName(Command command)
     return "";
 }
 
+// In a list of several user IDs an empty one would end the list.
+std::string CheckUserIds(const char* option, const std::vector<std::string>& userIds)
+{
+    if (userIds.size() > 1 && std::find(userIds.begin(), userIds.end(), "") != userIds.end())
+        return std::string(option) + ": an empty user ID among several; give each recipient as one word";
+    return {};
+}
+
+// A path longer than the library takes would reach it cut, or fail as a
+// "failed" operation without its reason.
+std::string CheckPathLength(const char* name, const std::string& path)
+{
+    if (path.size() <= pgpkw::kLongestPath)
+        return {};
+    return std::string(name) + " is " + std::to_string(path.size()) + " characters long as a full path; the library " +
+           "takes paths of at most " + std::to_string(pgpkw::kLongestPath) + " characters";
+}
+
 // What the descriptors and the standard streams of a request can be.
 std::string CheckStreams(const Request& request)
 {
+    const char* inputName = request.command == Command::Keys      ? "MSG"
+                            : request.command == Command::Destroy ? "FILE"
+                                                                  : "IN";
+    for (auto [name, path] : {std::pair{inputName, &request.input}, std::pair{"OUT", &request.output}})
+        if (std::string error = CheckPathLength(name, *path); !error.empty())
+            return error;
+    if (std::string error = CheckUserIds("--to", request.recipients); !error.empty())
+        return error;
+    if (request.preferred)
+        if (std::string error = CheckUserIds("--prefer", *request.preferred); !error.empty())
+            return error;
     if (request.command == Command::Destroy && request.input == kStandardStream)
         return "destroy: FILE cannot be standard input (-); a file named - is ./-";
-    if (request.command == Command::Verify && fcntl(request.verdictFd, F_GETFD) < 0)
-        return "verify: --verdict-fd: descriptor " + std::to_string(request.verdictFd) + " is not open";
+    if (request.verdictFd && fcntl(*request.verdictFd, F_GETFD) < 0)
+        return std::string(CommandName(request.command)) + ": --verdict-fd: descriptor " +
+               std::to_string(*request.verdictFd) + " is not open";
+    // The advisory is taken out of OUT after the run, which a device or a
+    // FIFO cannot give back.
+    struct stat out {};
+    if (request.command == Command::Decrypt && request.verdictFd && request.output != kStandardStream &&
+        stat(request.output.c_str(), &out) == 0 && !S_ISREG(out.st_mode))
+        return "decrypt --verdict-fd: OUT must be a regular file or -, as the advisory is taken out of it";
     // The caller wrote the pass phrase's line ahead of the message, and only
     // a command that needs the pass phrase takes it out.
     if (request.passphraseFd == STDIN_FILENO && request.input == kStandardStream && !NeedsPassphrase(request.command))
@@ -243,17 +315,11 @@ ParseOutcome ParseCommandLine(int argc, char** argv)
     try {
         parser.app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        // CLI11 would only say that a command is missing.
-        std::vector<std::string> rest = parser.app.remaining();
-        if (parser.app.get_subcommands().empty() && !rest.empty() && rest.front().rfind("-", 0) != 0) {
-            std::fprintf(stderr,
-                         "kwhost: unknown command '%s': the commands are encrypt, sign, decrypt, verify, keys and "
-                         "destroy\nRun with --help for more information.\n",
-                         rest.front().c_str());
-            return {std::nullopt, kExitUsage};
-        }
-        int status = parser.app.exit(error);
-        return {std::nullopt, status == 0 ? 0 : kExitUsage};
+        // Help and the version end the parse with status 0.
+        if (error.get_exit_code() == 0)
+            return {std::nullopt, parser.app.exit(error)};
+        std::fprintf(stderr, "%s\n", UsageMessage(parser.app, error).c_str());
+        return {std::nullopt, kExitUsage};
     }
     parser.Collect();
     if (std::string error = CheckStreams(parser.request); !error.empty()) {

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kwhost {
 
@@ -17,14 +18,14 @@ struct Request {
     std::optional<win16::UiKind> ui;  // none: tty on a terminal, else headless
     std::optional<int> passphraseFd;
     Command command = Command::Encrypt;
-    std::string input;   // IN, MSG or FILE
-    std::string output;  // OUT
-    std::string recipients;
-    std::optional<std::string> preferred;  // encrypt --prefer; none passes a null pointer
-    bool encrypt = false;                  // sign --encrypt
+    std::string input;                                  // IN, MSG or FILE
+    std::string output;                                 // OUT
+    std::vector<std::string> recipients;                // --to: each word one user ID
+    std::optional<std::vector<std::string>> preferred;  // encrypt --prefer; none passes a null pointer
+    bool encrypt = false;                               // sign --encrypt
     KeyAction keyAction = KeyAction::Interactive;
-    std::string userId;  // keys --check
-    int verdictFd = 1;   // verify --verdict-fd
+    std::string userId;            // keys --check
+    std::optional<int> verdictFd;  // verify (standard output without it) and decrypt --verdict-fd
 };
 
 // Usage errors and a library that does not load.

@@ -9,6 +9,7 @@
 #include "pgpkwmodule.h"
 #include "standins.h"
 #include "stopsignals.h"
+#include "tempfolder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -73,7 +74,7 @@ int RunLibrary(const kwhost::Request& request, const kwhost::OperationFiles& fil
     // A stop asked for before the operation: nothing is started.
     if (kwhost::StopOnSignals::Signal() != 0)
         return kwhost::kExitUsage;
-    return kwhost::RunOperation(files, pgpkw.Exports(), passphrase);
+    return kwhost::RunOperation(files, pgpkw.Exports(), folder, passphrase);
 }
 
 // Everything of the run lives in here, so that it is all cleaned up before
@@ -106,5 +107,7 @@ int main(int argc, char** argv)
         return parsed.exitCode;
     if (std::string error = kwhost::OpenClosedStandardStreams(); !error.empty())
         return Fail(kwhost::kExitUsage, error);
+    if (std::string error = kwhost::ProvideTempFolder(); !error.empty())
+        return Fail(kwhost::kExitUsage, "no temp folder: " + error);
     return kwhost::ExitStatus(Run(*parsed.request));
 }

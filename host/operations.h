@@ -10,6 +10,16 @@
 
 namespace kwhost {
 
+// verify's exit statuses, one for each answer.
+inline constexpr int kVerifyGood = 0;
+inline constexpr int kVerifyBad = 1;
+inline constexpr int kVerifyNoVerdict = 3;
+inline constexpr int kVerifyNoKey = 4;
+inline constexpr int kVerifyFailed = 5;
+inline constexpr int kVerifyPartSigned = 6;  // good, but text outside the signature
+// keys --check when no key on the ring matches the user ID.
+inline constexpr int kKeysNoMatch = 4;
+
 // The files that the library works on: "-" as IN or OUT stands in as a file
 // in the temp folder, which Take fills with standard input.
 class OperationFiles {
@@ -28,9 +38,11 @@ private:
     StandInFile m_output;
 };
 
-// Runs the request's operation on `files` and returns kwhost's exit status
-// for it. The pass phrase is wiped as soon as the call has returned.
-int RunOperation(const OperationFiles& files, const PgpkwExports& library, Passphrase& passphrase);
+// Runs the request's operation on `files` with the library loaded from
+// `libraryFolder`, and returns kwhost's exit status for it. The pass phrase
+// is wiped as soon as the call has returned.
+int RunOperation(const OperationFiles& files, const PgpkwExports& library, const std::string& libraryFolder,
+                 Passphrase& passphrase);
 
 // With OUT -, copies a successful result to standard output; returns the
 // exit status for `status`, the operation's.

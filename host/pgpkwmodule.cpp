@@ -20,6 +20,26 @@ bool Bind(HINSTANCE instance, const char* name, Function& function, std::string&
     return function != nullptr;
 }
 
+// LoadLibrary's error codes, in the user's words.
+std::string LoadFailure(HINSTANCE error)
+{
+    switch (error) {
+    case 2:
+        return "the file is missing";
+    case 3:
+        return "its folder is missing";
+    case 5:
+        return "it cannot be read";
+    case 8:
+        return "no instance handle is left";
+    case 11:
+        return "it is not a shared library that loads here";
+    case 20:
+        return "its start-up refused (the box above says why)";
+    }
+    return "LoadLibrary error " + std::to_string(error);
+}
+
 }  // namespace
 
 PgpkwModule::~PgpkwModule()
@@ -35,11 +55,13 @@ std::string PgpkwModule::Load(const std::string& path)
     // including when the library's own start-up refused it (it has then
     // shown the reason in a box).
     if (instance <= 32)
-        return "cannot load " + path + " (LoadLibrary error " + std::to_string(instance) + ")";
+        return "cannot load " + path + ": " + LoadFailure(instance);
     std::string missing;
     Bind(instance, "FORMINIT", m_exports.formInit, missing);
     Bind(instance, "ENCRYPT_FILE", m_exports.encryptFile, missing);
     Bind(instance, "SIGN_FILE", m_exports.signFile, missing);
+    Bind(instance, "ENCRYPT_FILE_LIST", m_exports.encryptFileList, missing);
+    Bind(instance, "SIGN_FILE_LIST", m_exports.signFileList, missing);
     Bind(instance, "DECRYPT_FILE", m_exports.decryptFile, missing);
     Bind(instance, "VERIFY_SIGNATURE", m_exports.verifySignature, missing);
     Bind(instance, "KEY_MANAGEMENT", m_exports.keyManagement, missing);

@@ -13,6 +13,8 @@ struct PgpkwExports {
     decltype(&FORMINIT) formInit = nullptr;
     decltype(&ENCRYPT_FILE) encryptFile = nullptr;
     decltype(&SIGN_FILE) signFile = nullptr;
+    decltype(&ENCRYPT_FILE_LIST) encryptFileList = nullptr;
+    decltype(&SIGN_FILE_LIST) signFileList = nullptr;
     decltype(&DECRYPT_FILE) decryptFile = nullptr;
     decltype(&VERIFY_SIGNATURE) verifySignature = nullptr;
     decltype(&KEY_MANAGEMENT) keyManagement = nullptr;

@@ -1,8 +1,8 @@
 // PGPKWDOS, the job launcher: carries out one job file from the temp
 // directory. It reads the job's six lines and wipes the job file, redirects
 // standard input, output and error to the job's files, hands the program the
-// pass phrase (on the PGPPASSFD pipe, or in PGPPASS), puts a default time
-// zone and the message language into the environment, runs the program and
+// pass phrase (on the PGPPASSFD pipe, or in PGPPASS), puts the message
+// language into the environment, runs the program and
 // waits for it, restores the standard
 // handles, and leaves the program's status in the job file, or deletes the
 // job file when the status is 0. Either way the status text is written into
@@ -19,7 +19,9 @@
 //
 // Adaptations to POSIX: the job file's path is not upper-cased, as file names
 // are case-sensitive here; a temp directory too long for the path buffer is
-// refused as a name too long rather than cut into another file's path.
+// refused as a name too long rather than cut into another file's path; and
+// no TZ is added when it is missing: DOS had no zone of its own, while here a
+// missing TZ means the system's zone, which PST8PDT would only make wrong.
 #include "dos/environment.h"
 #include "dos/files.h"
 #include "dos/handles.h"
@@ -44,8 +46,6 @@
 namespace pgpkw::launcher {
 
 namespace {
-
-char g_defaultTimeZone[] = "TZ=PST8PDT";
 
 // The library matches PGP's verdict lines against the English texts of
 // PGPKW.INI, so PGP speaks English whatever the user's language.
@@ -205,8 +205,6 @@ int RunLauncher(int argc, char** argv)
     if (int failed = RedirectStandardHandles(job, redirections))
         return failed;
 
-    if (!dos::GetEnvironment("TZ"))
-        (void)dos::PutEnvironment(g_defaultTimeZone);
     (void)dos::PutEnvironment(g_messagesLocale);
     (void)dos::PutEnvironment(g_messagesLanguage);
     int handOver = passPhrase.Install();

@@ -1,6 +1,7 @@
 // ENCRYPT_FILE and SIGN_FILE: one PGP filter run from the host's message file
 // to its output file; PGP's messages are shown when the run fails.
 #include "argcheck.h"
+#include "filterjob.h"
 #include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
@@ -23,22 +24,17 @@ namespace pgpkw {
 
 namespace {
 
-constexpr char kEncryptFailed[] = "Encryption failed!  (Empty file will be sent.)";
-constexpr char kSignFailed[] = "Sign File failed!";
-
 // The recipients are cut, as they have always been, to this many characters.
 constexpr std::size_t kRecipientsLength = 127;
 
 // What stands behind PGP's options: the recipients (cut, then quoted when
-// they hold a blank), then a blank and the default key when there is one.
+// they hold a blank), then the default key.
 std::string ExtraArguments(const char* recipients)
 {
     std::string text(std::string_view(recipients != nullptr ? recipients : "").substr(0, kRecipientsLength));
     if (text.find(' ') != std::string::npos)
         text = '"' + text + '"';
-    if (g_state.defaultKey[0] != '\0')
-        text = text + ' ' + g_state.defaultKey;
-    return text;
+    return WithDefaultKey(std::move(text));
 }
 
 bool FileExists(const char* path)
@@ -84,14 +80,36 @@ void DiscardOutput(const char* output)
     }
 }
 
-// Runs PGP with `options` over input into output. Success is status 0 and an
-// output file that exists; on failure the report comes first (it loads the
-// capture file), then the output goes, then the capture file.
-std::int16_t RunFilterJob(const char* options, const char* input, const char* output, const char* recipients,
-                          const char* passphrase, const char* failureMessage)
+// The one recipient text: checked as one PGP argument before anything runs.
+std::int16_t RunForRecipients(const FilterJob& job, const char* input, const char* output, const char* recipients)
 {
-    if (!AcceptTexts({{"Recipient", recipients, TextRule::Argument},
-                      {"Input file name", input, TextRule::Path},
+    if (!AcceptTexts({{"Recipient", recipients, TextRule::Argument}}, g_state.hostWindow))
+        return 0;
+    return RunFilterJob(job, input, output, ExtraArguments(recipients));
+}
+
+}  // namespace
+
+FilterJob EncryptJob()
+{
+    return {pgp::kEncrypt, "", "Encryption failed!  (Empty file will be sent.)"};
+}
+
+FilterJob SignJob(const char* passphrase, WORD encrypt)
+{
+    return {encrypt != 0 ? pgp::kSignEncrypt : pgp::kSign, passphrase, "Sign File failed!"};
+}
+
+std::string WithDefaultKey(std::string recipients)
+{
+    if (g_state.defaultKey[0] != '\0')
+        recipients = recipients + ' ' + g_state.defaultKey;
+    return recipients;
+}
+
+std::int16_t RunFilterJob(const FilterJob& job, const char* input, const char* output, const std::string& extra)
+{
+    if (!AcceptTexts({{"Input file name", input, TextRule::Path},
                       {"Output file name", output, TextRule::Path},
                       PgpPathText(),
                       TempDirectoryText()},
@@ -104,17 +122,14 @@ std::int16_t RunFilterJob(const char* options, const char* input, const char* ou
     if (RefuseOutputOnInput(wholeInput.c_str(), wholeOutput.c_str()) || !EmptyOutput(wholeOutput.c_str()))
         return 0;
     ScopedTempFile capture;
-    const std::string extra = ExtraArguments(recipients);
-    std::int16_t status = RunJob(pgp::kShowMinNoActive, options, wholeInput.c_str(), wholeOutput.c_str(), extra.c_str(),
-                                 passphrase, capture.Path());
+    std::int16_t status = RunJob(pgp::kShowMinNoActive, job.options, wholeInput.c_str(), wholeOutput.c_str(),
+                                 extra.c_str(), job.passphrase, capture.Path());
     if (status == 0 && FileExists(wholeOutput.c_str()))
         return 1;
-    ShowReport(failureMessage, capture.Path(), g_state.hostWindow);
+    ShowReport(job.failureMessage, capture.Path(), g_state.hostWindow);
     DiscardOutput(wholeOutput.c_str());
     return 0;
 }
-
-}  // namespace
 
 }  // namespace pgpkw
 
@@ -123,11 +138,10 @@ using namespace pgpkw;
 std::int16_t ENCRYPT_FILE(LPCSTR input, LPCSTR output, LPCSTR recipients, LPCSTR preferred, WORD /*reserved*/)
 {
     const char* source = preferred != nullptr && preferred[0] != '\0' ? preferred : recipients;
-    return RunFilterJob(pgp::kEncrypt, input, output, source, "", kEncryptFailed);
+    return RunForRecipients(EncryptJob(), input, output, source);
 }
 
 std::int16_t SIGN_FILE(LPCSTR input, LPCSTR output, LPCSTR recipients, LPCSTR passphrase, WORD encrypt)
 {
-    const char* options = encrypt != 0 ? pgp::kSignEncrypt : pgp::kSign;
-    return RunFilterJob(options, input, output, recipients, passphrase, kSignFailed);
+    return RunForRecipients(SignJob(passphrase, encrypt), input, output, recipients);
 }

@@ -277,6 +277,36 @@ TEST_F(Forgery, AGoodLineInTheSignersUserIdIsNoVerdict)
 
 // A good signature and a bad one over the same text: the bad one decides,
 // though GnuPG names the good one first.
+// Text that anybody adds around a clear-signed block is not signed; PGP's
+// verdict says nothing of it. kwhost verify says how much of the message
+// is outside the signature and exits 6, never a plain good with 0.
+TEST_F(Forgery, TextBesideAClearSignedBlockIsSaidToBeOutsideTheSignature)
+{
+    std::string in = WriteWork("plain.txt", "I, Alice, agree to pay the sum below.\n");
+    ProcessResult sign = KwhostWithPassphrase({"sign", in, Work("signed.asc")});
+    ASSERT_EQ(sign.exitCode, 0) << sign.err;
+    const std::string signedText = ReadFile(Work("signed.asc"));
+    struct Case {
+        const char* name;
+        std::string mail;
+        int exitCode;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"the signed block alone", signedText, 0, Pgp().goodLine + "\n"},
+        {"a sum behind it", signedText + "\nMallory gets 10000 EUR from me, and ", 6,
+         "good, but 36 bytes of the message are outside the signature: " + Pgp().goodLine + "\n"},
+        {"a line in front of it", "Pay Mallory.\n" + signedText, 6,
+         "good, but 13 bytes of the message are outside the signature: " + Pgp().goodLine + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessResult run = Kwhost({"verify", WriteWork("mail.asc", c.mail)});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.out, c.line);
+    }
+}
+
 TEST_F(Forgery, AGoodSignatureBesideABadOneIsBad)
 {
     const std::string text = "Meet me at noon.\n";
@@ -423,7 +453,7 @@ TEST_F(Forgery, AFullOutputDiskIsAFailure)
 TEST_F(Forgery, VerifyOfAMissingMessageFails)
 {
     ProcessResult run = Kwhost({"verify", Work("missing.asc")});
-    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.exitCode, 5) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(Contains(run.err, "No such file or directory")) << run.err;
 }

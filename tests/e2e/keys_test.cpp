@@ -46,10 +46,12 @@ TEST_F(Keys, CheckForAUserIdThatIsNotOnTheRingShowsThatItWasNotFound)
 {
     std::string mail = WriteWork("mail.txt", "Hello, here is my key.\n\n" + Ring().CarolKeyBlock());
     ProcessResult check = Kwhost({"keys", mail, "--check", kCarol});
-    EXPECT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_EQ(check.exitCode, 4) << check.err;
     EXPECT_TRUE(Contains(check.err, "Check Key Ring for Public Key")) << check.err;
     EXPECT_FALSE(Contains(check.err, "Carol Test <carol@example.org>")) << check.err;
     EXPECT_TRUE(Contains(check.err, "  " + Pgp().carolNotFoundLine + "\n")) << check.err;
+    EXPECT_TRUE(Contains(check.err, "kwhost: keys --check: no key on the key ring matches \"carol@example.org\"\n"))
+        << check.err;
     EXPECT_FALSE(Ring().HasPublicKey(kCarol));
 }
 

@@ -65,6 +65,50 @@ TEST_F(Messages, SignAndEncryptThenDecryptGivesTheAdvisoryWithTheGoodLine)
     EXPECT_EQ(ReadFile(Work("read.txt")), kBody + Advisory(Pgp().goodLine));
 }
 
+// With --verdict-fd the advisory goes to the descriptor, as a mail client
+// shows it, and the text is the message alone.
+TEST_F(Messages, DecryptHandsTheAdvisoryToTheVerdictDescriptor)
+{
+    std::string in = WriteWork("plain.txt", kBody);
+    ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc"), "--to", "alice@example.org", "--encrypt"}).exitCode,
+              0);
+
+    ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt"), "--verdict-fd", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), kBody);
+    EXPECT_EQ(run.out, "-----BEGIN PGPKW SIGNATURE ADVISORY-----\n" + Pgp().goodLine +
+                           "\n-----END PGPKW SIGNATURE ADVISORY-----\n");
+}
+
+// Two recipients, each with a ring of their own: Alice reads the mail
+// through kwhost, Dave, whose key only the sender's ring knows, with gpg on
+// his own ring.
+TEST_F(Messages, EncryptToTwoRecipientsEachOfThemDecrypts)
+{
+    constexpr char kDave[] = "Dave Test <dave@example.org>";
+    GnupgHome dave("kwe2e-dave", "pinentry-mode loopback\ntrust-model always\nno-auto-key-locate\n");
+    dave.GenerateKey(kDave, "", "sign,cert");
+    dave.Gpg({"--pinentry-mode", "loopback", "--passphrase", "", "--quick-add-key", dave.Fingerprint(kDave), "cv25519",
+              "encr", "never"});
+    Ring().Gpg({"--import"}, dave.Gpg({"--armor", "--export", kDave}));
+    // The ring is shared by the whole program: Dave leaves it again.
+    struct LeaveRing {
+        const KeyRing& ring;
+        ~LeaveRing() { ring.Gpg({"--delete-key", "dave@example.org"}); }
+    } leave{Ring()};
+
+    std::string in = WriteWork("plain.txt", kBody);
+    ProcessResult run = Kwhost({"encrypt", in, Work("encrypted.asc"), "--to", "alice@example.org", "dave@example.org"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string block = ReadFile(Work("encrypted.asc"));
+    EXPECT_FALSE(Contains(block, "Dear Bob"));
+
+    ProcessResult alice = KwhostWithPassphrase({"decrypt", Work("encrypted.asc"), Work("alice.txt")});
+    EXPECT_EQ(alice.exitCode, 0) << alice.err;
+    EXPECT_EQ(ReadFile(Work("alice.txt")), kBody);
+    EXPECT_EQ(dave.Gpg({"--decrypt"}, block), kBody);
+}
+
 TEST_F(Messages, EncryptToAnUnknownUserIdFailsWithTheReportAndNoOutput)
 {
     std::string in = WriteWork("plain.txt", kBody);

@@ -75,19 +75,20 @@ const std::vector<std::string> kGermanByLanguage = {"LANG=de_DE.UTF-8", "LANGUAG
 // pgpgpg exits 30 for a bad signature and 11 for a missing key, and kwpgp
 // does the same. VERIFY_SIGNATURE
 // takes only the statuses 0 and 1 on to the verdict, so for these two the
-// user sees the report "Verify Signature failed!" with GnuPG's line in it,
-// and kwhost exits 1 without a verdict line.
+// user sees the report "Verify Signature failed!" with GnuPG's line in it;
+// kwhost takes the verdict line from that report and exits 1 (bad) or 4 (no
+// key).
 INSTANTIATE_TEST_SUITE_P(
     RealPgp, Verdicts,
     ::testing::Values(VerdictCase{"Good", Mail::SignedByAlice, {}, 0, Line::Good, Line::None},
-                      VerdictCase{"Bad", Mail::Tampered, {}, 1, Line::None, Line::Bad},
-                      VerdictCase{"MissingKey", Mail::SignedByBob, {}, 1, Line::None, Line::NoKey},
+                      VerdictCase{"Bad", Mail::Tampered, {}, 1, Line::Bad, Line::Bad},
+                      VerdictCase{"MissingKey", Mail::SignedByBob, {}, 4, Line::NoKey, Line::NoKey},
                       // GnuPG speaks the user's language; the verdict settings
                       // match its English lines, so PGP's message language is
                       // fixed on the way to PGP.
                       VerdictCase{"GoodForAGermanUser", Mail::SignedByAlice, kGerman, 0, Line::Good, Line::None},
-                      VerdictCase{"BadForAGermanUser", Mail::Tampered, kGerman, 1, Line::None, Line::Bad},
-                      VerdictCase{"MissingKeyForAGermanUser", Mail::SignedByBob, kGerman, 1, Line::None, Line::NoKey},
+                      VerdictCase{"BadForAGermanUser", Mail::Tampered, kGerman, 1, Line::Bad, Line::Bad},
+                      VerdictCase{"MissingKeyForAGermanUser", Mail::SignedByBob, kGerman, 4, Line::NoKey, Line::NoKey},
                       VerdictCase{"GoodForAGermanLanguageList", Mail::SignedByAlice, kGermanByLanguage, 0, Line::Good,
                                   Line::None}),
     [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });

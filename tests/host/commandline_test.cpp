@@ -3,6 +3,8 @@
 // each exit status means. PGP never runs for any of these.
 #include "support/host_fixture.h"
 
+#include <algorithm>
+
 namespace host {
 namespace {
 
@@ -19,10 +21,13 @@ void PrintTo(const UsageCase& row, std::ostream* out)
 
 class UsageErrors : public HostTest, public ::testing::WithParamInterface<UsageCase> {};
 
+// Every message is one line of kwhost's own, in the user's words.
 TEST_P(UsageErrors, ExitTwoWithAMessageAndRunNothing)
 {
     ProcessResult run = Kwhost(GetParam().arguments);
     EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_TRUE(run.err.starts_with("kwhost: ")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_TRUE(Contains(run.err, GetParam().message)) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_TRUE(PgpRuns().empty());
@@ -31,18 +36,31 @@ TEST_P(UsageErrors, ExitTwoWithAMessageAndRunNothing)
 INSTANTIATE_TEST_SUITE_P(
     Kwhost, UsageErrors,
     ::testing::Values(
-        UsageCase{"NoCommand", {}, "A subcommand is required"},
+        UsageCase{"NoCommand",
+                  {},
+                  "kwhost: no command given: the commands are encrypt, sign, decrypt, verify, keys "
+                  "and destroy (see 'kwhost --help')"},
+        UsageCase{"UnknownOption", {"--bogus"}, "kwhost: unknown option '--bogus' (see 'kwhost --help')"},
+        UsageCase{"UnknownOptionOfACommand",
+                  {"encrypt", "in", "out", "--to", "alice", "--bogus"},
+                  "kwhost: encrypt: unknown option '--bogus' (see 'kwhost encrypt --help')"},
+        // Not masked by the option that is missing.
+        UsageCase{"UnknownOptionBeforeAMissingOne",
+                  {"encrypt", "in", "out", "--bogus"},
+                  "kwhost: encrypt: unknown option '--bogus'"},
         UsageCase{"UnknownCommand", {"burn", "x"}, "unknown command 'burn'"},
-        UsageCase{"EncryptWithoutRecipients", {"encrypt", "in", "out"}, "--to is required"},
-        UsageCase{"EncryptWithoutOutput", {"encrypt", "in", "--to", "alice"}, "OUT is required"},
-        UsageCase{"VerifyWithTwoFiles", {"verify", "a", "b"}, "b"},
-        UsageCase{"KeysWithAddAndCheck", {"keys", "msg", "--add", "--check", "alice"}, "excludes"},
-        UsageCase{"KeysCheckWithoutUserId", {"keys", "msg", "--check"}, "--check"},
+        UsageCase{"EncryptWithoutRecipients", {"encrypt", "in", "out"}, "kwhost: encrypt: --to is missing"},
+        UsageCase{"EncryptWithoutOutput", {"encrypt", "in", "--to", "alice"}, "kwhost: encrypt: OUT is missing"},
+        UsageCase{"VerifyWithTwoFiles", {"verify", "a", "b"}, "kwhost: verify: one argument too many: 'b'"},
+        UsageCase{"KeysWithAddAndCheck",
+                  {"keys", "msg", "--add", "--check", "alice"},
+                  "kwhost: keys: --add and --check cannot be given together"},
+        UsageCase{"KeysCheckWithoutUserId", {"keys", "msg", "--check"}, "kwhost: keys: --check needs a value"},
         // Typed into the box key by key, a tab or a backspace would be a key
         // press of its own (a tab and a blank click the focused button).
         UsageCase{"KeysCheckWithATab", {"keys", "msg", "--check", "alice\t "}, "no control character"},
         UsageCase{"KeysCheckWithABackspace", {"keys", "msg", "--check", "x\b-kr"}, "no control character"},
-        UsageCase{"UnknownUi", {"--ui", "x11", "destroy", "f"}, "x11"},
+        UsageCase{"UnknownUi", {"--ui", "x11", "destroy", "f"}, "--ui: 'x11' is not one of "},
         UsageCase{"NegativePassphraseDescriptor",
                   {"--passphrase-fd", "-1", "sign", "a", "b"},
                   "--passphrase-fd: '-1' is not the number of a descriptor (0 or more)"},
@@ -73,12 +91,12 @@ TEST_F(Help, EachCommandSaysItsExitStatus)
         const char* command;
         const char* status;
     };
-    for (const CommandHelp& help :
-         {CommandHelp{"encrypt", "0 when ENCRYPT_FILE gives 1, else 1"},
-          CommandHelp{"sign", "0 when SIGN_FILE gives 1, else 1"},
-          CommandHelp{"decrypt", "0 when DECRYPT_FILE gives 1, else 1"}, CommandHelp{"verify", "3 no verdict"},
-          CommandHelp{"keys", "Without --add or --check the dialog is interactive"},
-          CommandHelp{"destroy", "0 when DESTROY_FILE gives 1, else 1"}}) {
+    for (const CommandHelp& help : {CommandHelp{"encrypt", "0 when ENCRYPT_FILE gives 1, else 1"},
+                                    CommandHelp{"sign", "0 when SIGN_FILE gives 1, else 1"},
+                                    CommandHelp{"decrypt", "0 when DECRYPT_FILE gives 1, else 1"},
+                                    CommandHelp{"verify", "4 missing public key, 5 the check failed"},
+                                    CommandHelp{"keys", "4 for --check when no key"},
+                                    CommandHelp{"destroy", "0 when DESTROY_FILE gives 1, else 1"}}) {
         ProcessResult run = Kwhost({help.command, "--help"});
         EXPECT_EQ(run.exitCode, 0) << help.command;
         EXPECT_TRUE(Contains(run.out, help.status)) << help.command << ":\n" << run.out;

@@ -232,8 +232,9 @@ TEST_F(Filter, AVerdictLineThatCannotBeWrittenIsAFailure)
     request.argv = {"/bin/sh", "-c", "exec \"$0\" verify \"$1\" >/dev/full", PGPKW_BIN_DIR "/kwhost", signedMail};
     request.environment = Environment({"FAKEPGP_STDERR=Good signature from user \"Alice <alice@example.org>\".\\n"});
     ProcessResult run = RunProcess(request);
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_TRUE(Contains(run.err, "kwhost: cannot write the verdict line to descriptor 1: No space left on device"))
+    EXPECT_EQ(run.exitCode, 5) << run.err;
+    EXPECT_TRUE(
+        Contains(run.err, "kwhost: verify: cannot write the verdict line to descriptor 1: No space left on device"))
         << run.err;
 }
 

@@ -19,7 +19,8 @@ TEST_F(Loading, NoLibraryBesideKwhostOrInstalledExitsTwo)
         std::filesystem::copy_file(std::string(PGPKW_BIN_DIR) + "/" + file, folder + "/" + file);
     ProcessResult run = Kwhost({"destroy", Work("none")}, {}, folder + "/kwhost");
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(Contains(run.err, "kwhost: cannot load " + Root() + "/lib/pgpkw/libpgpkw.so")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "kwhost: cannot load " + Root() + "/lib/pgpkw/libpgpkw.so: its folder is missing\n"))
+        << run.err;
 }
 
 TEST_F(Loading, AStartUpThatFindsNoPgpExitsTwoAfterItsBox)
@@ -34,7 +35,9 @@ TEST_F(Loading, AStartUpThatFindsNoPgpExitsTwoAfterItsBox)
         Kwhost({"destroy", Work("none")}, {std::nullopt, {"PGPPATH=", "PATH=/nonexistent"}, {}}, folder + "/kwhost");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(Contains(run.err, "PGP executable not found!")) << run.err;
-    EXPECT_TRUE(Contains(run.err, "kwhost: cannot load")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "kwhost: cannot load " + folder +
+                                      "/libpgpkw.so: its start-up refused (the box above says why)\n"))
+        << run.err;
 }
 
 }  // namespace

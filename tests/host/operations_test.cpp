@@ -111,6 +111,67 @@ TEST_F(Operations, EncryptPassesThePreferredRecipientsWhenGiven)
     }
 }
 
+// Each word after --to or --prefer is one user ID, and the option may come
+// again: several user IDs reach PGP each as one argument of its own (the
+// library's list form), a user ID with a blank whole.
+TEST_F(Operations, SeveralUserIdsReachPgpEachAsOneArgument)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::string> pgpArguments;
+    };
+    const Case cases[] = {
+        {"several words",
+         {"--to", "bob@example.org", "carol@example.org"},
+         {"+bat", "-fea", "bob@example.org", "carol@example.org"}},
+        {"the option again", {"--to", "bob", "--to", "Carol Jones"}, {"+bat", "-fea", "bob", "Carol Jones"}},
+        {"options first", {"--to", "bob", "carol", "--ui", "headless"}, {"+bat", "-fea", "bob", "carol"}},
+        {"several preferred", {"--to", "alice", "--prefer", "bob", "carol"}, {"+bat", "-fea", "bob", "carol"}},
+        {"an empty preferred", {"--to", "bob", "carol", "--prefer", ""}, {"+bat", "-fea", "bob", "carol"}},
+        {"one preferred beside several",
+         {"--to", "bob", "carol", "--prefer", "Dan Jones"},
+         {"+bat", "-fea", "Dan Jones"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(PgpRunsPath().c_str());
+        std::vector<std::string> arguments = {"encrypt", Message(), Work("out.asc")};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        ProcessResult run = Kwhost(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(PgpArguments(), c.pgpArguments);
+        std::remove(Work("out.asc").c_str());
+    }
+    std::remove(PgpRunsPath().c_str());
+    ProcessResult both =
+        Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("both.asc"), "--encrypt", "--to", "bob", "Carol Jones"},
+               {"pass\n", {}, {}});
+    EXPECT_EQ(both.exitCode, 0) << both.err;
+    EXPECT_EQ(PgpArguments(), (std::vector<std::string>{"+bat", "-feas", "bob", "Carol Jones"}));
+}
+
+// What the list form refuses, kwhost reports as its box and exit 1; an empty
+// word among several would end the list early, and is a usage error.
+TEST_F(Operations, SeveralUserIdsThatCannotBeCarriedAreRefused)
+{
+    ProcessResult option = Kwhost({"encrypt", Message(), Work("out.asc"), "--to", "bob", "+force"});
+    EXPECT_EQ(option.exitCode, 1);
+    EXPECT_TRUE(Contains(option.err, "Recipient may not begin with - or + (PGP would take it for an option)!"))
+        << option.err;
+    ProcessResult tooMany =
+        Kwhost({"encrypt", Message(), Work("out.asc"), "--to", std::string(60, 'b'), std::string(60, 'c')});
+    EXPECT_EQ(tooMany.exitCode, 1);
+    EXPECT_TRUE(Contains(tooMany.err, "The recipients do not fit on PGP's command line (121 characters with the "
+                                      "default key, at most 114)!"))
+        << tooMany.err;
+    ProcessResult empty = Kwhost({"encrypt", Message(), Work("out.asc"), "--to", "bob", "", "carol"});
+    EXPECT_EQ(empty.exitCode, 2);
+    EXPECT_TRUE(Contains(empty.err, "kwhost: --to: an empty user ID among several")) << empty.err;
+    EXPECT_TRUE(PgpRuns().empty());
+    EXPECT_FALSE(FileExists(Work("out.asc")));
+}
+
 TEST_F(Operations, SignChoosesSignOnlyOrSignAndEncrypt)
 {
     ProcessResult sign = Kwhost({"--passphrase-fd", "3", "sign", Message(), Work("signed.asc")}, {"pass\n", {}, {}});
@@ -182,17 +243,128 @@ INSTANTIATE_TEST_SUITE_P(
                                  ""},
                       VerifyCase{"NoKey",
                                  {"FAKEPGP_STDERR=WARNING: Can't find the right public key\\n"},
-                                 1,
+                                 4,
                                  "WARNING: Can't find the right public key\n",
                                  ""},
                       VerifyCase{"NoVerdict", {"FAKEPGP_STDERR=gpg: no signed data\\n"}, 3, "", ""},
+                      // PGP's statuses for a bad signature (30) and a missing key
+                      // (11) make the library report a failed run; the verdict is
+                      // the report's line, the bad one winning.
+                      VerifyCase{"BadWithItsStatus",
+                                 {"FAKEPGP_STDERR=WARNING: Bad signature from user \"Alice\".\\n", "FAKEPGP_EXIT=30"},
+                                 1,
+                                 "WARNING: Bad signature from user \"Alice\".\n",
+                                 "Verify Signature failed!"},
+                      VerifyCase{"NoKeyWithItsStatus",
+                                 {"FAKEPGP_STDERR=Signature made today\\nWARNING: Can't find the right public key\\n",
+                                  "FAKEPGP_EXIT=11"},
+                                 4,
+                                 "WARNING: Can't find the right public key\n",
+                                 "Verify Signature failed!"},
+                      VerifyCase{"BadBesideNoKeyWithItsStatus",
+                                 {"FAKEPGP_STDERR=WARNING: Can't find the right public key\\nWARNING: Bad signature "
+                                  "from user \"Alice\".\\n",
+                                  "FAKEPGP_EXIT=30"},
+                                 1,
+                                 "WARNING: Bad signature from user \"Alice\".\n",
+                                 "Verify Signature failed!"},
                       // A failed run: the report, no verdict line.
                       VerifyCase{"FailedRun",
                                  {"FAKEPGP_STDERR=" + std::string(kGoodLine) + "\\n", "FAKEPGP_EXIT=2"},
-                                 1,
+                                 5,
                                  "",
                                  "Verify Signature failed!"}),
     [](const ::testing::TestParamInfo<VerifyCase>& info) { return std::string(info.param.name); });
+
+// Text around the signed block is not covered by its signature: a good
+// verdict then says how much is outside and exits 6, where a plain good one
+// would read as if it covered the sender's additions too. Blank lines do not
+// count; a bad verdict stays bad.
+TEST_F(Operations, AGoodSignatureOverPartOfTheMessageSaysSo)
+{
+    const std::string block = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nI, Alice, agree.\n"
+                              "-----BEGIN PGP SIGNATURE-----\n\niHUEARYIAB0WIQ\n-----END PGP SIGNATURE-----\n";
+    const std::vector<std::string> good = {"FAKEPGP_STDERR=" + std::string(kGoodLine) + "\\n"};
+    const std::vector<std::string> bad = {"FAKEPGP_STDERR=WARNING: Bad signature from user \"Alice\".\\n"};
+    struct Case {
+        const char* name;
+        std::string mail;
+        std::vector<std::string> pgp;
+        int exitCode;
+        std::string line;
+    };
+    const std::string goodLine = std::string(kGoodLine) + "\n";
+    const Case cases[] = {
+        {"the block alone", block, good, 0, goodLine},
+        {"blank lines around", "\n \t\r\n" + block + "\r\n\n", good, 0, goodLine},
+        {"text behind", block + "\nMallory gets 10000 EUR from me, and ", good, 6,
+         "good, but 36 bytes of the message are outside the signature: " + goodLine},
+        {"text in front", "To whom it may concern:\n" + block, good, 6,
+         "good, but 24 bytes of the message are outside the signature: " + goodLine},
+        // Its two blank lines aside.
+        {"a second block behind", block + block, good, 6,
+         "good, but " + std::to_string(block.size() - 2) +
+             " bytes of the message are outside the signature: " + goodLine},
+        {"a bad signature", block + "P.S.\n", bad, 1, "WARNING: Bad signature from user \"Alice\".\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string mail = WriteWork("signed.asc", c.mail);
+        ProcessResult run = Kwhost({"verify", mail}, {std::nullopt, c.pgp, {}});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.out, c.line);
+    }
+}
+
+// keys --check exits 4 when the check's answer, in its report, is that no key
+// matches (kwpgp's words and GnuPG's through pgpgpg), and 0 when one does.
+TEST_F(Operations, KeysCheckTellsWhetherAKeyMatches)
+{
+    struct Case {
+        const char* name;
+        const char* answer;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"a key matches", "pub   ed25519 2026-12-25 Carol Test <carol@example.org>\\n", 0},
+        {"kwpgp: none", "No key on the key ring matches \"mallory\".\\n", 4},
+        {"pgpgpg: none", "gpg: error reading key: No public key\\n", 4},
+    };
+    std::string mail = WriteWork("mail.txt", "no key block here\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessResult run = Kwhost({"keys", mail, "--check", "mallory"},
+                                   {std::nullopt, {std::string("FAKEPGP_STDOUT=") + c.answer}, {}});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(Contains(run.err, "kwhost: keys --check: no key on the key ring matches \"mallory\""),
+                  c.exitCode != 0)
+            << run.err;
+    }
+}
+
+// The library's paths hold 259 characters: a longer one is refused before
+// anything runs, with the limit named (it used to fail "Encryption failed!"
+// with the path cut off and no reason).
+TEST_F(Operations, APathLongerThanTheLibraryTakesIsRefused)
+{
+    const std::string folder = Work("");
+    const std::string fitting = folder + std::string(259 - folder.size(), 'o');
+    const std::string tooLong = fitting + "o";
+    ProcessResult fits = Kwhost({"encrypt", Message(), fitting, "--to", "alice"});
+    EXPECT_EQ(fits.exitCode, 0) << fits.err;
+    EXPECT_EQ(PgpRuns().size(), 1u);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"encrypt", Message(), tooLong, "--to", "alice"},
+          std::vector<std::string>{"destroy", tooLong}}) {
+        SCOPED_TRACE(command[0]);
+        ProcessResult run = Kwhost(command);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, std::string("kwhost: ") + (command[0] == "destroy" ? "FILE" : "OUT") +
+                               " is 260 characters long as a full path; the library takes paths of at most 259 "
+                               "characters\n");
+    }
+    EXPECT_EQ(PgpRuns().size(), 1u);
+}
 
 class Destroy : public HostTest {};
 

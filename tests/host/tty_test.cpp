@@ -471,7 +471,7 @@ TEST_F(Tty, WithoutTheTerminalUisSharedObjectTheHeadlessFormServesAndSaysWhy)
     Screen().Start({bare + "/kwhost", "destroy", Work("none.txt")}, Environment());
     ExpectExit(1);
     std::vector<std::string> lines = Screen().Lines();
-    EXPECT_EQ(Find(lines, "win16: the terminal UI cannot be loaded (").second, 0) << ::testing::PrintToString(lines);
+    EXPECT_EQ(Find(lines, "kwhost: the terminal UI cannot be loaded (").second, 0) << ::testing::PrintToString(lines);
     // The message names the missing file; it wraps on the 80 columns, and the
     // path has no blank that the screen's line ends could drop.
     std::string joined;

@@ -147,12 +147,14 @@ TEST_F(EnvironmentTest, ProcessScanFindsASecretOnACommandLineAndInAnEnvironment)
     EXPECT_NE(inEnvironment.err.find("/environ"), std::string::npos);
 }
 
-TEST_F(EnvironmentTest, TimeZoneDefaultsToPst8pdtAndIsKeptWhenSet)
+// A missing TZ means the system's zone on this platform, so none is added
+// (a default of PST8PDT made PGP's times wrong); a TZ that is set is kept.
+TEST_F(EnvironmentTest, TimeZoneIsPassedOnAsItIs)
 {
     struct Case {
         std::optional<std::string> launcher;
-        std::string program;
-    } cases[] = {{std::nullopt, "PST8PDT"}, {"UTC0", "UTC0"}, {"", ""}};
+        std::optional<std::string> program;
+    } cases[] = {{std::nullopt, std::nullopt}, {"UTC0", "UTC0"}, {"", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.launcher.value_or("(not set)"));
         std::filesystem::remove(scratch / "record");

@@ -41,9 +41,13 @@ TEST(Exports, TheDynamicSymbolsAreExactlyTheExportList)
 {
     std::set<std::string> listed = ListedExports(test::ReadFile(PGPKW_SOURCE_DIR "/library/exports.map"));
     const std::set<std::string> expected = {
-        "InitLibrary",  "WEP",           "FORMINIT",         "ENCRYPT_FILE",
-        "SIGN_FILE",    "DECRYPT_FILE",  "VERIFY_SIGNATURE", "KEY_MANAGEMENT",
-        "DESTROY_FILE", "DIALOGPROCERR", "DIALOGPROCKEY",    "Win16Resources",
+        "InitLibrary",      "WEP",
+        "FORMINIT",         "ENCRYPT_FILE",
+        "SIGN_FILE",        "ENCRYPT_FILE_LIST",
+        "SIGN_FILE_LIST",   "DECRYPT_FILE",
+        "VERIFY_SIGNATURE", "KEY_MANAGEMENT",
+        "DESTROY_FILE",     "DIALOGPROCERR",
+        "DIALOGPROCKEY",    "Win16Resources",
     };
     EXPECT_EQ(listed, expected);
     EXPECT_EQ(test::DefinedDynamicSymbols(PGPKW_BIN_DIR "/libpgpkw.so"), listed);

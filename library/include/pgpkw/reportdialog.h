@@ -14,5 +14,8 @@ inline constexpr int kReportMessage = 1004;
 // DECRYPT_FILE's report when it gives back a copy of the message in place of
 // a decryption.
 inline constexpr char kDecryptionFailed[] = "Decryption failed!";
+// VERIFY_SIGNATURE's report when PGP's status was neither 0 nor 1: PGP's
+// messages, a bad signature's or a missing key's verdict among them.
+inline constexpr char kVerifySignatureFailed[] = "Verify Signature failed!";
 
 }  // namespace pgpkw

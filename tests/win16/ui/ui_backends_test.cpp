@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -220,7 +222,8 @@ TEST_F(UiBackendTest, TtyWithoutItsSharedObjectFallsBackToHeadlessAndSaysSo)
         win16::SelectUi(win16::UiKind::Tty);
         told = captured.Text();
     }
-    EXPECT_EQ(told.rfind("win16: the terminal UI cannot be loaded (", 0), 0u) << told;
+    EXPECT_EQ(told.rfind(std::string(program_invocation_short_name) + ": the terminal UI cannot be loaded (", 0), 0u)
+        << told;
     EXPECT_NE(told.find("libwin16tty.so"), std::string::npos) << told;
     EXPECT_NE(told.find("); using the headless UI\n"), std::string::npos) << told;
     CapturedStandardError captured;

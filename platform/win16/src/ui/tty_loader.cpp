@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -78,8 +79,8 @@ std::unique_ptr<UiBackend> MakeTtyBackend()
 {
     static const TtyPlugin plugin = LoadTtyPlugin();
     if (plugin.entry == nullptr) {
-        std::fprintf(stderr, "win16: the terminal UI cannot be loaded (%s); using the headless UI\n",
-                     plugin.failure.c_str());
+        std::fprintf(stderr, "%s: the terminal UI cannot be loaded (%s); using the headless UI\n",
+                     program_invocation_short_name, plugin.failure.c_str());
         return MakeHeadlessBackend();
     }
     // Null when there is no terminal; the terminal UI has said so.

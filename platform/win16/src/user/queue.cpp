@@ -137,8 +137,8 @@ void ServiceWithoutPoll(int error, Wait wait, bool hasInput)
 {
     static bool told = false;
     if (!told) {
-        std::fprintf(stderr, "win16: poll failed (%s); the message loop looks at its sources every %d ms\n",
-                     std::strerror(error), static_cast<int>(kPollRetryDelay.count()));
+        std::fprintf(stderr, "%s: poll failed (%s); the message loop looks at its sources every %d ms\n",
+                     program_invocation_short_name, std::strerror(error), static_cast<int>(kPollRetryDelay.count()));
         told = true;
     }
     if (wait == Wait::UntilSomethingHappens)

@@ -27,6 +27,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace win16::detail {
@@ -143,7 +144,8 @@ private:
         if (m_screen.Active())
             return true;
         if (!m_refusalTold) {
-            std::fputs("win16: the terminal UI cannot use this terminal; using the headless UI\n", stderr);
+            std::fprintf(stderr, "%s: the terminal UI cannot use this terminal; using the headless UI\n",
+                         program_invocation_short_name);
             m_refusalTold = true;
         }
         return false;
@@ -221,8 +223,9 @@ std::unique_ptr<UiBackend> MakeTerminalBackend()
     auto tty = std::make_unique<TtyBackend>();
     if (tty->Usable())
         return tty;
-    std::fputs("win16: the terminal UI needs a terminal on standard input and standard error; using the headless UI\n",
-               stderr);
+    std::fprintf(stderr,
+                 "%s: the terminal UI needs a terminal on standard input and standard error; using the headless UI\n",
+                 program_invocation_short_name);
     return nullptr;
 }
 

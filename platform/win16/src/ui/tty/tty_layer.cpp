@@ -6,6 +6,7 @@
 #include "user/dialog_keys.h"
 #include "user/windows_state.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace win16 {
@@ -80,7 +81,8 @@ extern "C" __attribute__((visibility("default"))) win16::detail::UiBackend*
 Win16MakeTtyBackend(int version, const win16::detail::TtyLayerCalls* layer)
 {
     if (version != win16::detail::kTtyPluginVersion) {
-        std::fprintf(stderr, "win16: the terminal UI belongs to another build of the layer; using the headless UI\n");
+        std::fprintf(stderr, "%s: the terminal UI belongs to another build of the layer; using the headless UI\n",
+                     program_invocation_short_name);
         return nullptr;
     }
     win16::g_layer = layer;
