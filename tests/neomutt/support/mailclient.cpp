@@ -204,8 +204,8 @@ void ClientSession::ChooseSecurity(const std::string& letter)
 std::string ClientSession::Send()
 {
     // What the client asks on the way, and the answer to each. A key menu
-    // is told apart by its line, which names the recipient; each is answered
-    // once. Any other question is not answered twice in a row: the pass
+    // is told apart by the recipient's address in its title; each is
+    // answered once. Any other question is not answered twice in a row: the pass
     // phrase prompt stays on show while the typed stars fill it.
     struct Question {
         const char* text;
@@ -228,8 +228,14 @@ std::string ClientSession::Send()
     auto Asked = [&](const Lines& lines) -> std::optional<std::pair<std::size_t, std::string>> {
         for (std::size_t index = 0; index < questions.size(); ++index)
             for (const std::string& line : lines)
-                if (line.find(questions[index].text) != std::string::npos) {
-                    std::string identity = index == keyMenu ? line : questions[index].text;
+                if (std::size_t at = line.find(questions[index].text); at != std::string::npos) {
+                    // A key menu's line up to the recipient's address, once
+                    // it is drawn whole.
+                    std::size_t addressEnd = line.find('>', at);
+                    if (index == keyMenu && addressEnd == std::string::npos)
+                        break;
+                    std::string identity =
+                        index == keyMenu ? line.substr(at, addressEnd + 1 - at) : questions[index].text;
                     if (identity == lastAnswered || answeredMenus.contains(identity))
                         break;
                     return std::make_pair(index, identity);
