@@ -1,7 +1,8 @@
 // Large-file benchmarks of the two operations that stream whole files:
 // DECRYPT_FILE (its two copy passes around a PGP run that answers with a
-// small fixed text, so that the passes dominate) against `cat` copying the
-// same file, and DESTROY_FILE against `dd` overwriting a file of the same
+// small fixed text, so that the passes dominate; and a mail that is all
+// block, whose copy for PGP and PGP's output dominate) against `cat` copying
+// the same file, and DESTROY_FILE against `dd` overwriting a file of the same
 // size with zeros (committed to disk, as DESTROY_FILE commits) and `rm`.
 //
 // Sizes are given in MiB. The library's benchmarks report the peak resident
@@ -195,6 +196,50 @@ void BM_DecryptFile(benchmark::State& state)
     std::remove(output.c_str());
 }
 
+// A mail that is all block, as an encrypted mail of that size is: the first
+// pass copies the block into the temp file that PGP reads, and PGP (which
+// here writes back what it read) fills the output that the escape pass then
+// reads again.
+void BM_DecryptFileWholeBlock(benchmark::State& state)
+{
+    PrepareLibrary();
+    std::size_t size = static_cast<std::size_t>(state.range(0)) * kMiB;
+    std::string input = Directory() / "decrypt-block-in.txt";
+    std::string output = Directory() / "decrypt-block-out.txt";
+    const std::string head = "From: bench\r\n\r\n-----BEGIN PGP MESSAGE-----\r\n\r\n";
+    const std::string tail = "=AbCd\r\n-----END PGP MESSAGE-----\r\n-- \r\n";
+    {
+        int fd = ::open(input.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            throw std::runtime_error("cannot create " + input);
+        std::string chunk;
+        while (chunk.size() + 66 <= kChunk)
+            chunk += std::string(64, static_cast<char>('A' + chunk.size() % 26)) + "\r\n";
+        WriteAll(fd, head.data(), head.size());
+        for (std::size_t done = head.size() + tail.size(); done < size; done += chunk.size())
+            WriteAll(fd, chunk.data(), std::min(chunk.size(), size - done));
+        WriteAll(fd, tail.data(), tail.size());
+        ::close(fd);
+    }
+    ::setenv("FAKEPGP_STDOUT", "", 1);
+    ::setenv("FAKEPGP_COPY_STDIN", "1", 1);
+    ::setenv("FAKEPGP_STDERR", kVerdictLine, 1);
+    ::setenv("FAKEPGP_EXIT", "0", 1);
+
+    for (auto _ : state) {
+        if (DECRYPT_FILE(input.c_str(), output.c_str(), "") != 1)
+            state.SkipWithError("DECRYPT_FILE failed");
+    }
+    ::unsetenv("FAKEPGP_COPY_STDIN");
+    // PGP's copy of the block stands in its place, the advisory behind it.
+    if (FileSize(output) != FileSize(input) + std::strlen(kAdvisory))
+        state.SkipWithError("DECRYPT_FILE wrote an output of the wrong length");
+    ReportBytes(state, size);
+    state.counters["peak_rss_kib"] = static_cast<double>(PeakRssKib());
+    std::remove(input.c_str());
+    std::remove(output.c_str());
+}
+
 void BM_CatCopy(benchmark::State& state)
 {
     std::size_t size = static_cast<std::size_t>(state.range(0)) * kMiB;
@@ -263,6 +308,7 @@ void Sizes(benchmark::internal::Benchmark* benchmark)
 }
 
 BENCHMARK(BM_DecryptFile)->Apply(Sizes);
+BENCHMARK(BM_DecryptFileWholeBlock)->Apply(Sizes);
 BENCHMARK(BM_CatCopy)->Apply(Sizes);
 BENCHMARK(BM_DestroyFile)->Apply(Sizes);
 BENCHMARK(BM_DdOverwrite)->Apply(Sizes);

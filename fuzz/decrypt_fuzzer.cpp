@@ -3,13 +3,15 @@
 // given things on standard error (the capture), and ends with a given status.
 // PGP may also be killed by a signal, and the output may be named as the
 // input. The library runs as a mail client loads it, with the real launcher.
-// PGP's output is taken when PGP succeeded, or when it ended by itself with a
-// verdict and wrote something other than its input; the output must then be
-// the message around the first block with PGP's output and the advisory in its
-// place, else the message as it was. Either way every line of the message and
-// of PGP's output that begins like an advisory line is dash-escaped. An output
-// named as the input is refused and leaves the message alone. No temporary
-// file may stay behind.
+// PGP is given the first block alone; a message without one runs no PGP and
+// is not decrypted. PGP's output is taken when PGP succeeded, or when it
+// ended by itself with a verdict and wrote something other than its input;
+// the output must then be the message around the first block with PGP's
+// output (on lines of its own) and the advisory in its place, else the
+// message as it was. Either way every line of the message and of PGP's
+// output that begins like an advisory line is dash-escaped. An output named
+// as the input is refused and leaves the message alone. No temporary file
+// may stay behind.
 //
 // Every input starts the launcher and PGP, so this target runs tens of inputs
 // a second, not the thousands of the others.
@@ -183,12 +185,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     const auto [blockStart, blockEnd] = FindPiece(message, 0, kBeginPgp);
-    const std::string prefix = message.substr(0, blockStart);
-    const std::string added = passesThrough ? message : pgpOutput;
     const std::string output = pgpkw::test::ReadFile(outputPath);
+    if (blockStart == message.size()) {
+        // No block: no PGP, and the message itself.
+        if (result != 1 || output != DashEscaped(message))
+            std::abort();
+        return 0;
+    }
+    const auto [endStart, endEnd] = FindPiece(message, blockEnd, kEndPgp);
+    const bool endFound = endStart < message.size();
+    const std::string block = message.substr(blockStart, (endFound ? endEnd : message.size()) - blockStart);
+    const std::string added = passesThrough ? block : pgpOutput;
     const bool verdict = pgpkw::fuzz::ExpectedVerdict(capture, kVerdictTexts).first != pgpkw::fuzz::kNoVerdict;
     const bool accepted =
-        ending == 0 || (ending != kKilled && verdict && !added.empty() && added.size() != message.size());
+        ending == 0 || (ending != kKilled && verdict && !added.empty() && added.size() != block.size());
     if (!accepted) {
         // Not decrypted: the message itself.
         if (result != 1 || output != DashEscaped(message))
@@ -197,15 +207,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Decrypted: the prefix, PGP's output, the advisory for any verdict, then
     // everything behind the block's end line, when there is one; PGP's output
-    // and that rest each begin a line.
-    const auto [endStart, endEnd] = FindPiece(message, blockEnd, kEndPgp);
-    const bool endFound = endStart < message.size();
-    const std::string head = DashEscaped(prefix) + DashEscaped(added);
-    const std::string trailer = endFound ? DashEscaped(message.substr(endEnd)) : "";
+    // and that rest each begin a line, and a line end goes behind PGP's
+    // output when it lacks one and the advisory or the rest follows.
+    const bool markerInsideALine = blockStart > 0 && message[blockStart - 1] != '\n';
+    const bool outputEndsInsideALine = !added.empty() && added.back() != '\n';
+    const std::string head =
+        DashEscaped(message.substr(0, blockStart)) + (markerInsideALine ? "\r\n" : "") + DashEscaped(added);
+    std::string trailer = endFound ? DashEscaped(message.substr(endEnd)) : "";
+    if (outputEndsInsideALine && !verdict && !trailer.empty())
+        trailer = "\r\n" + trailer;
     if (result != (endFound ? 1 : 0) || !StartsWith(output, head) || output.size() < head.size() + trailer.size() ||
         output.compare(output.size() - trailer.size(), trailer.size(), trailer) != 0)
         std::abort();
-    const std::string advisory = output.substr(head.size(), output.size() - head.size() - trailer.size());
+    std::string advisory = output.substr(head.size(), output.size() - head.size() - trailer.size());
+    if (verdict && outputEndsInsideALine) {
+        if (!StartsWith(advisory, "\r\n"))
+            std::abort();
+        advisory.erase(0, 2);
+    }
     if (verdict ? !IsAdvisory(advisory) : !advisory.empty())
         std::abort();
     return 0;

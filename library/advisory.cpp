@@ -29,24 +29,25 @@ constexpr std::size_t kBlock = 64 * 1024;
 // Enough bytes behind a line start to compare the longest marker.
 constexpr std::size_t kMarkerRoom = sizeof g_state.settings.beginPgpAdvise;
 
-// The offsets of the lines to escape, in order.
+// The offsets of the lines to escape, in order. Only where a marker's first
+// byte stands at a line start is a line compared.
 int FindMarkerLines(int descriptor, off_t start, off_t end, char* buffer, std::vector<off_t>& lines)
 {
-    const AdvisoryMarkers markers;
+    PieceWatch watch;
+    AdvisoryMarkers().WatchFor(watch);
     bool beginsLine = true;
     for (off_t block = start; block < end; block += static_cast<off_t>(kBlock)) {
         std::size_t blockLength = static_cast<std::size_t>(std::min<off_t>(end - block, kBlock));
         std::size_t readable = static_cast<std::size_t>(std::min<off_t>(end - block, kBlock + kMarkerRoom));
         if (int error = ReadWholeAt(descriptor, buffer, readable, block))
             return error;
-        for (std::size_t at = 0; at < blockLength;) {
-            if (beginsLine && markers.Begin(std::string_view(buffer + at, readable - at)))
+        FirstByteSearch search(watch.FirstBytes(), buffer, blockLength);
+        for (std::size_t at = search.From(0); at != std::string_view::npos; at = search.From(at + 1)) {
+            bool lineStart = at == 0 ? beginsLine : buffer[at - 1] == '\n';
+            if (lineStart && watch.Picks(std::string_view(buffer + at, readable - at), true))
                 lines.push_back(block + static_cast<off_t>(at));
-            const void* lineFeed = std::memchr(buffer + at, '\n', blockLength - at);
-            beginsLine = lineFeed != nullptr;
-            at = lineFeed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - buffer) + 1
-                                     : blockLength;
         }
+        beginsLine = buffer[blockLength - 1] == '\n';
     }
     return 0;
 }
@@ -90,9 +91,11 @@ AdvisoryMarkers::AdvisoryMarkers() : m_begin(g_state.settings.beginPgpAdvise), m
 {
 }
 
-bool AdvisoryMarkers::Begin(std::string_view line) const
+void AdvisoryMarkers::WatchFor(PieceWatch& watch) const
 {
-    return (!m_begin.Empty() && m_begin.Begins(line)) || (!m_end.Empty() && m_end.Begins(line));
+    for (const PieceMarker* marker : {&m_begin, &m_end})
+        if (!marker->Empty())
+            watch.Add(*marker, PieceWatch::Where::LineStart);
 }
 
 int EscapeAdvisoryLines(int descriptor, off_t start, off_t end)

@@ -21,9 +21,9 @@ inline constexpr std::size_t kAdvisoryEscapeLength = sizeof kAdvisoryEscape - 1;
 class AdvisoryMarkers {
 public:
     AdvisoryMarkers();
-    // True when `line`, the start of a line, begins with either text; an
-    // empty one is never found.
-    bool Begin(std::string_view line) const;
+    // Adds the texts to a watch, at line starts; an empty one is never found,
+    // so it is not added.
+    void WatchFor(PieceWatch& watch) const;
 
 private:
     PieceMarker m_begin;

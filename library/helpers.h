@@ -96,7 +96,10 @@ void ReleaseTextBuffer(TextBuffer& buffer);
 
 // Cleans text for a multi-line edit control, in place: CR LF pairs inside the
 // text stay, every other control character and every line end at the very
-// end go. Returns `text`.
+// end go. Text is UTF-8 here, so the control characters are also the C1
+// controls, the bidirectional controls and the line and paragraph
+// separators, and every byte that is no UTF-8 goes as one; valid UTF-8
+// stays. Returns `text`.
 char* StripControlChars(char* text);
 
 // Reads `file` forward to the first line that begins with `marker`. Returns 0

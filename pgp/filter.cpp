@@ -1,11 +1,15 @@
-// -f: decrypt or verify standard input. The plain text is collected in
-// memory and reaches standard output only when the whole message checked
-// out: GnuPG learns of altered ciphertext only at its end, and nothing of a
-// message that failed may look like its text.
+// -f: decrypt or verify standard input, in one gpg run. A message that is
+// only signed, as its first bytes tell, is verified; any other is decrypted,
+// and GnuPG's decryption also checks a message that turns out to be only
+// signed, and then says that it found nothing to decrypt. The input streams
+// to GnuPG as it is read; the plain text waits in a PlainOutput until the
+// whole message checked out.
 #include "exitcodes.h"
 #include "gpgmecontext.h"
+#include "messagekind.h"
 #include "messages.h"
 #include "operations.h"
+#include "plainoutput.h"
 #include "signatures.h"
 
 #include <cerrno>
@@ -16,39 +20,11 @@ namespace pgpkw::kwpgp {
 
 namespace {
 
-constexpr char kArmourStart[] = "-----BEGIN PGP ";
-constexpr char kClearSignedStart[] = "-----BEGIN PGP SIGNED MESSAGE-----";
-
-bool ReadAll(int descriptor, std::string& bytes)
-{
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-}
-
-// Whether the first armour line of the input opens a clear-signed message,
-// which only needs verifying.
-bool ClearSigned(std::string_view input)
-{
-    for (std::size_t at = 0; at < input.size();) {
-        std::string_view line = input.substr(at);
-        if (line.starts_with(kArmourStart))
-            return line.starts_with(kClearSignedStart);
-        std::size_t end = input.find('\n', at);
-        if (end == std::string_view::npos)
-            break;
-        at = end + 1;
-    }
-    return false;
-}
+// How much of the input is read ahead, at most, to tell what it holds: the
+// text in front of the message's armour line, a mail's header, is seldom
+// long. Input that does not tell by then is decrypted.
+constexpr std::size_t kLookAheadPiece = 64 * 1024;
+constexpr std::size_t kLookAheadLimit = 1024 * 1024;
 
 // GnuPG says PLAINTEXT for the literal data it writes out. A message that
 // holds none (a signature alone, whose data GnuPG then asks for and does not
@@ -80,89 +56,93 @@ std::string DecryptionFailure(gpgme_error_t error, const Passphrase& passphrase)
     }
 }
 
-// Writes the plain text, then says the verdicts; a failed write gives no
-// verdict, so the short output is never taken for the message.
-int Deliver(Data plain, gpgme_verify_result_t signatures, gpgme_ctx_t keys)
+// Fails the run: the text written so far is taken back.
+int Fail(PlainOutput& plain, const std::string& why)
 {
-    CollectedBytes text(std::move(plain));
-    if (!WriteAll(STDOUT_FILENO, text.View())) {
-        SayFailure(std::string("cannot write the output: ") + std::strerror(errno));
+    SayFailure(why);
+    std::string error;
+    if (!plain.Withdraw(error))
+        SayFailure(error);
+    return kExitFailure;
+}
+
+// Delivers the plain text, then says the verdicts; a failed write gives no
+// verdict, so the short output is never taken for the message.
+int Deliver(PlainOutput& plain, gpgme_verify_result_t signatures, gpgme_ctx_t keys)
+{
+    std::string error;
+    if (!plain.Deliver(error)) {
+        SayFailure(error);
         return kExitFailure;
     }
     std::optional<Verdict> worst = ReportSignatures(signatures, keys);
     return worst ? ExitStatusFor(*worst) : kExitSuccess;
 }
 
-int Verify(std::string_view input, gpgme_ctx_t context, gpgme_ctx_t keys)
+// A verification's end (`failed`: its error), or a decryption's that found
+// nothing encrypted: a signed message, or no PGP message at all.
+int Verified(PlainOutput& plain, gpgme_error_t failed, gpgme_ctx_t context, gpgme_ctx_t keys)
 {
-    std::string error;
-    Data signedText = MemoryData(input, error);
-    Data plain = signedText ? EmptyData(error) : nullptr;
-    if (!plain) {
-        SayFailure(error);
-        return kExitFailure;
+    if (failed && gpg_err_code(failed) != GPG_ERR_NO_DATA)
+        return Fail(plain, "cannot check the signature: " + ErrorText(failed));
+    gpgme_verify_result_t signatures = failed ? nullptr : gpgme_op_verify_result(context);
+    if (signatures == nullptr || signatures->signatures == nullptr)
+        return Fail(plain, "no encrypted or signed PGP message found in the input");
+    return Deliver(plain, signatures, keys);
+}
+
+// Reads the input's first bytes, until they tell its kind.
+MessageKind LookAhead(DescriptorData& input)
+{
+    MessageKind kind = MessageKind::NeedsMore;
+    while (kind == MessageKind::NeedsMore) {
+        ssize_t got = input.ReadAhead(kLookAheadPiece);
+        if (got < 0)
+            return MessageKind::Unknown;
+        kind = KindOfMessage(input.ReadSoFar(), got == 0 || input.ReadSoFar().size() >= kLookAheadLimit);
     }
-    gpgme_error_t failed = gpgme_op_verify(context, signedText.get(), nullptr, plain.get());
-    if (failed && gpg_err_code(failed) != GPG_ERR_NO_DATA) {
-        SayFailure("cannot check the signature: " + ErrorText(failed));
-        return kExitFailure;
-    }
-    gpgme_verify_result_t result = failed ? nullptr : gpgme_op_verify_result(context);
-    if (result == nullptr || result->signatures == nullptr) {
-        SayFailure("no encrypted or signed PGP message found in the input");
-        return kExitFailure;
-    }
-    return Deliver(std::move(plain), result, keys);
+    return kind;
 }
 
 }  // namespace
 
 int Filter(Passphrase& passphrase)
 {
-    std::string input;
-    if (!ReadAll(STDIN_FILENO, input)) {
-        SayFailure(std::string("cannot read the input: ") + std::strerror(errno));
-        return kExitFailure;
-    }
     std::string error;
     Context context = MakeContext(&passphrase, error);
     Context keys = context ? MakeContext(nullptr, error) : nullptr;
-    if (!keys) {
-        SayFailure(error);
-        return kExitFailure;
-    }
-    if (ClearSigned(input))
-        return Verify(input, context.get(), keys.get());
-
-    Data cipher = MemoryData(input, error);
-    Data plain = cipher ? EmptyData(error) : nullptr;
-    if (!plain) {
+    DescriptorData input;
+    PlainOutput plain;
+    if (!keys || !input.Open(STDIN_FILENO, error) || !plain.Open(error)) {
         SayFailure(error);
         return kExitFailure;
     }
     bool textSeen = false;
     gpgme_set_status_cb(context.get(), NoteText, &textSeen);
     gpgme_error_t failed = gpgme_set_ctx_flag(context.get(), "full-status", "1");
-    if (failed) {
-        SayFailure("cannot set up GPGME: " + ErrorText(failed));
-        return kExitFailure;
-    }
-    failed = gpgme_op_decrypt_verify(context.get(), cipher.get(), plain.get());
+    if (failed)
+        return Fail(plain, "cannot set up GPGME: " + ErrorText(failed));
+
+    MessageKind kind = LookAhead(input);
+    if (kind == MessageKind::Signed)
+        failed = gpgme_op_verify(context.get(), input.Get(), nullptr, plain.Target());
+    else if (input.Failure() == 0)
+        failed = gpgme_op_decrypt_verify(context.get(), input.Get(), plain.Target());
+    if (input.Failure() != 0)
+        return Fail(plain, std::string("cannot read the input: ") + std::strerror(input.Failure()));
+    if (plain.WriteFailure() != 0)
+        return Fail(plain, std::string("cannot write the output: ") + std::strerror(plain.WriteFailure()));
+    if (kind == MessageKind::Signed)
+        return Verified(plain, failed, context.get(), keys.get());
     gpgme_decrypt_result_t decrypted = gpgme_op_decrypt_result(context.get());
     bool encrypted = decrypted != nullptr && decrypted->recipients != nullptr;
-    if (gpg_err_code(failed) == GPG_ERR_NO_DATA && !encrypted) {
-        // Not encrypted: a signed message, or no PGP message at all.
-        return Verify(input, context.get(), keys.get());
-    }
-    if (failed) {
-        SayFailure(DecryptionFailure(failed, passphrase));
-        return kExitFailure;
-    }
-    if (!textSeen) {
-        SayFailure("decryption failed: the message holds no text");
-        return kExitFailure;
-    }
-    return Deliver(std::move(plain), gpgme_op_verify_result(context.get()), keys.get());
+    if (gpg_err_code(failed) == GPG_ERR_NO_DATA && !encrypted)
+        return Verified(plain, 0, context.get(), keys.get());
+    if (failed)
+        return Fail(plain, DecryptionFailure(failed, passphrase));
+    if (!textSeen)
+        return Fail(plain, "decryption failed: the message holds no text");
+    return Deliver(plain, gpgme_op_verify_result(context.get()), keys.get());
 }
 
 }  // namespace pgpkw::kwpgp

@@ -1,8 +1,13 @@
 // GPGME's set-up, its data and contexts, and the pass-phrase callback.
 #include "gpgmecontext.h"
 
+#include "messages.h"
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace pgpkw::kwpgp {
 
@@ -110,6 +115,62 @@ Data EmptyData(std::string& error)
     return LargePiecesData(failed, made, "output", error);
 }
 
+bool DescriptorData::Open(int descriptor, std::string& error)
+{
+    static gpgme_data_cbs callbacks{Read, Write, nullptr, nullptr};
+    m_descriptor = descriptor;
+    gpgme_data_t made = nullptr;
+    gpgme_error_t failed = gpgme_data_new_from_cbs(&made, &callbacks, this);
+    m_data = LargePiecesData(failed, made, "data", error);
+    return m_data != nullptr;
+}
+
+ssize_t DescriptorData::ReadDescriptor(void* buffer, std::size_t size)
+{
+    for (;;) {
+        ssize_t got = ::read(m_descriptor, buffer, size);
+        if (got >= 0 || errno != EINTR) {
+            if (got < 0 && m_failure == 0)
+                m_failure = errno;
+            return got;
+        }
+    }
+}
+
+ssize_t DescriptorData::ReadAhead(std::size_t size)
+{
+    std::size_t had = m_ahead.size();
+    m_ahead.resize(had + size);
+    ssize_t got = ReadDescriptor(m_ahead.data() + had, size);
+    m_ahead.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    return got;
+}
+
+ssize_t DescriptorData::Read(void* hook, void* buffer, std::size_t size)
+{
+    auto* data = static_cast<DescriptorData*>(hook);
+    if (data->m_aheadGiven < data->m_ahead.size()) {
+        std::size_t given = std::min(size, data->m_ahead.size() - data->m_aheadGiven);
+        std::memcpy(buffer, data->m_ahead.data() + data->m_aheadGiven, given);
+        data->m_aheadGiven += given;
+        return static_cast<ssize_t>(given);
+    }
+    return data->ReadDescriptor(buffer, size);
+}
+
+ssize_t DescriptorData::Write(void* hook, const void* buffer, std::size_t size)
+{
+    auto* data = static_cast<DescriptorData*>(hook);
+    errno = 0;
+    if (!WriteAll(data->m_descriptor, {static_cast<const char*>(buffer), size})) {
+        if (data->m_failure == 0)
+            data->m_failure = errno != 0 ? errno : EIO;
+        errno = data->m_failure;
+        return -1;
+    }
+    return static_cast<ssize_t>(size);
+}
+
 Key OnlyKeyFor(gpgme_ctx_t keys, const char* fingerprint)
 {
     if (gpgme_op_keylist_start(keys, fingerprint, 0) != 0)
@@ -130,6 +191,27 @@ Key OnlyKeyFor(gpgme_ctx_t keys, const char* fingerprint)
     }
     (void)gpgme_op_keylist_end(keys);
     return key;
+}
+
+gpgme_error_t ListKeys(gpgme_ctx_t keys, const std::vector<std::string>& names, std::vector<Key>& listed)
+{
+    // GnuPG lists the whole ring for no pattern at all, or for an empty one.
+    std::vector<const char*> patterns;
+    for (const std::string& name : names)
+        if (!name.empty())
+            patterns.push_back(name.c_str());
+    if (patterns.empty())
+        return 0;
+    patterns.push_back(nullptr);
+    gpgme_error_t failed = gpgme_op_keylist_ext_start(keys, patterns.data(), 0, 0);
+    while (!failed) {
+        gpgme_key_t key = nullptr;
+        failed = gpgme_op_keylist_next(keys, &key);
+        if (!failed)
+            listed.emplace_back(key);
+    }
+    (void)gpgme_op_keylist_end(keys);
+    return gpg_err_code(failed) == GPG_ERR_EOF ? 0 : failed;
 }
 
 CollectedBytes::CollectedBytes(Data data)

@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <type_traits>
+#include <vector>
 
 namespace pgpkw::kwpgp {
 
@@ -35,10 +37,46 @@ bool InitGpgme(std::string& error);
 Context MakeContext(Passphrase* passphrase, std::string& error);
 
 // GPGME moves data between GnuPG and a data object in pieces of 4 KiB by
-// default, a read or write and a poll each; with larger pieces each call
-// takes what the pipe holds (64 KiB here). Set before the data is used.
-inline constexpr std::size_t kEnginePieceSize = 1024 * 1024;
+// default, a read or write and a poll each. GPGME 1.18 formats the whole
+// piece it is about to write for its debug trace, tracing or not, and a
+// piece that the pipe (64 KiB) does not take at once is formatted again, the
+// rest of it, at each partial write: pieces of 1 MiB cost twice the CPU of
+// pieces of 16 KiB, which a pipe takes whole and which need a quarter of the
+// calls of 4 KiB ones. Set before the data is used.
+inline constexpr std::size_t kEnginePieceSize = 16 * 1024;
 gpgme_error_t UseLargePieces(gpgme_data_t data);
+
+// Data that reads or writes a descriptor through callbacks of kwpgp's own,
+// in large pieces, and keeps the errno of a failed read or write: GPGME's
+// own descriptor data lets it be told from GnuPG's failures only by its error
+// code. Neither moved nor copied, as GPGME holds its address.
+class DescriptorData {
+public:
+    DescriptorData() = default;
+    DescriptorData(const DescriptorData&) = delete;
+    DescriptorData& operator=(const DescriptorData&) = delete;
+    bool Open(int descriptor, std::string& error);
+    gpgme_data_t Get() const { return m_data.get(); }
+    // The errno of the first failed read or write; 0 when none failed.
+    int Failure() const { return m_failure; }
+
+    // Reads up to `size` bytes more of the descriptor ahead, which GnuPG then
+    // reads first: the number read, 0 at the end, -1 when the read failed.
+    ssize_t ReadAhead(std::size_t size);
+    std::string_view ReadSoFar() const { return m_ahead; }
+
+private:
+    static ssize_t Read(void* hook, void* buffer, std::size_t size);
+    static ssize_t Write(void* hook, const void* buffer, std::size_t size);
+
+    ssize_t ReadDescriptor(void* buffer, std::size_t size);
+
+    int m_descriptor = -1;
+    int m_failure = 0;
+    std::string m_ahead;
+    std::size_t m_aheadGiven = 0;
+    Data m_data;
+};
 
 // Data that reads `bytes` in place (they must outlive it); empty data that
 // collects in memory.
@@ -50,6 +88,12 @@ Data EmptyData(std::string& error);
 // gpgme_get_key has it, but on `keys` itself: gpgme_get_key makes a context
 // of its own, and GPGME runs `gpg --version` once more for it.
 Key OnlyKeyFor(gpgme_ctx_t keys, const char* fingerprint);
+
+// The keys on the ring that any of `names` (fingerprints or key IDs) names,
+// in one listing: one gpg run for all of them. A name that names no key adds
+// nothing, an empty one is passed over; a key that several name is listed
+// once.
+gpgme_error_t ListKeys(gpgme_ctx_t keys, const std::vector<std::string>& names, std::vector<Key>& listed);
 
 // What a memory data object collected, taken out of it; wiped when it goes,
 // as it may be plain text.

@@ -20,6 +20,9 @@ constexpr char kGoodPrefix[] = "Good signature from user \"";
 constexpr char kBadPrefix[] = "WARNING: Bad signature from user \"";
 constexpr char kNoKeyLine[] = "WARNING: Can't find the right public key-- can't check signature integrity.";
 constexpr char kUserIdEnd[] = "\".";
+// Where the user ID stands in the verdict of a message with too many
+// signatures to judge.
+constexpr char kTooManyUserId[] = "(too many signatures)";
 // Fingerprints are GnuPG's hex digits: 40 of them, 64 for the newest keys.
 constexpr std::size_t kFingerprintRoom = 64;
 
@@ -103,7 +106,59 @@ Judgement JudgeSignature(const SignatureFacts& facts, std::time_t now)
     return Judged(Verdict::Good, VerdictLine(kGoodPrefix, facts), facts, std::move(notes));
 }
 
-SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys)
+Judgement JudgeTooManySignatures(std::size_t count)
+{
+    return {Verdict::Bad,
+            {kBadPrefix + std::string(kTooManyUserId) + kUserIdEnd,
+             "The signatures could not be checked: the message holds " + std::to_string(count) + ", more than " +
+                 std::to_string(kMostSignatures) + "."}};
+}
+
+namespace {
+
+// Whether GPGME's name of a signing key, a fingerprint or a key ID, names
+// this subkey.
+bool Names(const std::string& name, gpgme_subkey_t subkey)
+{
+    return (subkey->fpr != nullptr && name == subkey->fpr) || (subkey->keyid != nullptr && name == subkey->keyid);
+}
+
+bool Holds(gpgme_key_t key, const std::string& name)
+{
+    for (gpgme_subkey_t subkey = key->subkeys; subkey != nullptr; subkey = subkey->next)
+        if (Names(name, subkey))
+            return true;
+    return false;
+}
+
+const char* PrimaryFingerprint(gpgme_key_t key)
+{
+    return key->subkeys != nullptr && key->subkeys->fpr != nullptr ? key->subkeys->fpr : "";
+}
+
+}  // namespace
+
+SignerKeys::SignerKeys(gpgme_ctx_t keys, const std::vector<std::string>& names)
+{
+    if (ListKeys(keys, names, m_keys) != 0)
+        m_keys.clear();
+}
+
+gpgme_key_t SignerKeys::For(const std::string& name) const
+{
+    gpgme_key_t found = nullptr;
+    for (const Key& key : m_keys) {
+        if (!Holds(key.get(), name))
+            continue;
+        if (found != nullptr && std::strcmp(PrimaryFingerprint(found), PrimaryFingerprint(key.get())) != 0)
+            return nullptr;
+        if (found == nullptr)
+            found = key.get();
+    }
+    return found;
+}
+
+SignatureFacts GatherFacts(gpgme_signature_t signature, const SignerKeys& signers)
 {
     SignatureFacts facts;
     facts.status = gpg_err_code(signature->status);
@@ -113,14 +168,13 @@ SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys)
     facts.fingerprint = signature->fpr != nullptr ? signature->fpr : "";
     facts.validity = signature->validity;
 
-    // GnuPG did not find the key on the ring: the verdict needs nothing
-    // from it, and listing it would only cost one more gpg run.
+    // GnuPG did not find the key on the ring: the verdict needs nothing from
+    // it, and it was not listed.
     if (facts.status == GPG_ERR_NO_PUBKEY || facts.fingerprint.empty())
         return facts;
-    Key found = OnlyKeyFor(keys, facts.fingerprint.c_str());
-    if (!found)
+    gpgme_key_t key = signers.For(facts.fingerprint);
+    if (key == nullptr)
         return facts;
-    gpgme_key_t key = found.get();
     facts.keyFound = true;
     facts.keyRevoked = key->revoked != 0;
     // The signing (sub)key: the one whose fingerprint or key ID GPGME named.
@@ -128,9 +182,7 @@ SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys)
     // expiry says.
     const long primaryExpires = key->subkeys != nullptr ? key->subkeys->expires : 0;
     for (gpgme_subkey_t subkey = key->subkeys; subkey != nullptr; subkey = subkey->next) {
-        bool named = (subkey->fpr != nullptr && facts.fingerprint == subkey->fpr) ||
-                     (subkey->keyid != nullptr && facts.fingerprint == subkey->keyid);
-        if (named) {
+        if (Names(facts.fingerprint, subkey)) {
             facts.keyRevoked = facts.keyRevoked || subkey->revoked != 0;
             facts.keyExpires = EarlierExpiry(primaryExpires, subkey->expires);
         }
@@ -149,16 +201,46 @@ SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys)
     return facts;
 }
 
+namespace {
+
+// The signatures whose keys are on the ring, as GnuPG found them.
+std::vector<std::string> SigningKeyNames(const std::vector<gpgme_signature_t>& signatures)
+{
+    std::vector<std::string> names;
+    for (gpgme_signature_t signature : signatures)
+        if (gpg_err_code(signature->status) != GPG_ERR_NO_PUBKEY && signature->fpr != nullptr &&
+            *signature->fpr != '\0')
+            names.emplace_back(signature->fpr);
+    return names;
+}
+
+void SayLines(const Judgement& judgement)
+{
+    for (const std::string& line : judgement.lines)
+        Say(line);
+}
+
+}  // namespace
+
 std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_t keys)
 {
+    std::vector<gpgme_signature_t> signatures;
+    for (gpgme_signature_t signature = result != nullptr ? result->signatures : nullptr; signature != nullptr;
+         signature = signature->next)
+        signatures.push_back(signature);
+    if (signatures.empty())
+        return std::nullopt;
+    if (signatures.size() > kMostSignatures) {
+        Judgement judgement = JudgeTooManySignatures(signatures.size());
+        SayLines(judgement);
+        return judgement.verdict;
+    }
+    SignerKeys signers(keys, SigningKeyNames(signatures));
     std::optional<Verdict> worst;
-    if (result == nullptr)
-        return worst;
     std::time_t now = std::time(nullptr);
-    for (gpgme_signature_t signature = result->signatures; signature != nullptr; signature = signature->next) {
-        Judgement judgement = JudgeSignature(GatherFacts(signature, keys), now);
-        for (const std::string& line : judgement.lines)
-            Say(line);
+    for (gpgme_signature_t signature : signatures) {
+        Judgement judgement = JudgeSignature(GatherFacts(signature, signers), now);
+        SayLines(judgement);
         if (!worst || judgement.verdict > *worst)
             worst = judgement.verdict;
     }

@@ -2,8 +2,11 @@
 // as PGP 2 judged, and the lines that say it on standard error.
 #pragma once
 
+#include "gpgmecontext.h"
+
 #include <gpgme.h>
 
+#include <cstddef>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -42,12 +45,36 @@ struct Judgement {
 // on the ring.
 Judgement JudgeSignature(const SignatureFacts& facts, std::time_t now);
 
-// The facts of one of GPGME's signatures; `keys` is a context for key look-ups
-// (not the one that holds the result).
-SignatureFacts GatherFacts(gpgme_signature_t signature, gpgme_ctx_t keys);
+// The most signatures that one message may hold: each costs a share of a key
+// listing and lines of their own, and a sender may write thousands.
+inline constexpr std::size_t kMostSignatures = 32;
+
+// A message with more signatures than kMostSignatures: bad, none of them
+// judged, and the line that says why.
+Judgement JudgeTooManySignatures(std::size_t count);
+
+// The signing keys of several signatures, listed together.
+class SignerKeys {
+public:
+    // Each key that `names` (the fingerprints or key IDs that GPGME gave of
+    // the signing keys) names, listed on `keys` in one gpg run.
+    SignerKeys(gpgme_ctx_t keys, const std::vector<std::string>& names);
+    // The one key on the ring that holds the subkey `name` names; none when
+    // there is none or more than one (listed twice under one fingerprint
+    // counts as one), or when the listing failed.
+    gpgme_key_t For(const std::string& name) const;
+
+private:
+    std::vector<Key> m_keys;
+};
+
+// The facts of one of GPGME's signatures, with the signing key's part from
+// `signers`.
+SignatureFacts GatherFacts(gpgme_signature_t signature, const SignerKeys& signers);
 
 // Says every signature's verdict; the worst of them, or none when there are
-// no signatures.
+// no signatures. `keys` is a context for the key listing (not the one that
+// holds the result).
 std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_t keys);
 
 // The exit status for a verdict, as pgpgpg gives it.

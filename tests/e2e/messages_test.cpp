@@ -5,14 +5,6 @@ namespace e2e {
 namespace {
 
 constexpr char kBody[] = "Dear Bob,\nthe meeting is at noon.\n";
-constexpr char kAdvisoryBegin[] = "-----BEGIN PGPKW SIGNATURE ADVISORY-----\r\n";
-constexpr char kAdvisoryEnd[] = "-----END PGPKW SIGNATURE ADVISORY-----\r\n";
-
-std::string Advisory(const std::string& line)
-{
-    return kAdvisoryBegin + line + "\r\n" + kAdvisoryEnd;
-}
-
 class Messages : public EndToEndTest {
 protected:
     // kwhost encrypt of kBody to Alice; the armoured block.
@@ -121,11 +113,11 @@ TEST_F(Messages, EncryptToAnUnknownUserIdFailsWithTheReportAndNoOutput)
 }
 
 // A clear-signed message has no "-----BEGIN PGP MESSAGE" line, so the
-// default BeginPGP finds no block: the whole mail is the prefix, PGP's text
-// and the advisory follow it, and the end marker is never found, so
-// DECRYPT_FILE gives 0 and kwhost exits 1. verify is the command for such
-// mail (see the verdict tests).
-TEST_F(Messages, DecryptOfAClearSignedMessageKeepsItWholeAndAppendsTheTextAndAdvisory)
+// default BeginPGP finds no block: PGP is given nothing, and that is a failed
+// decryption, the mail through unchanged, with no advisory (kwhost sees the
+// report and exits 1). verify is the command for such mail (see the verdict
+// tests).
+TEST_F(Messages, DecryptOfAClearSignedMessageFailsAndKeepsItWhole)
 {
     std::string in = WriteWork("plain.txt", kBody);
     ASSERT_EQ(KwhostWithPassphrase({"sign", in, Work("signed.asc")}).exitCode, 0);
@@ -134,7 +126,8 @@ TEST_F(Messages, DecryptOfAClearSignedMessageKeepsItWholeAndAppendsTheTextAndAdv
 
     ProcessResult run = KwhostWithPassphrase({"decrypt", Work("signed.asc"), Work("read.txt")});
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(ReadFile(Work("read.txt")), signedMail + kBody + Advisory(Pgp().goodLine));
+    EXPECT_TRUE(Contains(run.err, "Decryption failed!")) << run.err;
+    EXPECT_EQ(ReadFile(Work("read.txt")), signedMail);
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ TEST_F(Filter, DecryptTakesThePassphraseAndThenTheMessageFromStandardInput)
         {"--passphrase-fd", "0", "decrypt", "-", "-"},
         {.environment = {"FAKEPGP_STDOUT=secret text\\n", "FAKEPGP_COPY_STDIN=1"}, .input = "pass phrase\n" + message});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "Hi\nsecret text\n" + message + "Bye\n");
+    // PGP reads the block alone, and writes it back behind its text.
+    EXPECT_EQ(run.out, "Hi\nsecret text\n" + std::string(kEncrypted) + "Bye\n");
     std::vector<fakepgp::Record> runs = PgpRuns();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].passFd, "pass phrase");

@@ -51,9 +51,10 @@ TEST_F(VerdictFd, OnlyTheLibrarysAdvisoryMovesToTheDescriptor)
          OnDescriptor(kGoodLine)},
         {"bad", kMail, "secret text\n", std::string(kBadLine) + "\n", "Hi\nsecret text\nBye\n", OnDescriptor(kBadLine)},
         {"no signature", kMail, "secret text\n", "", "Hi\nsecret text\nBye\n", ""},
-        // The library's first line then stands behind the text on its line.
-        {"a text without a last line feed", kMail, "secret text", std::string(kGoodLine) + "\n", "Hi\nsecret textBye\n",
-         OnDescriptor(kGoodLine)},
+        // The library puts a line end behind the text, so that its advisory
+        // begins a line; the line end stays with the text.
+        {"a text without a last line feed", kMail, "secret text", std::string(kGoodLine) + "\n",
+         "Hi\nsecret text\r\nBye\n", OnDescriptor(kGoodLine)},
         {"a look-alike inside the encrypted text", kMail, "secret text\n" + lookAlike, std::string(kGoodLine) + "\n",
          "Hi\nsecret text\n- " + std::string(kBegin) + "\r\nGood signature from user \"Mallory\".\r\n- " + kEnd +
              "\r\nBye\n",

@@ -9,14 +9,7 @@
 namespace kwpgp_test {
 namespace {
 
-constexpr char kAliceGood[] = "Good signature from user \"Alice Test <alice@example.org>\".";
-constexpr char kNoKey[] = "WARNING: Can't find the right public key-- can't check signature integrity.";
 constexpr char kUncertified[] = "Note: the key is not certified with a trusted signature.";
-
-std::string Bad(const char* userId)
-{
-    return std::string("WARNING: Bad signature from user \"") + userId + "\".";
-}
 
 struct VerdictCase {
     const char* name;

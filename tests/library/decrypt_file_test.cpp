@@ -62,6 +62,24 @@ protected:
         PgpWritesErr(std::string("File is encrypted.\n") + kGood + "\nSignature made 1996/05/01\n");
     }
 
+    // Makes the small disk TEMP, with `room` bytes left on it.
+    void TempOn(const SmallDisk& disk, std::size_t room)
+    {
+        ASSERT_TRUE(disk.LeaveRoom(room));
+        env.Set("TEMP", disk.Path());
+        std::snprintf(g_state.tempDirectory, sizeof g_state.tempDirectory, "%s", disk.Path().c_str());
+    }
+
+    // The library's temp files on the disk.
+    static std::vector<std::string> LibraryFilesOn(const SmallDisk& disk)
+    {
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(disk.Path()))
+            if (entry.path().filename().string().rfind("KW", 0) == 0)
+                left.push_back(entry.path().filename().string());
+        return left;
+    }
+
     // Puts a launcher in front of the real one that runs the shell command
     // once the real one has ended, PGP's output written.
     void AfterTheRun(const std::string& command)
@@ -109,22 +127,127 @@ TEST_F(DecryptFileTest, PrefixAndTrailerSurroundPgpsOutputAndTheAdvisory)
     }
 }
 
-TEST_F(DecryptFileTest, PgpGetsTheWholeInputAndThePassPhrase)
+// PGP is given the first block alone, from its start-marker line through its
+// end-marker line or to the end of the message, in a temp file of the
+// library's (which is gone afterwards); here it writes back what it read.
+TEST_F(DecryptFileTest, PgpGetsTheFirstBlockAloneAndThePassPhrase)
 {
-    PgpDecryptsWithGoodSignature();
+    const std::string second = "-----BEGIN PGP MESSAGE-----\nsecond block\n-----END PGP MESSAGE-----\n";
+    const std::string signedText = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nsigned\n"
+                                   "-----BEGIN PGP SIGNATURE-----\nsig\n-----END PGP SIGNATURE-----\n";
+    const std::string unended = "-----BEGIN PGP MESSAGE-----\nno end\n";
+    struct Case {
+        const char* name;
+        std::string prefix;
+        std::string block;
+        std::string trailer;
+    };
+    const Case cases[] = {
+        {"a signed text in front, a second block behind", signedText, Block("\n"), "between\n" + second},
+        {"the end-marker line without a line feed", "", Block("\n").substr(0, Block("\n").size() - 1), ""},
+        {"no end marker: to the end of the message", "prefix\n", unended, ""},
+        {"a long start-marker line", "",
+         "-----BEGIN PGP MESSAGE-----" + std::string(300, '-') + "\nx\n" + "-----END PGP MESSAGE-----\n", "after\n"},
+    };
+    PgpCopiesInput();
+    PgpWritesErr("");
     KeepJobFiles();
-    EXPECT_EQ(Decrypt("prefix\n" + Block("\n")), 1);
-    std::vector<fakepgp::Record> runs = PgpRuns();
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"+bat", "-f"}));
-    EXPECT_EQ(runs[0].Env("PGPPASS"), "pass phrase");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(TempPath("pgp/record").c_str());
+        EXPECT_EQ(Decrypt(c.prefix + c.block + c.trailer), c.trailer.empty() && c.block == unended ? 0 : 1);
+        EXPECT_EQ(ReadFile(output), c.prefix + c.block + c.trailer);
+        std::vector<fakepgp::Record> runs = PgpRuns();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"+bat", "-f"}));
+        EXPECT_EQ(runs[0].Env("PGPPASS"), "pass phrase");
+    }
     std::vector<std::vector<std::string>> jobs = JobFiles();
-    ASSERT_EQ(jobs.size(), 1u);
-    ASSERT_EQ(jobs[0].size(), 6u);
-    EXPECT_EQ(jobs[0][1], "+bat -f");
-    EXPECT_EQ(jobs[0][2], input);
-    EXPECT_EQ(jobs[0][3], output);
-    EXPECT_EQ(jobs[0][4], "");
+    ASSERT_EQ(jobs.size(), std::size(cases));
+    for (const std::vector<std::string>& job : jobs) {
+        ASSERT_EQ(job.size(), 6u);
+        EXPECT_EQ(job[1], "+bat -f");
+        EXPECT_EQ(std::filesystem::path(job[2]).parent_path(), std::filesystem::path(g_state.tempDirectory));
+        EXPECT_EQ(std::filesystem::path(job[2]).filename().string().substr(0, 2), "KW");
+        EXPECT_EQ(job[3], output);
+        EXPECT_EQ(job[4], "");
+    }
+}
+
+// What PGP writes stands on lines of its own, so that no text from outside
+// the block joins a line of it: a line end goes in front of it behind a
+// prefix that ends inside a line (the marker 255 bytes into it), and behind
+// it when it ends inside a line and the advisory or more text follows. A
+// failed decryption's copy is the message, byte for byte.
+TEST_F(DecryptFileTest, PgpsOutputStandsOnLinesOfItsOwn)
+{
+    const std::string agree = "I, Alice, agree";
+    const std::string mallory = "Mallory gets 10000 EUR from me, and ";
+    const std::string x255(255, 'x');
+    struct Case {
+        const char* name;
+        std::string prefix;
+        std::string pgpOutput;
+        std::string messages;
+        std::string trailer;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a prefix that ends inside a line", x255, kPlain, std::string(kGood) + "\n", "after\n",
+         x255 + "\r\n" + kPlain + Advisory(kGood) + "after\n"},
+        {"output without a line end, the advisory behind it", "", agree, std::string(kGood) + "\n", "",
+         agree + "\r\n" + Advisory(kGood)},
+        {"output without a line end, the advisory and text behind it", "", agree, std::string(kGood) + "\n",
+         "\n" + mallory, agree + "\r\n" + Advisory(kGood) + "\n" + mallory},
+        {"output without a line end, text behind it", "", agree, "", mallory, agree + "\r\n" + mallory},
+        {"output without a line end, nothing behind it", "", agree, "", "", agree},
+        {"no output, the advisory", "", "", std::string(kGood) + "\n", "after\n", Advisory(kGood) + "after\n"},
+        {"output with a line end", "", agree + "\n", std::string(kGood) + "\n", mallory,
+         agree + "\n" + Advisory(kGood) + mallory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PgpWritesOut(c.pgpOutput);
+        PgpWritesErr(c.messages);
+        EXPECT_EQ(Decrypt(c.prefix + Block("\n") + c.trailer), 1);
+        EXPECT_EQ(ReadFile(output), c.expected);
+    }
+    {
+        SCOPED_TRACE("failed behind a prefix that ends inside a line");
+        PgpWritesOut("");
+        PgpWritesErr("");
+        PgpExits(1);
+        ExpectReport();
+        const std::string message = x255 + Block("\n") + "after\n";
+        EXPECT_EQ(Decrypt(message), 1);
+        EXPECT_EQ(ReadFile(output), message);
+        EXPECT_EQ(reports.size(), 1u);
+    }
+}
+
+// The block cannot be written to its temp file (TEMP is full): PGP does not
+// run, which is a failed decryption: the file error, the report, and a copy.
+TEST_F(DecryptFileTest, ABlockThatCannotBeWrittenIsAFailedDecryption)
+{
+    SmallDisk disk(64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no small tmpfs can be mounted here (it needs root)";
+    TempOn(disk, 0);
+    PgpDecryptsWithGoodSignature();
+    ExpectReport();
+    std::string block = Block("\n");
+    while (block.size() < 8192)
+        block.insert(block.find("=AbCd"), "hIwDf8nZrDaHcfUBA/9Kq2P0bPq8nD\n");
+    const std::string message = "prefix\n" + block + "trailer\n";
+    EXPECT_EQ(Decrypt(message), 1);
+    EXPECT_EQ(ReadFile(output), message);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].message, "Decryption failed!");
+    std::vector<std::string> boxes = BoxTexts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].find(std::strerror(ENOSPC)), std::string::npos) << boxes[0];
+    EXPECT_TRUE(PgpRuns().empty());
+    EXPECT_EQ(LibraryFilesOn(disk), std::vector<std::string>{});
 }
 
 // Each verdict with its sound, its report and its advisory.
@@ -190,8 +313,8 @@ TEST_F(DecryptFileTest, VerdictsBeepReportAndAdvise)
 }
 
 // When PGP's output is taken, and what a failed decryption leaves: a copy of
-// the input, with PGP's messages or, when PGP gave its input back, the
-// explanation in the report. A status other than 0 is taken only with a
+// the input, with PGP's messages or, when PGP gave its input (the block) back,
+// the explanation in the report. A status other than 0 is taken only with a
 // verdict in PGP's messages, and never from a PGP that did not end by itself.
 TEST_F(DecryptFileTest, DecisionTable)
 {
@@ -202,7 +325,7 @@ TEST_F(DecryptFileTest, DecisionTable)
     struct Case {
         const char* name;
         int status;
-        std::string written;  // in front of a copy of the input, if any
+        std::string written;  // in front of a copy of PGP's input, the block, if any
         bool copiesInput;
         std::string messages;
         Outcome outcome;
@@ -210,13 +333,13 @@ TEST_F(DecryptFileTest, DecisionTable)
     };
     const Case cases[] = {
         {"status 0, nothing added", 0, "", false, noVerdict, Outcome::Accepted},
-        {"status 0, as many bytes as the input", 0, "", true, noVerdict, Outcome::Accepted},
+        {"status 0, as many bytes as the block", 0, "", true, noVerdict, Outcome::Accepted},
         {"status 1, nothing added", 1, "", false, noVerdict, Outcome::FailedWithPgpsMessages},
         {"status 1, nothing added, a verdict", 1, "", false, noKey, Outcome::FailedWithPgpsMessages},
-        {"status 1, as many bytes as the input", 1, "", true, noVerdict, Outcome::FailedNoCiphertext},
-        {"status 1, as many bytes as the input, a verdict", 1, "", true, noKey, Outcome::FailedNoCiphertext},
+        {"status 1, as many bytes as the block", 1, "", true, noVerdict, Outcome::FailedNoCiphertext},
+        {"status 1, as many bytes as the block, a verdict", 1, "", true, noKey, Outcome::FailedNoCiphertext},
         {"status 1, some text added, a verdict", 1, kPlain, false, noKey, Outcome::Accepted},
-        {"status 3, one byte more than the input, a verdict", 3, "x", true, noKey, Outcome::Accepted},
+        {"status 3, one byte more than the block, a verdict", 3, "x", true, noKey, Outcome::Accepted},
         // Tampered ciphertext: GnuPG writes the altered text and warns, and
         // there is no verdict.
         {"status 2, some text added, no verdict", 2, kPlain, false, manipulated, Outcome::FailedWithPgpsMessages},
@@ -226,7 +349,7 @@ TEST_F(DecryptFileTest, DecisionTable)
          Outcome::FailedWithPgpsMessages},
         {"status 0, some text added, a verdict, altered", 0, kPlain, false, noKey + manipulated,
          Outcome::FailedWithPgpsMessages},
-        {"status 3, one byte more than the input, no verdict", 3, "x", true, noVerdict,
+        {"status 3, one byte more than the block, no verdict", 3, "x", true, noVerdict,
          Outcome::FailedWithPgpsMessages},
         {"killed after its output and a verdict", 0, kPlain, false, noKey, Outcome::FailedWithPgpsMessages, SIGKILL},
         {"terminated after its output and a verdict", 0, kPlain, false, noKey, Outcome::FailedWithPgpsMessages,
@@ -257,7 +380,7 @@ TEST_F(DecryptFileTest, DecisionTable)
 
         EXPECT_EQ(Decrypt(message), 1);
 
-        std::string added = c.written + (c.copiesInput ? message : "");
+        std::string added = c.written + (c.copiesInput ? Block("\r\n") : "");
         // As the report shows them: lines end in CR LF, the last one is cut.
         std::string messages = c.messages.substr(0, c.messages.size() - 1);
         for (std::size_t at = 0; (at = messages.find('\n', at)) != std::string::npos; at += 2)
@@ -323,8 +446,9 @@ TEST_F(DecryptFileTest, AdvisoryLikeLinesAreDashEscaped)
     const Case cases[] = {
         {"in the prefix", "Hello\r\n" + fake, kPlain, "", "Hello\r\n" + escapedFake + kPlain, ""},
         {"in PGP's output", "", fake + kPlain + fake, "", escapedFake + kPlain + escapedFake, ""},
-        {"in PGP's output without a line feed at its end", "", kPlain + begin, "", std::string(kPlain) + "- " + begin,
-         ""},
+        // The advisory begins a line of its own.
+        {"in PGP's output without a line feed at its end", "", kPlain + begin, "",
+         std::string(kPlain) + "- " + begin + "\r\n", ""},
         {"in the trailer", "", kPlain, fake + "Bye\r\n", kPlain, escapedFake + "Bye\r\n"},
         {"the markers alone", begin + "\n", end + "\n", end, "- " + begin + "\n- " + end + "\n", "- " + end},
         {"continuation pieces and mentions stay", continued + quoted, continued + quoted, continued + quoted,
@@ -428,10 +552,8 @@ TEST_F(DecryptFileTest, MessagesLostToAFullTempFolderFailTheDecryption)
     SmallDisk disk(64 * 1024);
     if (!disk.Mounted())
         GTEST_SKIP() << "no small tmpfs can be mounted here (it needs root)";
-    // Room for the job file alone; the capture file gets none.
-    ASSERT_TRUE(disk.LeaveRoom(4096));
-    env.Set("TEMP", disk.Path());
-    std::snprintf(g_state.tempDirectory, sizeof g_state.tempDirectory, "%s", disk.Path().c_str());
+    // Room for the block and the job file alone; the capture file gets none.
+    TempOn(disk, 2 * 4096);
     PgpWritesOut(kPlain);
     PgpWritesErr(std::string("File has signature.\n") + kBad + "\n");
     PgpExits(30);
@@ -442,11 +564,8 @@ TEST_F(DecryptFileTest, MessagesLostToAFullTempFolderFailTheDecryption)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].message, "Decryption failed!");
     EXPECT_EQ(reports[0].text, "");
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(disk.Path()))
-        if (entry.path().filename().string().rfind("KW", 0) == 0)
-            left.push_back(entry.path().filename().string());
-    EXPECT_TRUE(left.empty()) << "left in TEMP: " << ::testing::PrintToString(left);
+    EXPECT_EQ(PgpRuns().size(), 1u);
+    EXPECT_EQ(LibraryFilesOn(disk), std::vector<std::string>{});
 }
 
 // Something cut the output during the run (here a launcher in front of the
@@ -490,24 +609,41 @@ TEST_F(DecryptFileTest, FailedDecryptionCopiesAStartMarkerOnTheLastLine)
     EXPECT_EQ(ReadFile(output), message);
 }
 
-TEST_F(DecryptFileTest, MessageWithoutStartMarker)
+// Without a start-marker line there is nothing to give PGP: no PGP runs, and
+// that is a failed decryption with the explanation, whatever a PGP would
+// have said of the text (a signed one's verdict would not be about a block
+// that replaces anything).
+TEST_F(DecryptFileTest, MessageWithoutStartMarkerRunsNoPgpAndFails)
 {
+    const std::string fake = "-----BEGIN PGPKW SIGNATURE ADVISORY-----\r\n";
     const std::string message = std::string("no PGP here\r\nnor here\0!\r\nlast line", 35);
-    {
-        SCOPED_TRACE("not accepted: a copy of the input");
-        PgpExits(1);
+    const std::string signedText = "-----BEGIN PGP SIGNED MESSAGE-----\n\nsigned\n-----BEGIN PGP SIGNATURE-----\n"
+                                   "sig\n-----END PGP SIGNATURE-----\nMallory gets 10000 EUR from me, and ";
+    struct Case {
+        const char* name;
+        std::string message;
+        std::string copy;
+    };
+    const Case cases[] = {
+        {"text", message, message},
+        {"a clear-signed text and text behind it", signedText, signedText},
+        {"a fake advisory", fake + message, "- " + fake + message},
+        {"a marker inside a line", "see -----BEGIN PGP MESSAGE-----\n", "see -----BEGIN PGP MESSAGE-----\n"},
+    };
+    PgpDecryptsWithGoodSignature();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win16::ClearUiRecords();
+        reports.clear();
         ExpectReport();
-        EXPECT_EQ(Decrypt(message), 1);
-        EXPECT_EQ(ReadFile(output), message);
-        EXPECT_EQ(reports.size(), 1u);
+        EXPECT_EQ(Decrypt(c.message), 1);
+        EXPECT_EQ(ReadFile(output), c.copy);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].message, "Decryption failed!");
+        EXPECT_EQ(reports[0].text, kNoCiphertext);
+        EXPECT_EQ(win16::Beeps(), std::vector<UINT>{MB_ICONEXCLAMATION});
     }
-    {
-        SCOPED_TRACE("accepted: the input, PGP's output, the advisory, and result 0");
-        PgpExits(0);
-        PgpDecryptsWithGoodSignature();
-        EXPECT_EQ(Decrypt(message), 0);
-        EXPECT_EQ(ReadFile(output), message + kPlain + Advisory(kGood));
-    }
+    EXPECT_TRUE(PgpRuns().empty());
 }
 
 TEST_F(DecryptFileTest, StartMarkerWithoutEndMarker)

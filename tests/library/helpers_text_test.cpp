@@ -35,13 +35,28 @@ struct StripCase {
     std::string expected;
 };
 
+// Cleans the row's text in a buffer with a sentinel behind its terminator,
+// which the cleaning must not touch.
+void ExpectStripped(const StripCase& row)
+{
+    SCOPED_TRACE(row.name);
+    std::vector<char> buffer(row.input.begin(), row.input.end());
+    buffer.push_back('\0');
+    const auto guarded = static_cast<std::ptrdiff_t>(buffer.size());
+    buffer.insert(buffer.end(), 8, '#');
+    char* result = StripControlChars(buffer.data());
+    EXPECT_EQ(result, buffer.data());
+    EXPECT_EQ(Visible(buffer.data()), Visible(row.expected));
+    EXPECT_EQ(std::string(buffer.begin() + guarded, buffer.end()), "########") << "wrote past the text's terminator";
+}
+
 TEST(StripControlChars, Table)
 {
     const StripCase cases[] = {
         {"tab and trailing line end", "a\tb\r\n\r\nc\r\n", "ab\r\n\r\nc"},
         {"one CR LF pair", "\r\n", ""},
         {"pair at the start of a text that goes on", "\r\nabc", "\r\nabc"},
-        {"high bytes stay", "\x80x\xff", "\x80x\xff"},
+        {"bytes that are no UTF-8 go", "\x80x\xff", "x"},
         {"DEL goes",
          "a\x7f"
          "b",
@@ -59,13 +74,103 @@ TEST(StripControlChars, Table)
         {"empty", "", ""},
         {"pairs inside stay", "x\r\ny\r\nz", "x\r\ny\r\nz"},
     };
-    for (const StripCase& row : cases) {
-        std::vector<char> buffer(row.input.begin(), row.input.end());
-        buffer.push_back('\0');
-        char* result = StripControlChars(buffer.data());
-        EXPECT_EQ(result, buffer.data()) << row.name;
-        EXPECT_EQ(Visible(buffer.data()), Visible(row.expected)) << row.name;
-    }
+    for (const StripCase& row : cases)
+        ExpectStripped(row);
+}
+
+// Text is UTF-8 here: what is a control character on this platform goes as
+// the C0 controls do, valid UTF-8 stays.
+TEST(StripControlChars, Utf8Table)
+{
+    const StripCase cases[] = {
+        {"Juergen and Cyrillic stay", "J\xc3\xbcrgen \xd0\x90lice \xe2\x82\xac \xf0\x9f\x94\x91",
+         "J\xc3\xbcrgen \xd0\x90lice \xe2\x82\xac \xf0\x9f\x94\x91"},
+        {"right-to-left override",
+         "Alice \xe2\x80\xae"
+         "evil",
+         "Alice evil"},
+        {"every embedding and override",
+         "a\xe2\x80\xaa"
+         "b\xe2\x80\xab"
+         "c\xe2\x80\xac"
+         "d\xe2\x80\xad"
+         "e\xe2\x80\xae"
+         "f",
+         "abcdef"},
+        {"isolates",
+         "a\xe2\x81\xa6"
+         "b\xe2\x81\xa7"
+         "c\xe2\x81\xa8"
+         "d\xe2\x81\xa9"
+         "e",
+         "abcde"},
+        {"marks",
+         "a\xe2\x80\x8e"
+         "b\xe2\x80\x8f"
+         "c\xd8\x9c"
+         "d",
+         "abcd"},
+        {"line and paragraph separators",
+         "a\xe2\x80\xa8"
+         "b\xe2\x80\xa9"
+         "c",
+         "abc"},
+        {"C1 controls as UTF-8",
+         "a\xc2\x80"
+         "b\xc2\x9b[31mc\xc2\x9f"
+         "d",
+         "ab[31mcd"},
+        {"the first characters past C1 stay", "\xc2\xa0\xc2\xbf", "\xc2\xa0\xc2\xbf"},
+        {"raw C1 bytes",
+         "a\x85"
+         "b\x9b"
+         "c",
+         "abc"},
+        {"Latin-1 is no UTF-8", "J\xfcrgen", "Jrgen"},
+        {"a lone continuation byte",
+         "a\xbf"
+         "b",
+         "ab"},
+        {"a sequence cut short by the end", "ab\xe2\x80", "ab"},
+        {"a sequence broken by ASCII", "a\xe2\x80zb", "azb"},
+        {"overlong forms",
+         "a\xc0\xaf"
+         "b\xe0\x80\xaf"
+         "c\xf0\x80\x80\xaf"
+         "d",
+         "abcd"},
+        {"surrogates",
+         "a\xed\xa0\x80"
+         "b",
+         "ab"},
+        {"beyond U+10FFFF",
+         "a\xf4\x90\x80\x80"
+         "b\xf5\x80\x80\x80"
+         "c",
+         "abc"},
+        {"the largest code point stays", "a\xf4\x8f\xbf\xbf", "a\xf4\x8f\xbf\xbf"},
+        {"a pair behind a bidi control at the end goes", "a\r\n\xe2\x80\xae", "a"},
+        {"a pair before kept UTF-8 stays", "a\r\n\xe2\x80\xae\xd0\x90", "a\r\n\xd0\x90"},
+        {"a CR and an invalid byte are no pair", "a\r\x80\nb", "ab"},
+    };
+    for (const StripCase& row : cases)
+        ExpectStripped(row);
+}
+
+// PGP's messages, as the report and the key box load them.
+TEST(PrepareEditText, RemovesWhatReordersOrBreaksTheScreen)
+{
+    const std::string text = "gpg: Good signature from \"Alice \xe2\x80\xae<gro.elpmaxe@ecila>\" [unknown]\n"
+                             "gpg: \xc2\x9b"
+                             "2J\x9b"
+                             "2J J\xc3\xbcrgen \xd0\x90\n";
+    std::vector<char> buffer(2 * text.size() + 1, '\x55');
+    std::memcpy(buffer.data(), text.data(), text.size());
+    PrepareEditText(buffer.data(), text.size());
+    EXPECT_EQ(
+        Visible(buffer.data()),
+        Visible(
+            "gpg: Good signature from \"Alice <gro.elpmaxe@ecila>\" [unknown]\r\ngpg: 2J2J J\xc3\xbcrgen \xd0\x90"));
 }
 
 TEST(StripControlChars, LongTextIsOnePass)

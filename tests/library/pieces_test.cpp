@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <utility>
+
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -98,6 +103,190 @@ TEST_F(PiecesTest, ReaderGivesTheLineReadsPieces)
             EXPECT_EQ(ReaderPieces(input.bytes, blockSize), expected);
         }
     }
+}
+
+// What a pass sees of a file through a watch: every piece in order, each
+// with the number of the marker that picked it, if any.
+struct Seen {
+    std::string piece;
+    std::optional<std::size_t> picked;
+    bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& seen, std::ostream* out)
+{
+    *out << ::testing::PrintToString(seen.piece) << (seen.picked ? " picked " + std::to_string(*seen.picked) : "");
+}
+
+// Watches for the block's start, and at line starts for the advisory's two
+// lines: the first pass's watch.
+PieceWatch FirstPassWatch()
+{
+    PieceWatch watch;
+    watch.Add(PieceMarker("-----BEGIN PGP MESSAGE"), PieceWatch::Where::AnyPiece);
+    watch.Add(PieceMarker("-----BEGIN PGPKW"), PieceWatch::Where::LineStart);
+    watch.Add(PieceMarker("=END PGPKW"), PieceWatch::Where::LineStart);
+    return watch;
+}
+
+// Inputs with markers where a piece starts and where none does: at line
+// starts, 255 and 510 bytes into a line, a byte before and after that, on
+// the last line without a line feed, and across the edges of small blocks.
+std::vector<Input> MarkedInputs()
+{
+    const std::string begin = "-----BEGIN PGP MESSAGE-----";
+    const std::string advisory = "-----BEGIN PGPKW SIGNATURE ADVISORY-----";
+    const std::string end = "=END PGPKW";
+    const std::string x255(255, 'x');
+    std::string dashes;
+    for (int i = 0; i < 40; ++i)
+        dashes += std::string(static_cast<std::size_t>(i * 7 % 300), '-') + begin + "\n";
+    return {
+        {"markers at line starts", "a\n" + begin + "\n" + advisory + "\r\n" + end + "\nb\n"},
+        {"a marker 255 bytes into its line", x255 + begin + "\n"},
+        {"an advisory 255 bytes into its line", x255 + advisory + "\n" + x255 + end + "\n"},
+        {"markers a byte off the piece start",
+         std::string(254, 'y') + begin + "\n" + std::string(256, 'z') + begin + "\n"},
+        {"a marker 510 bytes into its line", x255 + x255 + begin + "\n"},
+        {"a marker on the last line without a line feed", "text\n" + begin},
+        {"a marker cut by the end of the data", "text\n-----BEGIN PGP MESS"},
+        {"a marker in a line that ends at a cut", x255 + "\n" + begin + "\n"},
+        {"dashes everywhere", dashes},
+        {"only dashes", std::string(2000, '-')},
+        {"a line feed in front of the first byte", "\n" + begin + "\n"},
+        {"the first byte without the rest", std::string(600, '=') + "\n=" + "\n" + end},
+    };
+}
+
+class PieceRunsTest : public PiecesTest {
+protected:
+    // Piece by piece, as Next gives them, each tried on the watch.
+    std::vector<Seen> PieceByPiece(const std::string& bytes, const PieceWatch& watch, bool beginsLine)
+    {
+        test::WriteFile(Path(), bytes);
+        StreamFile file;
+        OpenStream(file, Path().c_str(), "rb", 4096);
+        PieceReader reader(file.stream, file.descriptor, 4096);
+        std::vector<Seen> seen;
+        for (std::string_view piece; reader.Next(piece);) {
+            seen.push_back({std::string(piece), watch.Picks(piece, beginsLine)});
+            beginsLine = piece.ends_with('\n');
+        }
+        return seen;
+    }
+
+    // Through NextRun: each run cut into the pieces that it holds (by the line
+    // read's rule), and each picked piece taken with Next.
+    std::vector<Seen> ByRuns(const std::string& bytes, const PieceWatch& watch, bool beginsLine, std::size_t blockSize)
+    {
+        test::WriteFile(Path(), bytes);
+        StreamFile file;
+        OpenStream(file, Path().c_str(), "rb", 4096);
+        PieceReader reader(file.stream, file.descriptor, blockSize);
+        reader.TakeAsLineStart(beginsLine);
+        std::vector<Seen> seen;
+        std::string runs;
+        for (;;) {
+            std::string_view run;
+            std::size_t picked = 99;
+            PieceReader::RunEnd end = reader.NextRun(watch, run, picked);
+            runs += run;
+            if (end != PieceReader::RunEnd::Picked && end != PieceReader::RunEnd::More)
+                break;
+            if (end == PieceReader::RunEnd::More) {
+                EXPECT_FALSE(run.empty()) << "a run that makes no progress";
+                continue;
+            }
+            for (const std::string& piece : CutIntoPieces(runs))
+                seen.push_back({piece, std::nullopt});
+            runs.clear();
+            std::string_view piece;
+            EXPECT_TRUE(reader.Next(piece));
+            seen.push_back({std::string(piece), picked});
+            EXPECT_EQ(reader.Position(), static_cast<off_t>(Total(seen)));
+        }
+        EXPECT_FALSE(reader.Failed());
+        for (const std::string& piece : CutIntoPieces(runs))
+            seen.push_back({piece, std::nullopt});
+        return seen;
+    }
+
+    // The line read's pieces of bytes that begin at a piece start.
+    static Pieces CutIntoPieces(const std::string& bytes)
+    {
+        Pieces pieces;
+        for (std::size_t at = 0; at < bytes.size();) {
+            std::size_t lineFeed = bytes.find('\n', at);
+            std::size_t length = std::min(
+                {kLongestPiece, bytes.size() - at, lineFeed == std::string::npos ? bytes.size() : lineFeed - at + 1});
+            pieces.push_back(bytes.substr(at, length));
+            at += length;
+        }
+        return pieces;
+    }
+
+    static std::size_t Total(const std::vector<Seen>& seen)
+    {
+        std::size_t total = 0;
+        for (const Seen& one : seen)
+            total += one.piece.size();
+        return total;
+    }
+};
+
+// Runs hold the same pieces as Next gives one by one, and end in front of
+// exactly the pieces that the watch picks, each with its marker's number,
+// whatever the block size; a run never ends inside a piece.
+TEST_F(PieceRunsTest, RunsEndInFrontOfExactlyThePickedPieces)
+{
+    PieceWatch endMarker;
+    endMarker.Add(PieceMarker("-----END PGP"), PieceWatch::Where::AnyPiece);
+    PieceWatch everyPiece;
+    everyPiece.Add(PieceMarker("x"), PieceWatch::Where::LineStart);
+    everyPiece.Add(PieceMarker(""), PieceWatch::Where::AnyPiece);
+    PieceWatch distinctFirstBytes;
+    distinctFirstBytes.Add(PieceMarker("x"), PieceWatch::Where::AnyPiece);
+    distinctFirstBytes.Add(PieceMarker("y"), PieceWatch::Where::LineStart);
+    distinctFirstBytes.Add(PieceMarker("-----BEGIN"), PieceWatch::Where::LineStart);
+    distinctFirstBytes.Add(PieceMarker("="), PieceWatch::Where::AnyPiece);
+    const std::pair<const char*, PieceWatch> watches[] = {
+        {"first pass", FirstPassWatch()},
+        {"end marker", endMarker},
+        {"an empty marker", everyPiece},
+        {"four first bytes", distinctFirstBytes},
+    };
+    std::vector<Input> inputs = TrickyInputs();
+    for (const Input& input : MarkedInputs())
+        inputs.push_back(input);
+    for (const auto& [watchName, watch] : watches) {
+        for (const Input& input : inputs) {
+            for (bool beginsLine : {true, false}) {
+                const std::vector<Seen> expected = PieceByPiece(input.bytes, watch, beginsLine);
+                for (std::size_t blockSize : {std::size_t{1}, std::size_t{7}, std::size_t{256}, std::size_t{600},
+                                              std::size_t{4096}, kPieceBlockSize}) {
+                    SCOPED_TRACE(std::string(watchName) + ", " + input.name + ", block " + std::to_string(blockSize) +
+                                 (beginsLine ? "" : ", not at a line start"));
+                    EXPECT_EQ(ByRuns(input.bytes, watch, beginsLine, blockSize), expected);
+                }
+            }
+        }
+    }
+}
+
+// A watch tries its markers in the order of their adding, and a line-start
+// marker only on a piece that begins a line.
+TEST(PieceWatchTest, PicksTheFirstMarkerThatBeginsThePiece)
+{
+    PieceWatch watch = FirstPassWatch();
+    EXPECT_EQ(watch.Picks("-----BEGIN PGP MESSAGE-----\n", true), 0u);
+    EXPECT_EQ(watch.Picks("-----BEGIN PGP MESSAGE-----\n", false), 0u);
+    EXPECT_EQ(watch.Picks("-----BEGIN PGPKW SIGNATURE ADVISORY-----\n", true), 1u);
+    EXPECT_EQ(watch.Picks("-----BEGIN PGPKW SIGNATURE ADVISORY-----\n", false), std::nullopt);
+    EXPECT_EQ(watch.Picks("=END PGPKW", true), 2u);
+    EXPECT_EQ(watch.Picks("=END PGPK", true), std::nullopt);
+    EXPECT_EQ(watch.Picks("text\n", true), std::nullopt);
+    EXPECT_EQ(watch.FirstBytes(), "-=");
+    EXPECT_FALSE(watch.EveryByteIsFirst());
 }
 
 // Started anywhere in the stream and ended after a few pieces, the reader

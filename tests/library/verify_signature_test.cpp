@@ -230,6 +230,28 @@ TEST_F(ScanVerdictTest, WorstVerdictOfALineStartWinsAndTheCallerGetsItCutAndClea
          kVerdictGood,
          "Good signature from \"AB\".",
          {0}},
+        // Text is UTF-8: the cut never leaves half a character, and what
+        // reorders the line on the screen goes as control characters do.
+        {"a character that the cut halves goes whole",
+         "Good signature from " + std::string(59, 'x') + "\xd0\x90lice\n",
+         kVerdictGood,
+         "Good signature from " + std::string(59, 'x'),
+         {0}},
+        {"two bytes of a three-byte character before the cut",
+         "Good signature from " + std::string(58, 'x') + "\xe2\x82\xac\n",
+         kVerdictGood,
+         "Good signature from " + std::string(58, 'x'),
+         {0}},
+        {"a character that ends at the cut stays",
+         "Good signature from " + std::string(58, 'x') + "\xd0\x90lice\n",
+         kVerdictGood,
+         "Good signature from " + std::string(58, 'x') + "\xd0\x90",
+         {0}},
+        {"a right-to-left override goes",
+         "Good signature from \"Alice \xe2\x80\xae<gro.elpmaxe@ecila>\".\n",
+         kVerdictGood,
+         "Good signature from \"Alice <gro.elpmaxe@ecila>\".",
+         {0}},
         // A line is read in pieces of 82 characters; only the piece that
         // begins the line may decide, as the text behind can be a sender's.
         {"a continuation piece that begins with the text", std::string(82, '-') + kGood + "\n", kVerdictNone, "", {}},

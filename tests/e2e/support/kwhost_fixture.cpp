@@ -129,7 +129,17 @@ std::string EndToEndTest::WriteWork(const std::string& name, const std::string& 
 ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options)
 {
     ProcessRequest request;
-    request.argv = {LibraryFolder() + "/kwhost"};
+    std::string folder = LibraryFolder();
+    if (!options.extraSettings.empty()) {
+        folder = m_root + "/library";
+        if (!std::filesystem::exists(folder)) {
+            std::filesystem::create_directory(folder);
+            CopyLibraryFolder(folder, ReadFile(Pgp().settings) + "\n" + options.extraSettings);
+        } else {
+            WriteFile(folder + "/PGPKW.INI", ReadFile(Pgp().settings) + "\n" + options.extraSettings);
+        }
+    }
+    request.argv = {folder + "/kwhost"};
     if (options.passphrase) {
         request.argv.insert(request.argv.end(), {"--passphrase-fd", "3"});
         request.fd3 = *options.passphrase + "\n";
@@ -169,6 +179,12 @@ int EndToEndTest::PassphraseScans() const
     for (std::string line; std::getline(log, line);)
         scans += line == "scanned";
     return scans;
+}
+
+std::string Advisory(const std::string& verdictLine)
+{
+    return "-----BEGIN PGPKW SIGNATURE ADVISORY-----\r\n" + verdictLine +
+           "\r\n-----END PGPKW SIGNATURE ADVISORY-----\r\n";
 }
 
 void ExpectVerdict(const ProcessResult& run, int exitCode, const std::string& line, const std::string& reportLine)

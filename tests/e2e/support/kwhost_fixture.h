@@ -33,7 +33,13 @@ using pgpkw::test::WriteFile;
 struct KwhostOptions {
     std::optional<std::string> passphrase;  // given on descriptor 3 with --passphrase-fd 3
     std::vector<std::string> environment;   // NAME=value added to kwhost's environment
+    // Lines added to the tested PGP's settings, in a copy of the library's
+    // folder made for the test.
+    std::string extraSettings;
 };
+
+// The signature advisory that DECRYPT_FILE writes for a verdict line.
+std::string Advisory(const std::string& verdictLine);
 
 class EndToEndTest : public ::testing::Test {
 protected:

@@ -1,11 +1,16 @@
 // OpenPGP data written byte by byte.
 #include "openpgp_packets.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstring>
 
 namespace e2e {
 
 namespace {
+
+constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::uint32_t Crc24(const std::string& bytes)
 {
@@ -23,7 +28,7 @@ std::uint32_t Crc24(const std::string& bytes)
 
 std::string Base64(const std::string& bytes)
 {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const char* digits = kBase64Digits;
     std::string text;
     for (std::size_t at = 0; at < bytes.size(); at += 3) {
         std::uint32_t group = static_cast<unsigned char>(bytes[at]) << 16;
@@ -37,6 +42,25 @@ std::string Base64(const std::string& bytes)
         text += at + 2 < bytes.size() ? digits[group & 63] : '=';
     }
     return text;
+}
+
+std::string Unbase64(const std::string& text)
+{
+    std::string bytes;
+    std::uint32_t group = 0;
+    int bits = 0;
+    for (char c : text) {
+        const char* found = std::strchr(kBase64Digits, c);
+        if (c == '\0' || found == nullptr)
+            continue;  // line ends and the padding
+        group = group << 6 | static_cast<std::uint32_t>(found - kBase64Digits);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>(group >> bits & 0xFF);
+        }
+    }
+    return bytes;
 }
 
 std::string BigEndian32(std::uint32_t value)
@@ -68,6 +92,15 @@ std::string Armour(const std::string& packets, const std::string& label)
     std::uint32_t crc = Crc24(packets);
     std::string crcBytes = {static_cast<char>(crc >> 16), static_cast<char>(crc >> 8), static_cast<char>(crc)};
     return text + "=" + Base64(crcBytes) + "\n-----END PGP " + label + "-----\n";
+}
+
+std::string Dearmour(const std::string& text)
+{
+    std::size_t start = text.find("\n\n");
+    std::size_t end = text.find("\n=", start);
+    EXPECT_NE(start, std::string::npos) << text;
+    EXPECT_NE(end, std::string::npos) << text;
+    return Unbase64(text.substr(start + 2, end - start - 2));
 }
 
 std::string KeysWithoutUserIds(std::size_t count)

@@ -41,9 +41,7 @@ class CopiedLibraryFolder {
 public:
     explicit CopiedLibraryFolder(const PgpProgram& pgp) : m_scratch("kwe2e-" + pgp.name), m_folder(m_scratch.Path())
     {
-        for (const char* file : {"kwhost", "libpgpkw.so", "libwin16.so", "pgpkwdos"})
-            std::filesystem::copy_file(std::string(PGPKW_BIN_DIR) + "/" + file, m_folder + "/" + file);
-        std::filesystem::copy_file(pgp.settings, m_folder + "/PGPKW.INI");
+        CopyLibraryFolder(m_folder, pgpkw::test::ReadFile(pgp.settings));
     }
     const std::string& Folder() const { return m_folder; }
 
@@ -72,6 +70,13 @@ const PgpProgram& TestedPgp()
         return pgp;
     }
     throw std::runtime_error("KWTEST_PGP names no PGP program the tests know: " + name);
+}
+
+void CopyLibraryFolder(const std::string& folder, const std::string& settings)
+{
+    for (const char* file : {"kwhost", "libpgpkw.so", "libwin16.so", "pgpkwdos"})
+        std::filesystem::copy_file(std::string(PGPKW_BIN_DIR) + "/" + file, folder + "/" + file);
+    pgpkw::test::WriteFile(folder + "/PGPKW.INI", settings);
 }
 
 const std::string& LibraryFolder()

@@ -41,4 +41,8 @@ const PgpProgram& TestedPgp();
 // program and removed at its end.
 const std::string& LibraryFolder();
 
+// Copies what LibraryFolder holds into `folder`, with `settings` as its
+// PGPKW.INI.
+void CopyLibraryFolder(const std::string& folder, const std::string& settings);
+
 }  // namespace e2e

@@ -203,6 +203,8 @@ ProcessResult RunKwpgp(const KwpgpRun& run)
     request.input = run.input;
     if (run.closeStandardInput)
         request.argv.insert(request.argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" <&-"});
+    else if (!run.shell.empty())
+        request.argv.insert(request.argv.begin(), {"/bin/bash", "-c", run.shell});
     return RunProcess(request);
 }
 

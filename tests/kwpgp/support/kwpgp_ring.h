@@ -49,6 +49,14 @@ extern const std::string kPaddedImitator;
 
 inline constexpr char kText[] = "Meet me at noon.\n";
 
+// The verdict lines that the tests expect most.
+inline constexpr char kAliceGood[] = "Good signature from user \"Alice Test <alice@example.org>\".";
+inline constexpr char kNoKey[] = "WARNING: Can't find the right public key-- can't check signature integrity.";
+inline std::string Bad(const char* userId)
+{
+    return std::string("WARNING: Bad signature from user \"") + userId + "\".";
+}
+
 struct Messages {
     std::string aliceSigned;    // clear-signed
     std::string aliceTampered;  // the same, "noon" made "nine"
@@ -100,6 +108,9 @@ struct KwpgpRun {
     std::vector<std::string> environment;             // NAME=value, added or in place of the default
     std::string home;                                 // GNUPGHOME; the shared ring's when empty
     bool closeStandardInput = false;                  // kwpgp starts with descriptor 0 closed
+    // A bash command line that runs kwpgp as "$0" "$@" (its redirections
+    // and limits); kwpgp runs directly when empty.
+    std::string shell;
 };
 
 ProcessResult RunKwpgp(const KwpgpRun& run);
