@@ -20,6 +20,8 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnupg")
+# kwpgp loads ICU's spoof checker when a user ID needs it (pgp/CMakeLists.txt).
+string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${PGPKW_ICU_PACKAGE}")
 # pgpgpg is the other PGP that PGPKW-pgpgpg.INI names; the default is kwpgp.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pgpgpg, neomutt | mutt")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -99,7 +99,8 @@ TEST_F(Installed, TheLayoutHasKwhostTheLibrarysFolderAndTheManPage)
     // The installed settings name the installed kwpgp, not the build's.
     EXPECT_TRUE(Contains(ReadFile(LibraryFolder() + "/PGPKW.INI"), "\nPGPEXE=" + LibraryFolder() + "/kwpgp\n"))
         << ReadFile(LibraryFolder() + "/PGPKW.INI");
-    EXPECT_TRUE(FileExists(Prefix("share/man/man1/kwhost.1.gz")));
+    for (const char* page : {"kwhost.1.gz", "kwpgp.1.gz"})
+        EXPECT_TRUE(FileExists(Prefix("share/man/man1/") + page)) << page;
     EXPECT_TRUE(Executable(Prefix("bin/kwpgp")));
     EXPECT_EQ(std::filesystem::read_symlink(Prefix("bin/kwpgp")), std::filesystem::path("../lib/pgpkw/kwpgp"));
 }
