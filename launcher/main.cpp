@@ -25,6 +25,7 @@
 #include "dos/environment.h"
 #include "dos/files.h"
 #include "dos/handles.h"
+#include "dos/paths.h"
 #include "dos/spawn.h"
 #include "exitcodes.h"
 #include "hostdeath.h"
@@ -32,7 +33,6 @@
 #include "jobreader.h"
 #include "messages.h"
 #include "passphrase.h"
-#include "pathjoin.h"
 #include "pgpcommands.h"
 #include "redirect.h"
 #include "wipe.h"
@@ -64,11 +64,11 @@ const char* TempDirectory()
 }
 
 // The job file's name and extension joined to the temp directory.
-dos::Result<void> MakeJobFilePath(const char* tempDirectory, const char* name, char (&path)[kPathSize])
+dos::Result<void> MakeJobFilePath(const char* tempDirectory, const char* name, char (&path)[dos::kPathSize])
 {
     // Cut to fit, the path still says in the message which one was meant.
     if (std::snprintf(path, sizeof path, "%s", tempDirectory) >= static_cast<int>(sizeof path) ||
-        !JoinWholePath(path, name))
+        !dos::JoinWholePath(path, name))
         return dos::Error{ENAMETOOLONG};
     return {};
 }
@@ -180,7 +180,7 @@ int RunLauncher(int argc, char** argv)
         PrintText(kNoTempText);
         return kNoTempDirectory;
     }
-    char jobPath[kPathSize];
+    char jobPath[dos::kPathSize];
     dos::Result<void> joined = MakeJobFilePath(tempDirectory, argv[1], jobPath);
     if (!joined.Ok()) {
         PrintFailure(jobPath, joined.ErrorNumber());

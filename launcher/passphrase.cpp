@@ -18,7 +18,7 @@
 // dumpable (main.cpp), so no core file can hold it.
 #include "passphrase.h"
 
-#include "cmdtail.h"
+#include "dos/commandtail.h"
 #include "dos/environment.h"
 #include "dos/spawn.h"
 
@@ -104,7 +104,7 @@ void PassPhrase::Receive()
     ::close(fd);
     // DOS puts a blank in front of the command tail; it changes nothing in
     // the split, so the tail is split as it is.
-    std::vector<std::string> arguments = SplitCommandTail(tail);
+    std::vector<std::string> arguments = dos::SplitCommandTail(tail);
     ::explicit_bzero(tail, sizeof tail);
     if (!arguments.empty()) {
         std::snprintf(m_entry, sizeof m_entry, "%s%s", kEntryPrefix, arguments.front().c_str());

@@ -448,7 +448,7 @@ std::int16_t DECRYPT_FILE(LPCSTR hostInput, LPCSTR hostOutput, LPCSTR passphrase
     std::int16_t status = -1;
     if (block.written)
         status =
-            RunJob(pgp::kShowMinNoActive, pgp::kFilter, block.file->Path(), outputPath, "", passphrase, capture.Path());
+            RunJob(SW_SHOWMINNOACTIVE, pgp::kFilter, block.file->Path(), outputPath, "", passphrase, capture.Path());
 
     StreamFile input;
     StreamFile output;

@@ -50,8 +50,9 @@
 
 #include "globals.h"
 #include "helpers.h"
+#include "dos/devices.h"
+#include "dos/paths.h"
 #include "jobfile.h"
-#include "pathjoin.h"
 #include "pgpcommands.h"
 #include "scopedtemp.h"
 #include "win16/shellchild.h"
@@ -135,7 +136,7 @@ private:
 // host's own) when the job captures nothing or the file cannot be opened.
 int OpenLauncherMessages(const char* capture)
 {
-    if (capture == nullptr || capture[0] == '\0' || std::strcmp(capture, pgp::kNullDevice) == 0)
+    if (capture == nullptr || capture[0] == '\0' || std::strcmp(capture, dos::kNullDevice) == 0)
         return -1;
     return OpenTempFile(capture, O_WRONLY | O_APPEND);
 }
@@ -265,8 +266,8 @@ void AppendCut(char (&parameters)[kParametersSize], const char* text, std::size_
 // behind an eight-character name). The two warnings do not stop the run.
 void BuildParameters(const char* jobPath, const char* passphrase, char (&parameters)[kParametersSize])
 {
-    PathParts parts;
-    SplitPath(jobPath, parts);
+    dos::PathParts parts;
+    dos::SplitPath(jobPath, parts);
     parameters[0] = '\0';
     AppendCut(parameters, parts.name);
     AppendCut(parameters, parts.extension);

@@ -10,7 +10,7 @@
 // Descriptors are close-on-exec, so the launcher never inherits one.
 #include "fileio.h"
 #include "helpers.h"
-#include "pathjoin.h"
+#include "dos/paths.h"
 
 #include <cerrno>
 #include <cstdarg>
