@@ -20,16 +20,15 @@
 
 #include "dos/commandtail.h"
 #include "dos/environment.h"
+#include "dos/handles.h"
 #include "dos/spawn.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <span>
 #include <string>
-#include <unistd.h>
+#include <string.h>
 #include <vector>
 
 namespace pgpkw::launcher {
@@ -57,29 +56,21 @@ int DescriptorNamed(const char* value)
 }
 
 // Reads the pipe to its end, at most the buffer's size less one bytes,
-// NUL-terminated.
+// NUL-terminated; a pipe that cannot be read holds no tail.
 void ReadTail(int fd, std::span<char> tail)
 {
-    std::size_t length = 0;
-    while (length + 1 < tail.size()) {
-        ssize_t got = ::read(fd, tail.data() + length, tail.size() - 1 - length);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        length += static_cast<std::size_t>(got);
-    }
-    tail[length] = '\0';
+    dos::Result<std::size_t> got = dos::ReadAll(fd, tail.data(), tail.size() - 1);
+    tail[got.Ok() ? got.Value() : 0] = '\0';
 }
 
 // A pipe that holds `text` and a line feed, write end closed; -1 on failure.
 int PipeHolding(const char* text)
 {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)
+    dos::Result<dos::Pipe> pipe = dos::CreatePipe();
+    if (!pipe.Ok())
         return -1;
-    dos::UniqueHandle readEnd(ends[0]);
-    dos::UniqueHandle writeEnd(ends[1]);
+    dos::UniqueHandle readEnd(pipe.Value().readEnd);
+    dos::UniqueHandle writeEnd(pipe.Value().writeEnd);
     std::size_t length = std::strlen(text);
     // The pass phrase is far smaller than a pipe's buffer: nothing blocks.
     if (!dos::Write(writeEnd.Get(), text, length).Ok() || !dos::Write(writeEnd.Get(), "\n", 1).Ok())
@@ -101,7 +92,7 @@ void PassPhrase::Receive()
 
     char tail[kPassPhraseTailSize + 1];
     ReadTail(fd, tail);
-    ::close(fd);
+    (void)dos::Close(fd);
     // DOS puts a blank in front of the command tail; it changes nothing in
     // the split, so the tail is split as it is.
     std::vector<std::string> arguments = dos::SplitCommandTail(tail);

@@ -93,6 +93,21 @@ Result<std::size_t> Read(int handle, void* buffer, std::size_t size)
     return static_cast<std::size_t>(got);
 }
 
+Result<std::size_t> ReadAll(int handle, void* buffer, std::size_t size)
+{
+    char* bytes = static_cast<char*>(buffer);
+    std::size_t got = 0;
+    while (got < size) {
+        Result<std::size_t> part = Read(handle, bytes + got, size - got);
+        if (!part.Ok())
+            return part;
+        if (part.Value() == 0)
+            break;
+        got += part.Value();
+    }
+    return got;
+}
+
 Result<std::size_t> Write(int handle, const void* buffer, std::size_t size)
 {
     const char* bytes = static_cast<const char*>(buffer);
@@ -120,6 +135,13 @@ Result<off_t> FileLength(int handle)
     if (::fstat(handle, &status) != 0)
         return LastError();
     return status.st_size;
+}
+
+Result<void> SetFileLength(int handle, off_t length)
+{
+    if (RetryOnInterrupt([&] { return ::ftruncate(handle, length); }) != 0)
+        return LastError();
+    return {};
 }
 
 Result<void> Close(int handle)
@@ -151,6 +173,14 @@ Result<void> Commit(int handle)
     if (RetryOnInterrupt([&] { return ::fsync(handle); }) != 0)
         return LastError();
     return {};
+}
+
+Result<Pipe> CreatePipe()
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return LastError();
+    return Pipe{ends[0], ends[1]};
 }
 
 void EnsureStandardHandles()
