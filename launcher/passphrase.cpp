@@ -22,13 +22,13 @@
 #include "dos/environment.h"
 #include "dos/handles.h"
 #include "dos/spawn.h"
+#include "posix/secret.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
-#include <string.h>
 #include <vector>
 
 namespace pgpkw::launcher {
@@ -41,7 +41,7 @@ static_assert(dos::kHandOverHandle == 3, "g_descriptorEntry names the hand-over 
 void WipeStrings(std::vector<std::string>& strings)
 {
     for (std::string& text : strings)
-        ::explicit_bzero(text.data(), text.size());
+        posix::WipeBytes(text);
 }
 
 // The descriptor that `value` names: decimal digits alone; -1 otherwise.
@@ -90,15 +90,15 @@ void PassPhrase::Receive()
     if (fd < 0)
         return;
 
-    char tail[kPassPhraseTailSize + 1];
-    ReadTail(fd, tail);
+    posix::SecretBuffer<kPassPhraseTailSize + 1> tail;
+    ReadTail(fd, tail.Text());
     (void)dos::Close(fd);
     // DOS puts a blank in front of the command tail; it changes nothing in
     // the split, so the tail is split as it is.
-    std::vector<std::string> arguments = dos::SplitCommandTail(tail);
-    ::explicit_bzero(tail, sizeof tail);
+    std::vector<std::string> arguments = dos::SplitCommandTail(tail.Text());
+    tail.Wipe();
     if (!arguments.empty()) {
-        std::snprintf(m_entry, sizeof m_entry, "%s%s", kEntryPrefix, arguments.front().c_str());
+        std::snprintf(m_entry.Text(), sizeof m_entry.Text(), "%s%s", kEntryPrefix, arguments.front().c_str());
         m_received = true;
     }
     WipeStrings(arguments);
@@ -109,12 +109,12 @@ int PassPhrase::Install()
     if (!m_received)
         return -1;
     if (!m_toDescriptor) {
-        m_installed = dos::PutEnvironment(m_entry).Ok();
+        m_installed = dos::PutEnvironment(m_entry.Text()).Ok();
         return -1;
     }
-    m_pipe = dos::UniqueHandle(PipeHolding(m_entry + sizeof kEntryPrefix - 1));
+    m_pipe = dos::UniqueHandle(PipeHolding(m_entry.Text() + sizeof kEntryPrefix - 1));
     // The pipe holds it now: this copy is not needed any more.
-    ::explicit_bzero(m_entry, sizeof m_entry);
+    m_entry.Wipe();
     if (!m_pipe.Valid())
         return -1;
     (void)dos::RemoveEnvironment("PGPPASS");
@@ -128,7 +128,7 @@ void PassPhrase::Wipe()
         (void)dos::RemoveEnvironment(m_toDescriptor ? "PGPPASSFD" : "PGPPASS");
     m_installed = false;
     (void)m_pipe.Close();
-    ::explicit_bzero(m_entry, sizeof m_entry);
+    m_entry.Wipe();
 }
 
 }  // namespace pgpkw::launcher
