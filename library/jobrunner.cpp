@@ -53,6 +53,7 @@
 #include "dos/devices.h"
 #include "dos/paths.h"
 #include "jobfile.h"
+#include "posix/secret.h"
 #include "pgpcommands.h"
 #include "scopedtemp.h"
 #include "win16/shellchild.h"
@@ -90,16 +91,6 @@ struct LauncherRef {
     HINSTANCE instance = 0;
     HWND window = 0;
     HTASK task = 0;
-};
-
-// Bytes that held the pass phrase, wiped when they go.
-template <std::size_t Size>
-struct SecretBuffer {
-    char text[Size] = {};
-    SecretBuffer() = default;
-    SecretBuffer(const SecretBuffer&) = delete;
-    SecretBuffer& operator=(const SecretBuffer&) = delete;
-    ~SecretBuffer() { ::explicit_bzero(text, sizeof text); }
 };
 
 // EnumWindows' data is 32 bits, too small for a pointer here: it carries the
@@ -297,11 +288,11 @@ std::int16_t RunJob(WORD show, const char* options, const char* input, const cha
         }
     }
 
-    SecretBuffer<kParametersSize> parameters;
-    BuildParameters(jobFile.Path(), passphrase, parameters.text);
+    posix::SecretBuffer<kParametersSize> parameters;  // holds the pass phrase
+    BuildParameters(jobFile.Path(), passphrase, parameters.Text());
     // The shell gets the job name; the rest of the tail, behind its blank,
     // waits for the launcher on the hand-over pipe.
-    char* tail = std::strchr(parameters.text, ' ');
+    char* tail = std::strchr(parameters.Text(), ' ');
     if (tail != nullptr)
         *tail++ = '\0';
 
@@ -310,7 +301,7 @@ std::int16_t RunJob(WORD show, const char* options, const char* input, const cha
     const std::string routeEntry = std::string(kPassPhraseRouteVariable) + "=" + PassPhraseRoute();
     const char* const environment[] = {tempEntry.c_str(), routeEntry.c_str(), kPassPhraseDescriptorVariable, nullptr};
     const LauncherSetup setup{tail, messages.Get(), environment};
-    int started = StartAndWait(g_state.settings.pgpKwDos, parameters.text, setup, g_state.libraryDirectory, show);
+    int started = StartAndWait(g_state.settings.pgpKwDos, parameters.Text(), setup, g_state.libraryDirectory, show);
     if (started != 0)
         return static_cast<std::int16_t>(started);
     return ReadStatus(jobFile);
