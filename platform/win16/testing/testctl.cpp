@@ -1,7 +1,7 @@
 // test::Reset: every module of the layer back to its defaults, so that one
 // test case starts where the last began.
-#include "internal.h"
 #include "kernel/kernel.h"
+#include "user/user.h"
 #include "win16/testctl.h"
 
 namespace win16::test {

@@ -7,7 +7,6 @@
 // first loaded. Loading a module that is loaded already only counts one more
 // use; the last FreeLibrary calls its `WEP` and unloads it. Its resources are
 // the table it exports as `Win16Resources`.
-#include "internal.h"
 #include "kernel/kernel.h"
 #include "win16/testctl.h"
 
