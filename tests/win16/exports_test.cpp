@@ -34,13 +34,18 @@ std::string PlainName(const char* symbol)
     return name;
 }
 
+std::set<std::string> PlainSymbols(const std::set<std::string>& symbols)
+{
+    std::set<std::string> names;
+    for (const std::string& symbol : symbols)
+        names.insert(PlainName(symbol.c_str()));
+    return names;
+}
+
 // The symbols that the shared object defines for others, by their plain names.
 std::set<std::string> PlainDefinedSymbols(const std::string& path)
 {
-    std::set<std::string> names;
-    for (const std::string& symbol : pgpkw::test::DefinedDynamicSymbols(path))
-        names.insert(PlainName(symbol.c_str()));
-    return names;
+    return PlainSymbols(pgpkw::test::DefinedDynamicSymbols(path));
 }
 
 // Whether any of the needed libraries' names holds one of the parts.
@@ -98,6 +103,19 @@ TEST(Exports, LibWin16ShowsTheWindowsCallsAndTheUiSelectionAlone)
         // quit.h
         "win16::EnableQuitRequests", "win16::RequestQuit"};
     EXPECT_EQ(PlainDefinedSymbols(PGPKW_BIN_DIR "/libwin16.so"), expected);
+}
+
+// The test controls are the test library's own: the shipped layer has none
+// compiled in, not even hidden ones.
+TEST(Exports, TheShippedLayerHoldsNoTestControl)
+{
+    const std::set<std::string> compiledIn = PlainSymbols(pgpkw::test::DefinedSymbols(PGPKW_BIN_DIR "/libwin16.so"));
+    ASSERT_TRUE(compiledIn.contains("GetVersion")) << "libwin16.so has no symbol table";
+    for (const std::string& name : compiledIn)
+        EXPECT_FALSE(name.starts_with("win16::test::")) << name;
+    // The test build, which the other cases use, has them.
+    EXPECT_TRUE(PlainSymbols(pgpkw::test::DefinedDynamicSymbols(PGPKW_TEST_LIB_DIR "/libwin16.so"))
+                    .contains("win16::test::Reset"));
 }
 
 TEST(Exports, TheTerminalUiShowsItsEntryAlone)

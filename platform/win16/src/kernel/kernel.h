@@ -1,8 +1,8 @@
 // What KERNEL offers the layer's other modules (USER, SHELL, CTL3D): the
 // task list that ShellExecute fills and the message queue waits on, the
-// instance handles, the modules' dialog templates, the Windows directory, the
-// text rules shared by profiles, the registration database and lstrcmpi, and
-// the reset hooks that test::Reset calls. KERNEL knows no windows: what a
+// instance handles, the modules' dialog templates, the Windows directory, and
+// the text rules shared by profiles, the registration database and lstrcmpi
+// (the test library's hooks are in test_hooks.h). KERNEL knows no windows: what a
 // task's end must tell the window manager goes through the hooks that USER
 // registers here.
 #pragma once
@@ -84,12 +84,5 @@ int CopyCut(std::string_view text, char* buffer, long size);
 // The lines of a text file, without their CR LF or LF ends, up to a Ctrl-Z
 // (the DOS end of text) if there is one; nothing when it cannot be read.
 std::optional<std::vector<std::string>> ReadTextLines(const std::string& path);
-
-// ---- reset hooks, called by test::Reset (testctl.cpp) ----------------------------
-void ResetSystemFacts();  // kernel_system.cpp
-void ResetHeap();         // heap.cpp
-void ResetDosPool();      // heap_dos.cpp
-void ResetTasks();        // tasks.cpp: ends and reaps every child task
-void ResetCtl3d();        // ctl3d.cpp
 
 }  // namespace win16::detail

@@ -9,7 +9,7 @@
 // here knows windows: USER's hooks do that part.
 #include "kernel/kernel.h"
 #include "kernel/kernel_fd.h"
-#include "win16/testctl.h"
+#include "test_hooks.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,6 +153,11 @@ void EndChildTasks()
     }
 }
 
+void OverrideCurrentTask(HTASK task)
+{
+    g_currentOverride = task;
+}
+
 void ResetTasks()
 {
     std::vector<Task> running = std::move(g_tasks);
@@ -169,7 +174,7 @@ void ResetTasks()
 using namespace win16::detail;
 
 // GetCurrentTask: the calling process's task, a nonzero 16-bit identifier
-// derived from its pid (or the one a test set).
+// derived from its pid (or the one the test library set).
 WIN16_API HTASK GetCurrentTask()
 {
     return g_currentOverride != 0 ? g_currentOverride : TaskIdForPid(::getpid());
@@ -181,12 +186,3 @@ WIN16_API BOOL IsTask(HTASK task)
 {
     return task != 0 && (task == GetCurrentTask() || IsChildTask(task));
 }
-
-namespace win16::test {
-
-void SetCurrentTaskId(HTASK task)
-{
-    g_currentOverride = task;
-}
-
-}  // namespace win16::test

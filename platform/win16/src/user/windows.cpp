@@ -6,9 +6,9 @@
 #include "user/cursor.h"
 #include "kernel/kernel.h"
 #include "user/queue.h"
+#include "test_hooks.h"
 #include "user/user.h"
 #include "ui/ui_state.h"
-#include "win16/testctl.h"
 #include "user/windows_params.h"
 #include "user/windows_state.h"
 
@@ -626,9 +626,4 @@ void win16::detail::SetScreenSize(int cx, int cy)
 {
     Table().screenWidth = cx;
     Table().screenHeight = cy;
-}
-
-void win16::test::SetScreenSize(int cx, int cy)
-{
-    detail::SetScreenSize(cx, cy);
 }
