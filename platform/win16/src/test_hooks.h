@@ -1,7 +1,7 @@
 // What the layer lets its test library (platform/win16/testing) set, read and
 // reset. Declared here alone and hidden in every build: only code linked into
 // libwin16.so can call them, and only the test build links anything that
-// does. The test controls of testctl.h are made of these.
+// does. The test library's controls are made of these.
 #pragma once
 
 #include "win16/windows.h"
