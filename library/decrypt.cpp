@@ -28,13 +28,13 @@
 #include "advisory.h"
 #include "argcheck.h"
 #include "pgpkw/exports.h"
-#include "fileio.h"
 #include "globals.h"
 #include "helpers.h"
 #include "hostpath.h"
 #include "jobrunner.h"
 #include "pgpcommands.h"
 #include "pieces.h"
+#include "posix/io.h"
 #include "report.h"
 #include "samefile.h"
 #include "scopedtemp.h"
@@ -195,7 +195,7 @@ struct Block {
 // Writes bytes of the block to its temp file; false after the file error.
 bool WriteBlock(const Block& block, std::string_view bytes)
 {
-    if (WriteAll(block.file->Descriptor(), bytes.data(), bytes.size()))
+    if (posix::WriteAll(block.file->Descriptor(), bytes.data(), bytes.size()))
         return true;
     WarnFileError(block.file->Path());
     return false;
@@ -448,7 +448,7 @@ std::int16_t DECRYPT_FILE(LPCSTR hostInput, LPCSTR hostOutput, LPCSTR passphrase
     std::int16_t status = -1;
     if (block.written)
         status =
-            RunJob(pgp::kShowMinNoActive, pgp::kFilter, block.file->Path(), outputPath, "", passphrase, capture.Path());
+            RunJob(SW_SHOWMINNOACTIVE, pgp::kFilter, block.file->Path(), outputPath, "", passphrase, capture.Path());
 
     StreamFile input;
     StreamFile output;

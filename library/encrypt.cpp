@@ -122,7 +122,7 @@ std::int16_t RunFilterJob(const FilterJob& job, const char* input, const char* o
     if (RefuseOutputOnInput(wholeInput.c_str(), wholeOutput.c_str()) || !EmptyOutput(wholeOutput.c_str()))
         return 0;
     ScopedTempFile capture;
-    std::int16_t status = RunJob(pgp::kShowMinNoActive, job.options, wholeInput.c_str(), wholeOutput.c_str(),
+    std::int16_t status = RunJob(SW_SHOWMINNOACTIVE, job.options, wholeInput.c_str(), wholeOutput.c_str(),
                                  extra.c_str(), job.passphrase, capture.Path());
     if (status == 0 && FileExists(wholeOutput.c_str()))
         return 1;

@@ -1,19 +1,12 @@
-// Thin wrappers over the descriptor calls that the library's streams, its
-// piece reader, its temp files and its in-place escaping share: each retries
-// on EINTR, reads or writes everything it can, or opens without waiting.
+// Descriptor calls that the library's temp files and its in-place escaping
+// share, over the POSIX layer's read and write loops (posix/io.h): a whole
+// range at an offset, or an open without waiting.
 #pragma once
 
 #include <cstddef>
 #include <sys/types.h>
 
 namespace pgpkw {
-
-// read(2) again while a signal interrupts it; the count, 0 at the end, -1
-// with errno set.
-ssize_t ReadRetrying(int fd, char* buffer, std::size_t size);
-
-// Writes all `size` bytes; false, with errno set, when a write fails.
-bool WriteAll(int fd, const char* data, std::size_t size);
 
 // Reads or writes the whole range at `offset`; 0, or the error (EIO when the
 // file ends first or a write takes nothing).

@@ -1,7 +1,7 @@
 // The file, path and text helpers on which every operation rests.
 #pragma once
 
-#include "pathjoin.h"
+#include "dos/paths.h"
 #include "win16/windows.h"
 
 #include <cerrno>
@@ -27,11 +27,11 @@ int ClassifyPath(const char* path);
 // Creates a new, empty file "KW" + six characters in `directory` (the temp
 // directory when null) and puts its path into `out`. Returns `out` whether or
 // not the file could be created; a failure has been shown.
-char* MakeTempFile(const char* directory, PathBuffer out);
+char* MakeTempFile(const char* directory, dos::PathBuffer out);
 // MakeTempFile, keeping the descriptor of the exclusive create: returned, or
 // -1 when no file was made. A name that does not fit is refused as a name
 // that is taken: `out` is empty and nothing is opened.
-int CreateTempFile(const char* directory, PathBuffer out);
+int CreateTempFile(const char* directory, dos::PathBuffer out);
 
 // Opens a temp file again by name (`flags` as open's; O_CREAT and O_EXCL are
 // ignored): never through a symbolic link, and only while it is a regular
@@ -48,7 +48,7 @@ HFILE OpenTempHandle(const char* path, int flags);
 struct StreamFile {
     std::FILE* stream = nullptr;
     // For the file error's box: cut to fit, it still tells which file.
-    char path[kPathSize] = {};
+    char path[dos::kPathSize] = {};
     // The descriptor under the stream, for what the stream facility cannot do
     // itself (changing the file's size, committing it); -1 without a stream.
     int descriptor = -1;

@@ -50,8 +50,10 @@
 
 #include "globals.h"
 #include "helpers.h"
+#include "dos/devices.h"
+#include "dos/paths.h"
 #include "jobfile.h"
-#include "pathjoin.h"
+#include "posix/secret.h"
 #include "pgpcommands.h"
 #include "scopedtemp.h"
 #include "win16/shellchild.h"
@@ -91,16 +93,6 @@ struct LauncherRef {
     HTASK task = 0;
 };
 
-// Bytes that held the pass phrase, wiped when they go.
-template <std::size_t Size>
-struct SecretBuffer {
-    char text[Size] = {};
-    SecretBuffer() = default;
-    SecretBuffer(const SecretBuffer&) = delete;
-    SecretBuffer& operator=(const SecretBuffer&) = delete;
-    ~SecretBuffer() { ::explicit_bzero(text, sizeof text); }
-};
-
 // EnumWindows' data is 32 bits, too small for a pointer here: it carries the
 // instance looked for, and the window found goes to the search in progress.
 // A search never nests: the callback dispatches nothing.
@@ -135,7 +127,7 @@ private:
 // host's own) when the job captures nothing or the file cannot be opened.
 int OpenLauncherMessages(const char* capture)
 {
-    if (capture == nullptr || capture[0] == '\0' || std::strcmp(capture, pgp::kNullDevice) == 0)
+    if (capture == nullptr || capture[0] == '\0' || std::strcmp(capture, dos::kNullDevice) == 0)
         return -1;
     return OpenTempFile(capture, O_WRONLY | O_APPEND);
 }
@@ -265,8 +257,8 @@ void AppendCut(char (&parameters)[kParametersSize], const char* text, std::size_
 // behind an eight-character name). The two warnings do not stop the run.
 void BuildParameters(const char* jobPath, const char* passphrase, char (&parameters)[kParametersSize])
 {
-    PathParts parts;
-    SplitPath(jobPath, parts);
+    dos::PathParts parts;
+    dos::SplitPath(jobPath, parts);
     parameters[0] = '\0';
     AppendCut(parameters, parts.name);
     AppendCut(parameters, parts.extension);
@@ -296,11 +288,11 @@ std::int16_t RunJob(WORD show, const char* options, const char* input, const cha
         }
     }
 
-    SecretBuffer<kParametersSize> parameters;
-    BuildParameters(jobFile.Path(), passphrase, parameters.text);
+    posix::SecretBuffer<kParametersSize> parameters;  // holds the pass phrase
+    BuildParameters(jobFile.Path(), passphrase, parameters.Text());
     // The shell gets the job name; the rest of the tail, behind its blank,
     // waits for the launcher on the hand-over pipe.
-    char* tail = std::strchr(parameters.text, ' ');
+    char* tail = std::strchr(parameters.Text(), ' ');
     if (tail != nullptr)
         *tail++ = '\0';
 
@@ -309,7 +301,7 @@ std::int16_t RunJob(WORD show, const char* options, const char* input, const cha
     const std::string routeEntry = std::string(kPassPhraseRouteVariable) + "=" + PassPhraseRoute();
     const char* const environment[] = {tempEntry.c_str(), routeEntry.c_str(), kPassPhraseDescriptorVariable, nullptr};
     const LauncherSetup setup{tail, messages.Get(), environment};
-    int started = StartAndWait(g_state.settings.pgpKwDos, parameters.text, setup, g_state.libraryDirectory, show);
+    int started = StartAndWait(g_state.settings.pgpKwDos, parameters.Text(), setup, g_state.libraryDirectory, show);
     if (started != 0)
         return static_cast<std::int16_t>(started);
     return ReadStatus(jobFile);

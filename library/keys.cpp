@@ -5,6 +5,7 @@
 // platform, its standard error too (pgp over GnuPG answers there), both
 // appended to the one result file.
 #include "argcheck.h"
+#include "dos/devices.h"
 #include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
@@ -108,8 +109,7 @@ void CheckForKey(HWND dialog)
         TextBuffer userId = MakeTextBuffer(static_cast<std::size_t>(lstrlen(text.data)) + 3, text.data);
         if (userId.data) {
             QuoteIfSpaced(userId.data);
-            RunJob(pgp::kShowMinNoActive, pgp::kKeyCheck, pgp::kNullDevice, result.Path(), userId.data, "",
-                   result.Path());
+            RunJob(SW_SHOWMINNOACTIVE, pgp::kKeyCheck, dos::kNullDevice, result.Path(), userId.data, "", result.Path());
             ReleaseTextBuffer(userId);
             ShowReport(kCheckReport, result.Path(), dialog);
         }
@@ -160,7 +160,7 @@ void AddKeyToRing(HWND dialog)
     char keyArgument[sizeof "\"\"" + 260] = {};
     lstrcpyn(keyArgument, key.Path(), 260);
     QuoteIfSpaced(keyArgument);
-    RunJob(pgp::kShowMinNoActive, pgp::kKeyAdd, pgp::kNullDevice, result.Path(), keyArgument, "", result.Path());
+    RunJob(SW_SHOWMINNOACTIVE, pgp::kKeyAdd, dos::kNullDevice, result.Path(), keyArgument, "", result.Path());
     ShowReport(kAddReport, result.Path(), dialog);
     SetFocus(GetDlgItem(dialog, kKeyText));
 }

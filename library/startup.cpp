@@ -5,7 +5,7 @@
 #include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
-#include "pathjoin.h"
+#include "dos/paths.h"
 #include "settings.h"
 #include "startup.h"
 
@@ -54,12 +54,12 @@ void RegisterCtl3d(HINSTANCE instance)
 // A path that does not fit is left empty rather than cut into another name:
 // the settings then keep their defaults, and the launcher runs in the host's
 // current directory.
-void LocateLibraryFiles(HINSTANCE instance, PathBuffer settingsPath)
+void LocateLibraryFiles(HINSTANCE instance, dos::PathBuffer settingsPath)
 {
-    char moduleName[kPathSize] = {};
+    char moduleName[dos::kPathSize] = {};
     GetModuleFileName(instance, moduleName, sizeof moduleName);
-    PathParts parts;
-    SplitPath(moduleName, parts);
+    dos::PathParts parts;
+    dos::SplitPath(moduleName, parts);
     std::string directory = std::string(parts.drive) + parts.directory;
 
     std::error_code error;
@@ -79,7 +79,7 @@ bool StartUp(HINSTANCE instance)
     }
     RegisterCtl3d(instance);
 
-    char settingsPath[kPathSize];
+    char settingsPath[dos::kPathSize];
     LocateLibraryFiles(instance, settingsPath);
     ReadSettings(g_state.settings, settingsPath);
 
@@ -100,7 +100,7 @@ bool StartUp(HINSTANCE instance)
 
 }  // namespace
 
-const char* FindTempDirectory(PathBuffer buffer)
+const char* FindTempDirectory(dos::PathBuffer buffer)
 {
     for (const char* name : {"TEMP", "TMP"}) {
         const char* value = std::getenv(name);

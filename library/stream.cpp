@@ -9,8 +9,9 @@
 //   (glibc would pick its own size for a buffer it allocates itself).
 // Descriptors are close-on-exec, so the launcher never inherits one.
 #include "fileio.h"
+#include "posix/io.h"
 #include "helpers.h"
-#include "pathjoin.h"
+#include "dos/paths.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -75,7 +76,7 @@ ssize_t ReadText(StreamCookie& cookie, char* buffer, std::size_t size)
         buffer[got++] = static_cast<char>(cookie.lookahead);
         cookie.lookahead = -1;
     }
-    ssize_t count = ReadRetrying(cookie.fd, buffer + got, size - got);
+    ssize_t count = posix::ReadOnce(cookie.fd, buffer + got, size - got);
     if (count < 0 && got == 0)
         return -1;
     if (count > 0)
@@ -94,7 +95,7 @@ ssize_t ReadText(StreamCookie& cookie, char* buffer, std::size_t size)
                     continue;  // the LF follows
             } else {
                 char next;
-                if (ReadRetrying(cookie.fd, &next, 1) == 1) {
+                if (posix::ReadOnce(cookie.fd, &next, 1) == 1) {
                     if (next == '\n')
                         byte = '\n';
                     else
@@ -116,12 +117,12 @@ ssize_t WriteText(const StreamCookie& cookie, const char* data, std::size_t size
             chunk[used++] = '\r';
         chunk[used++] = data[i];
         if (used >= sizeof chunk - 1) {
-            if (!WriteAll(cookie.fd, chunk, used))
+            if (!posix::WriteAll(cookie.fd, chunk, used))
                 return -1;
             used = 0;
         }
     }
-    if (!WriteAll(cookie.fd, chunk, used))
+    if (!posix::WriteAll(cookie.fd, chunk, used))
         return -1;
     return static_cast<ssize_t>(size);
 }
@@ -131,7 +132,7 @@ ssize_t CookieRead(void* opaque, char* buffer, std::size_t size)
     auto& cookie = *static_cast<StreamCookie*>(opaque);
     if (cookie.text)
         return ReadText(cookie, buffer, size);
-    return ReadRetrying(cookie.fd, buffer, size);
+    return posix::ReadOnce(cookie.fd, buffer, size);
 }
 
 ssize_t CookieWrite(void* opaque, const char* data, std::size_t size)
@@ -139,7 +140,7 @@ ssize_t CookieWrite(void* opaque, const char* data, std::size_t size)
     auto& cookie = *static_cast<StreamCookie*>(opaque);
     if (cookie.text)
         return WriteText(cookie, data, size);
-    return WriteAll(cookie.fd, data, size) ? static_cast<ssize_t>(size) : -1;
+    return posix::WriteAll(cookie.fd, data, size) ? static_cast<ssize_t>(size) : -1;
 }
 
 int CookieSeek(void* opaque, off64_t* offset, int whence)

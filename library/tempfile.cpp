@@ -19,7 +19,7 @@
 #include "fileio.h"
 #include "globals.h"
 #include "helpers.h"
-#include "pathjoin.h"
+#include "dos/paths.h"
 #include "scopedtemp.h"
 
 #include <algorithm>
@@ -75,13 +75,13 @@ bool StillOurs(const char* path, const struct stat& status)
 
 }  // namespace
 
-int CreateTempFile(const char* directory, PathBuffer path)
+int CreateTempFile(const char* directory, dos::PathBuffer path)
 {
     char* out = path.data();
     const char* base = directory != nullptr ? directory : g_state.tempDirectory;
     // Cut to fit for the warning's sake; the name is checked below.
     lstrcpyn(out, base != nullptr ? base : "", static_cast<int>(path.size()));
-    JoinPath(path, kTemplate);
+    dos::JoinPath(path, kTemplate);
 
     std::size_t length = std::strlen(out);
     if (length < kUniquePlaces || std::strcmp(out + length - kUniquePlaces, "XXXXXX") != 0) {
@@ -115,7 +115,7 @@ int CreateTempFile(const char* directory, PathBuffer path)
     return fd;
 }
 
-char* MakeTempFile(const char* directory, PathBuffer out)
+char* MakeTempFile(const char* directory, dos::PathBuffer out)
 {
     int fd = CreateTempFile(directory, out);
     if (fd >= 0)

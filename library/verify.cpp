@@ -1,6 +1,7 @@
 // VERIFY_SIGNATURE: PGP over a signed message only for its verdict; the plain
 // text goes to the null device.
 #include "argcheck.h"
+#include "dos/devices.h"
 #include "pgpkw/exports.h"
 #include "globals.h"
 #include "helpers.h"
@@ -50,7 +51,7 @@ std::int16_t VERIFY_SIGNATURE(LPCSTR input, LPSTR verdictLine)
         return 0;
     ScopedTempFile capture;
     std::int16_t status =
-        RunJob(pgp::kShowMinNoActive, pgp::kFilter, wholeInput.c_str(), pgp::kNullDevice, "", "", capture.Path());
+        RunJob(SW_SHOWMINNOACTIVE, pgp::kFilter, wholeInput.c_str(), dos::kNullDevice, "", "", capture.Path());
     // Statuses 0 and 1 both carry PGP's verdict; anything else is a failed
     // run, and the caller's buffer is left as it was.
     if (status < 0 || status > 1) {
