@@ -1,6 +1,8 @@
 // Streams: DOS text mode both ways, buffer sizes, the open-failure warning,
 // and the marker search.
-#include "helpers.h"
+#include "files/fileerror.h"
+#include "files/stream.h"
+#include "files/marker.h"
 #include "library/support/library_fixture.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +25,7 @@ protected:
     std::string ReadAll(const std::string& path, const char* mode, unsigned bufferSize = 512)
     {
         StreamFile file;
-        OpenStream(file, path.c_str(), mode, bufferSize);
+        OpenStream(file, path.c_str(), mode, bufferSize, g_state.hostWindow);
         EXPECT_FALSE(StreamFailed(file));
         std::string text;
         for (int c; (c = std::fgetc(file.stream)) != EOF;)
@@ -70,7 +72,7 @@ TEST_F(StreamTest, WritingTextModeStoresCrLf)
         const std::string path = Path("out");
         {
             StreamFile file;
-            OpenStream(file, path.c_str(), row.mode, 512);
+            OpenStream(file, path.c_str(), row.mode, 512, g_state.hostWindow);
             ASSERT_FALSE(StreamFailed(file)) << row.mode;
             EXPECT_GE(StreamPrintf(file, "%s", row.written), 0);
             CloseStream(file);
@@ -85,7 +87,7 @@ TEST_F(StreamTest, AppendingTextModeKeepsWhatIsThere)
     const std::string path = Path("append");
     test::WriteFile(path, "x\r\n");
     StreamFile file;
-    OpenStream(file, path.c_str(), "a", 512);
+    OpenStream(file, path.c_str(), "a", 512, g_state.hostWindow);
     StreamPrintf(file, "y\n");
     CloseStream(file);
     EXPECT_EQ(test::ReadFile(path), "x\r\ny\r\n");
@@ -143,7 +145,7 @@ TEST_F(StreamTest, BufferIsTheSizeAsked)
     for (unsigned size : {512u, 4096u}) {
         const std::string path = Path("buffered");
         StreamFile file;
-        OpenStream(file, path.c_str(), "wb", size);
+        OpenStream(file, path.c_str(), "wb", size, g_state.hostWindow);
         for (unsigned i = 0; i < size; ++i)
             std::fputc('x', file.stream);
         EXPECT_EQ(SizeOnDisk(path), 0) << "a full buffer of " << size << " is not written yet";
@@ -175,7 +177,7 @@ TEST_F(StreamTest, OpenFailureWarnsWithPathAndSystemMessage)
     for (const Case& row : cases) {
         win16::ClearUiRecords();
         StreamFile file;
-        OpenStream(file, row.path.c_str(), row.mode, 512);
+        OpenStream(file, row.path.c_str(), row.mode, 512, g_state.hostWindow);
         EXPECT_EQ(file.stream, nullptr);
         EXPECT_EQ(std::string(file.path), row.path);
         EXPECT_TRUE(StreamFailed(file));
@@ -188,9 +190,9 @@ TEST_F(StreamTest, OpenFailureWarnsWithPathAndSystemMessage)
 
 TEST_F(StreamTest, WarnFileErrorTexts)
 {
-    WarnFileError("C:\\TEMP\\KW000615", EACCES);
-    WarnFileError("", ENOSPC);
-    WarnFileError("/x", EMFILE);
+    WarnFileError(g_state.hostWindow, "C:\\TEMP\\KW000615", EACCES);
+    WarnFileError(g_state.hostWindow, "", ENOSPC);
+    WarnFileError(g_state.hostWindow, "/x", EMFILE);
     test::ExpectBoxes({
         {HostWindow(), "C:\\TEMP\\KW000615: Permission denied\n", "PGP Interface", 0x30},
         {HostWindow(), "No space left on device\n", "PGP Interface", 0x30},
@@ -212,8 +214,8 @@ protected:
         const std::string path = Path("message");
         test::WriteFile(path, content);
         StreamFile file;
-        OpenStream(file, path.c_str(), mode, 4096);
-        Outcome outcome{SkipToMarker(file, marker, keepPosition), ""};
+        OpenStream(file, path.c_str(), mode, 4096, g_state.hostWindow);
+        Outcome outcome{SkipToMarker(file, marker, keepPosition, g_state.hostWindow), ""};
         for (int c; (c = std::fgetc(file.stream)) != EOF;)
             outcome.rest += static_cast<char>(c);
         return outcome;
@@ -279,7 +281,7 @@ TEST_F(SkipToMarkerTest, TextModeEndAtCtrlZHoldsAcrossPositionQueries)
     const std::string path = Path("ctrlz");
     test::WriteFile(path, "line\r\n\x1a" + filler);
     StreamFile file;
-    OpenStream(file, path.c_str(), "r", 16);
+    OpenStream(file, path.c_str(), "r", 16, g_state.hostWindow);
     char line[32];
     ASSERT_NE(std::fgets(line, sizeof line, file.stream), nullptr);
     EXPECT_STREQ(line, "line\n");
@@ -296,9 +298,9 @@ TEST_F(SkipToMarkerTest, ReadErrorWarnsOnce)
 {
     // A directory opens for reading on this system, and every read fails.
     StreamFile file;
-    OpenStream(file, WorkDir().c_str(), "rb", 4096);
+    OpenStream(file, WorkDir().c_str(), "rb", 4096, g_state.hostWindow);
     ASSERT_FALSE(StreamFailed(file));
-    EXPECT_EQ(SkipToMarker(file, kMarker, 0), 1);
+    EXPECT_EQ(SkipToMarker(file, kMarker, 0, g_state.hostWindow), 1);
     test::ExpectBoxes({{HostWindow(), WorkDir() + ": Is a directory\n", "PGP Interface", 0x30}});
 }
 

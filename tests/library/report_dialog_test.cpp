@@ -2,8 +2,9 @@
 // box with all of it selected and the end in view, the beep, the centring,
 // and the keys and button that close it.
 #include "pgpkw/exports.h"
+#include "exports/context.h"
 #include "library/support/operations_fixture.h"
-#include "report.h"
+#include "job/report.h"
 #include "win16/testctl.h"
 #include "win16/ui.h"
 

@@ -2,8 +2,9 @@
 // ScanVerdict over capture files: which line decides, what the caller gets,
 // and the sounds.
 #include "pgpkw/exports.h"
+#include "exports/context.h"
 #include "library/support/operations_fixture.h"
-#include "verdict.h"
+#include "job/verdict.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,7 @@ protected:
         WriteFile(path, capture);
         char line[kVerdictLineSize];
         std::memset(line, '#', sizeof line);
-        int verdict = ScanVerdict(path.c_str(), line);
+        int verdict = ScanVerdict(path.c_str(), CurrentVerdictTexts(), g_state.hostWindow, line);
         return {verdict, line};
     }
 };
@@ -331,7 +332,7 @@ TEST_F(ScanVerdictTest, MissingCaptureFileGivesNoneAndAnEmptyLine)
 {
     std::string path = WorkDir() + "/gone.txt";
     char line[kVerdictLineSize] = "something";
-    EXPECT_EQ(ScanVerdict(path.c_str(), line), kVerdictNone);
+    EXPECT_EQ(ScanVerdict(path.c_str(), CurrentVerdictTexts(), g_state.hostWindow, line), kVerdictNone);
     EXPECT_STREQ(line, "");
     ASSERT_EQ(win16::ShownBoxes().size(), 1u);
     EXPECT_EQ(win16::ShownBoxes()[0].text, path + ": No such file or directory\n");
@@ -342,7 +343,7 @@ TEST_F(ScanVerdictTest, NullBufferGetsOnlyTheVerdict)
 {
     std::string path = WorkDir() + "/capture.txt";
     WriteFile(path, std::string(kNoKey) + "\n");
-    EXPECT_EQ(ScanVerdict(path.c_str()), kVerdictNoKey);
+    EXPECT_EQ(ScanVerdict(path.c_str(), CurrentVerdictTexts(), g_state.hostWindow), kVerdictNoKey);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "library/support/library_fixture.h"
 
-#include "settings.h"
+#include "exports/settings.h"
 #include "win16/testctl.h"
 #include "win16/ui.h"
 

@@ -5,7 +5,7 @@
 // gone on success and failure paths alike.
 #pragma once
 
-#include "globals.h"
+#include "exports/globals.h"
 #include "support/environment.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"

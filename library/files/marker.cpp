@@ -1,0 +1,40 @@
+// SkipToMarker: reads a stream forward, in lines of at most 79 bytes, to the
+// first line that begins with a marker.
+#include "files/fileerror.h"
+#include "files/stream.h"
+#include "files/marker.h"
+
+#include <cstring>
+
+namespace pgpkw {
+
+int SkipToMarker(StreamFile& file, const char* marker, int keepPosition, HWND owner)
+{
+    std::size_t markerLength = std::strlen(marker);
+    char line[80];
+    for (;;) {
+        // Where the piece begins: moving back there is moving back by the
+        // piece's length, also when the piece holds a NUL byte.
+        off_t start = StreamPosition(file);
+        if (start < 0) {
+            WarnFileError(owner, file.path);
+            return -1;
+        }
+        if (std::fgets(line, sizeof line, file.stream) == nullptr)
+            line[0] = '\0';
+        if (std::ferror(file.stream) != 0)
+            WarnFileError(owner, file.path);
+        if (StreamAtEnd(file) || StreamFailed(file))
+            return 1;
+        if (std::strncmp(line, marker, markerLength) == 0) {
+            if (keepPosition == 0 && !SeekStream(file, start, SEEK_SET)) {
+                WarnFileError(owner, file.path);
+                return -1;
+            }
+            return 0;
+        }
+        Yield();
+    }
+}
+
+}  // namespace pgpkw
