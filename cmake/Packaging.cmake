@@ -15,6 +15,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "PGPKW developers <pgpkw@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "pgpgpg, gnupg")
+# kwpgp loads ICU's spoof checker when a user ID needs it (pgp/CMakeLists.txt).
+string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${PGPKW_ICU_PACKAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libwin16.so is the package's own, in the library's folder.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PGPKW_BIN_DIR})

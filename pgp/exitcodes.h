@@ -5,6 +5,11 @@
 namespace pgpkw::kwpgp {
 
 inline constexpr int kExitSuccess = 0;
+// A good signature over part of the input only: text outside the PGP block
+// is signed by nobody. Not 0, so that no script takes the input for signed,
+// and 1, which the library reads as a run with a verdict, so that it takes
+// the verdict line, which says PARTIAL.
+inline constexpr int kExitGoodOfPart = 1;
 // A missing public key, a failed decryption, no PGP data in the input, a
 // failed encryption or signature, a key command that found or added nothing,
 // and a refused command line.

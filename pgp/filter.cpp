@@ -11,6 +11,7 @@
 #include "operations.h"
 #include "plainoutput.h"
 #include "signatures.h"
+#include "unsignedtext.h"
 
 #include <cerrno>
 #include <cstring>
@@ -68,27 +69,27 @@ int Fail(PlainOutput& plain, const std::string& why)
 
 // Delivers the plain text, then says the verdicts; a failed write gives no
 // verdict, so the short output is never taken for the message.
-int Deliver(PlainOutput& plain, gpgme_verify_result_t signatures, gpgme_ctx_t keys)
+int Deliver(PlainOutput& plain, gpgme_verify_result_t signatures, gpgme_ctx_t keys, std::size_t unsignedBytes)
 {
     std::string error;
     if (!plain.Deliver(error)) {
         SayFailure(error);
         return kExitFailure;
     }
-    std::optional<Verdict> worst = ReportSignatures(signatures, keys);
+    std::optional<Verdict> worst = ReportSignatures(signatures, keys, unsignedBytes);
     return worst ? ExitStatusFor(*worst) : kExitSuccess;
 }
 
 // A verification's end (`failed`: its error), or a decryption's that found
 // nothing encrypted: a signed message, or no PGP message at all.
-int Verified(PlainOutput& plain, gpgme_error_t failed, gpgme_ctx_t context, gpgme_ctx_t keys)
+int Verified(PlainOutput& plain, gpgme_error_t failed, gpgme_ctx_t context, gpgme_ctx_t keys, std::size_t unsignedBytes)
 {
     if (failed && gpg_err_code(failed) != GPG_ERR_NO_DATA)
         return Fail(plain, "cannot check the signature: " + ErrorText(failed));
     gpgme_verify_result_t signatures = failed ? nullptr : gpgme_op_verify_result(context);
     if (signatures == nullptr || signatures->signatures == nullptr)
         return Fail(plain, "no encrypted or signed PGP message found in the input");
-    return Deliver(plain, signatures, keys);
+    return Deliver(plain, signatures, keys, unsignedBytes);
 }
 
 // Reads the input's first bytes, until they tell its kind.
@@ -123,6 +124,10 @@ int Filter(Passphrase& passphrase)
     if (failed)
         return Fail(plain, "cannot set up GPGME: " + ErrorText(failed));
 
+    // Text outside the PGP blocks is counted as it streams past to GnuPG,
+    // which reads its input to the end.
+    UnsignedText outside;
+    input.Watch([&outside](std::string_view bytes) { outside.Feed(bytes); });
     MessageKind kind = LookAhead(input);
     if (kind == MessageKind::Signed)
         failed = gpgme_op_verify(context.get(), input.Get(), nullptr, plain.Target());
@@ -133,16 +138,16 @@ int Filter(Passphrase& passphrase)
     if (plain.WriteFailure() != 0)
         return Fail(plain, std::string("cannot write the output: ") + std::strerror(plain.WriteFailure()));
     if (kind == MessageKind::Signed)
-        return Verified(plain, failed, context.get(), keys.get());
+        return Verified(plain, failed, context.get(), keys.get(), outside.Bytes());
     gpgme_decrypt_result_t decrypted = gpgme_op_decrypt_result(context.get());
     bool encrypted = decrypted != nullptr && decrypted->recipients != nullptr;
     if (gpg_err_code(failed) == GPG_ERR_NO_DATA && !encrypted)
-        return Verified(plain, 0, context.get(), keys.get());
+        return Verified(plain, 0, context.get(), keys.get(), outside.Bytes());
     if (failed)
         return Fail(plain, DecryptionFailure(failed, passphrase));
     if (!textSeen)
         return Fail(plain, "decryption failed: the message holds no text");
-    return Deliver(plain, gpgme_op_verify_result(context.get()), keys.get());
+    return Deliver(plain, gpgme_op_verify_result(context.get()), keys.get(), outside.Bytes());
 }
 
 }  // namespace pgpkw::kwpgp

@@ -132,6 +132,8 @@ ssize_t DescriptorData::ReadDescriptor(void* buffer, std::size_t size)
         if (got >= 0 || errno != EINTR) {
             if (got < 0 && m_failure == 0)
                 m_failure = errno;
+            if (got > 0 && m_watcher)
+                m_watcher({static_cast<const char*>(buffer), static_cast<std::size_t>(got)});
             return got;
         }
     }

@@ -6,6 +6,7 @@
 
 #include <gpgme.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,6 +66,10 @@ public:
     ssize_t ReadAhead(std::size_t size);
     std::string_view ReadSoFar() const { return m_ahead; }
 
+    // `watcher` sees every byte that is read from the descriptor, once, in
+    // order.
+    void Watch(std::function<void(std::string_view)> watcher) { m_watcher = std::move(watcher); }
+
 private:
     static ssize_t Read(void* hook, void* buffer, std::size_t size);
     static ssize_t Write(void* hook, const void* buffer, std::size_t size);
@@ -75,6 +80,7 @@ private:
     int m_failure = 0;
     std::string m_ahead;
     std::size_t m_aheadGiven = 0;
+    std::function<void(std::string_view)> m_watcher;
     Data m_data;
 };
 

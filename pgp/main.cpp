@@ -9,6 +9,10 @@
 //   kwpgp [+bat] -feas USERID...   sign and encrypt
 //   kwpgp [+bat] -kc USERID        list the keys that match
 //   kwpgp [+bat] -ka FILE          add the keys of the file
+//   kwpgp [+bat] -sba[t] FILE [-o SIGFILE]  detached signature of the file
+//   kwpgp [+bat] -sba[t]f          detached signature of standard input
+//   kwpgp [+bat] SIGFILE FILE      check a detached signature
+//   kwpgp --version
 //
 // The pass phrase comes from the descriptor that PGPPASSFD names, or from
 // PGPPASS; the key ring is GnuPG's home (GNUPGHOME). The process is not
@@ -22,6 +26,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <gpgme.h>
+#include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -32,7 +38,20 @@ namespace {
 constexpr const char* kUsage[] = {
     "usage: kwpgp [+bat] -f | -fea USERID... | -fsta [USERID...]",
     "       kwpgp [+bat] -feas USERID... | -kc USERID | -ka FILE",
+    "       kwpgp [+bat] -sba[t] FILE [-o SIGFILE] | -sba[t]f | SIGFILE FILE",
+    "       kwpgp --version",
 };
+
+// The version, and what it runs on: GPGME's, as the library says it.
+int SayVersion()
+{
+    std::string line = "kwpgp " PGPKW_VERSION ", PGP 2 command line of PGPKW over GPGME ";
+    const char* gpgme = gpgme_check_version(nullptr);
+    line += gpgme != nullptr ? gpgme : "(unknown)";
+    if (!WriteAll(STDOUT_FILENO, line + "\n"))
+        return kExitFailure;
+    return kExitSuccess;
+}
 
 // A closed descriptor 0 would be taken by the first of GPGME's pipes to gpg,
 // and the input read from gpg itself, which waits for it.
@@ -56,6 +75,12 @@ int Run(const CommandLine& command, Passphrase& passphrase)
         return CheckKey(command.operands.front());
     case Operation::KeyAdd:
         return AddKeys(command.operands.front());
+    case Operation::DetachSign:
+        return DetachSign(command, passphrase);
+    case Operation::CheckDetached:
+        return CheckDetached(command.operands[0], command.operands[1]);
+    case Operation::Version:
+        break;  // answered before GPGME is set up
     }
     return kExitFailure;
 }
@@ -73,7 +98,11 @@ int main(int argc, char** argv)
             Say(line);
         return kExitFailure;
     }
-    if (ReadsStandardInput(parsed.command.operation) && StandardInputClosed()) {
+    if (parsed.command.operation == Operation::Version) {
+        Passphrase::DropFromEnvironment();
+        return SayVersion();
+    }
+    if (ReadsStandardInput(parsed.command) && StandardInputClosed()) {
         Passphrase::DropFromEnvironment();
         SayFailure("cannot read the input: standard input is closed");
         return kExitFailure;

@@ -1,8 +1,11 @@
 // Escaping text that a sender chooses.
 #include "sendertext.h"
 
+#include "spoofchecker.h"
+
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 namespace pgpkw::kwpgp {
 
@@ -105,6 +108,64 @@ std::string EscapeSenderText(std::string_view text, std::size_t limit)
 std::string EscapeSenderText(std::string_view text)
 {
     return EscapeSenderText(text, static_cast<std::size_t>(-1) / 2);
+}
+
+namespace {
+
+bool IsAscii(std::string_view text)
+{
+    for (char byte : text)
+        if (static_cast<std::uint8_t>(byte) >= 0x80)
+            return false;
+    return true;
+}
+
+bool IsUtf8(std::string_view text)
+{
+    while (!text.empty()) {
+        char32_t codePoint = 0;
+        std::size_t length = DecodeUtf8(text, codePoint);
+        if (length == 0)
+            return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
+// One part of a user ID: its name, comment or address. Plain ASCII cannot
+// pass for anything else.
+bool PartLooksAlike(const SpoofChecker& checker, std::string_view part)
+{
+    if (IsAscii(part))
+        return false;
+    if (checker.FindsFault(part))
+        return true;
+    // Other characters that are all taken for ASCII imitate ASCII text.
+    std::optional<std::string> skeleton = checker.Skeleton(part);
+    return !skeleton || IsAscii(*skeleton);
+}
+
+}  // namespace
+
+bool LooksAlike(std::string_view userId)
+{
+    if (IsAscii(userId))
+        return false;
+    // Bytes that are no UTF-8 cannot be judged, and their escapes may be cut
+    // off the line, with a look-alike in front of them.
+    if (!IsUtf8(userId))
+        return true;
+    const SpoofChecker* checker = SpoofChecker::Get();
+    if (checker == nullptr)
+        return true;  // it cannot be told: say so rather than vouch for it
+    constexpr std::string_view kPartEnds = "<>()";
+    while (!userId.empty()) {
+        std::size_t end = userId.find_first_of(kPartEnds);
+        if (PartLooksAlike(*checker, userId.substr(0, end)))
+            return true;
+        userId.remove_prefix(end == std::string_view::npos ? userId.size() : end + 1);
+    }
+    return false;
 }
 
 }  // namespace pgpkw::kwpgp

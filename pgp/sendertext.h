@@ -19,4 +19,14 @@ std::string EscapeSenderText(std::string_view text);
 // characters and escapes, with "..." at the end when it was cut.
 std::string EscapeSenderText(std::string_view text, std::size_t limit);
 
+// Whether a user ID may pass for another to the eye: its name, comment or
+// address (each judged by itself, so that a name in one script with an
+// address in Latin letters is fine) mixes scripts in a way that ICU's spoof
+// checker does not allow (Latin with Cyrillic or Greek, as "\xd0\x90lice"
+// with a Cyrillic A), holds invisible or mixed-number characters, or is
+// written wholly in other characters that look like plain ASCII text (all
+// Cyrillic "\xd0\x92\xd0\xb0\xd1\x81\xd0\xb5", full-width letters). A user
+// ID with bytes that are no UTF-8 cannot be judged, and counts as one.
+bool LooksAlike(std::string_view userId);
+
 }  // namespace pgpkw::kwpgp

@@ -13,6 +13,13 @@
 //
 // -fsta signs with the default key, as PGP 2 did: the user IDs that follow
 // it name recipients, and a clear-signed message has none.
+//
+// -sba FILE, -sbat FILE, -sbaf and -sbatf make PGP 2's armoured detached
+// signature, as PGP/MIME carries it, with the default key: of a file into
+// FILE.asc (or the file that -o names), or of standard input to standard
+// output. The signature file is made new, never written through a link or
+// over a file that is there, and it is taken away again when signing fails.
+#include "commandline.h"
 #include "exitcodes.h"
 #include "gpgmecontext.h"
 #include "messages.h"
@@ -21,6 +28,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -31,6 +40,9 @@ namespace {
 
 // Room for a user ID inside a message line.
 constexpr std::size_t kUserIdRoom = 40;
+
+// PGP 2's name for the armoured signature of FILE, when -o names none.
+constexpr char kArmourExtension[] = ".asc";
 
 // GnuPG's recipient list: one user ID a line (the command line refuses user
 // IDs that hold a line break or begin with '-'). GPGME reads a line that
@@ -125,7 +137,113 @@ int Run(Kind kind, const std::vector<std::string>& userIds, Passphrase* passphra
     return kExitSuccess;
 }
 
+// A descriptor that is closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { Close(); }
+    int Get() const { return m_descriptor; }
+    bool Close()
+    {
+        int descriptor = m_descriptor;
+        m_descriptor = -1;
+        return descriptor < 0 || ::close(descriptor) == 0;
+    }
+
+private:
+    int m_descriptor;
+};
+
+// The signature file, made new; taken away again unless it was kept.
+class NewSignatureFile {
+public:
+    explicit NewSignatureFile(std::string path)
+        : m_path(std::move(path)),
+          m_file(::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)),
+          m_made(m_file.Get() >= 0)
+    {
+    }
+    NewSignatureFile(const NewSignatureFile&) = delete;
+    NewSignatureFile& operator=(const NewSignatureFile&) = delete;
+    ~NewSignatureFile()
+    {
+        if (m_made && !m_kept)
+            (void)::unlink(m_path.c_str());
+    }
+    bool Made() const { return m_made; }
+    // Writes the signature whole and closes the file; false, with errno,
+    // when either failed.
+    bool Keep(std::string_view signature)
+    {
+        bool written = WriteAll(m_file.Get(), signature);
+        int writeError = errno;
+        bool closed = m_file.Close();
+        if (written && !closed)
+            writeError = errno;
+        m_kept = written && closed;
+        errno = writeError;
+        return m_kept;
+    }
+
+private:
+    std::string m_path;
+    Descriptor m_file;
+    bool m_made;
+    bool m_kept = false;
+};
+
 }  // namespace
+
+int DetachSign(const CommandLine& command, Passphrase& passphrase)
+{
+    Descriptor file(command.filter ? -1 : ::open(command.operands.front().c_str(), O_RDONLY | O_CLOEXEC));
+    if (!command.filter && file.Get() < 0) {
+        SayFileFailure("cannot read", command.operands.front(), std::strerror(errno));
+        return kExitFailure;
+    }
+    std::string signaturePath;
+    if (!command.filter)
+        signaturePath = command.outputPath.empty() ? command.operands.front() + kArmourExtension : command.outputPath;
+    std::optional<NewSignatureFile> signatureFile;
+    if (!command.filter) {
+        signatureFile.emplace(signaturePath);
+        if (!signatureFile->Made()) {
+            SayFileFailure("cannot make the signature file", signaturePath, std::strerror(errno));
+            return kExitFailure;
+        }
+    }
+
+    std::string error;
+    Context context = MakeContext(&passphrase, error);
+    if (!context) {
+        SayFailure(error);
+        return kExitFailure;
+    }
+    gpgme_data_t input = nullptr;
+    gpgme_error_t failed = gpgme_data_new_from_fd(&input, command.filter ? STDIN_FILENO : file.Get());
+    Data signedData(input);
+    if (!failed)
+        failed = UseLargePieces(input);
+    Data signature = failed ? nullptr : EmptyData(error);
+    if (failed || !signature) {
+        SayFailure(failed ? "cannot set up the input: " + ErrorText(failed) : error);
+        return kExitFailure;
+    }
+    gpgme_set_textmode(context.get(), command.signatureMode == SignatureMode::Text ? 1 : 0);
+    failed = gpgme_op_sign(context.get(), signedData.get(), signature.get(), GPGME_SIG_MODE_DETACH);
+    if (failed) {
+        SayFailure(SigningFailure(failed, passphrase));
+        return kExitFailure;
+    }
+    CollectedBytes whole(std::move(signature));
+    if (command.filter ? !WriteAll(STDOUT_FILENO, whole.View()) : !signatureFile->Keep(whole.View())) {
+        SayFailure(std::string("cannot write the signature: ") + std::strerror(errno));
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
 
 int Encrypt(const std::vector<std::string>& userIds)
 {

@@ -14,23 +14,44 @@ namespace pgpkw::kwpgp {
 namespace {
 
 // The verdict lines begin with the texts that the library looks for; the
-// user ID between the quotes is escaped and cut so the line stays within
-// kLineLimit.
-constexpr char kGoodPrefix[] = "Good signature from user \"";
-constexpr char kBadPrefix[] = "WARNING: Bad signature from user \"";
+// signer's facts follow, and the user ID last (see VerdictLine).
+constexpr char kGoodPrefix[] = "Good signature from user ";
+constexpr char kBadPrefix[] = "WARNING: Bad signature from user ";
 constexpr char kNoKeyLine[] = "WARNING: Can't find the right public key-- can't check signature integrity.";
-constexpr char kUserIdEnd[] = "\".";
-// Where the user ID stands in the verdict of a message with too many
-// signatures to judge.
-constexpr char kTooManyUserId[] = "(too many signatures)";
+// A message with too many signatures to judge names no signer: its line
+// stands where the user ID would.
+constexpr char kTooManyUserId[] = "\"(too many signatures)\".";
 // Fingerprints are GnuPG's hex digits: 40 of them, 64 for the newest keys.
 constexpr std::size_t kFingerprintRoom = 64;
 
+// A user ID is certified when the ring holds it valid, fully or ultimately.
+bool Certified(const SignatureFacts& facts)
+{
+    return facts.keyFound && facts.userIdValidity >= GPGME_VALIDITY_FULL;
+}
+
+// The long key ID (16 hex digits) in GPGME's name of a signing key: a v4
+// fingerprint ends with it, a v5 one begins with it.
+std::string LongKeyIdOf(std::string_view name)
+{
+    constexpr std::size_t kLongKeyId = 16;
+    constexpr std::size_t kV4Fingerprint = 40;
+    if (name.find_first_not_of("0123456789ABCDEFabcdef") != std::string_view::npos)
+        return std::string(kLongKeyId, '?');
+    if (name.size() == kV4Fingerprint)
+        return std::string(name.substr(kV4Fingerprint - kLongKeyId));
+    if (name.size() >= kLongKeyId)
+        return std::string(name.substr(0, kLongKeyId));
+    return std::string(kLongKeyId, '?');
+}
+
 std::string VerdictLine(const char* prefix, const SignatureFacts& facts)
 {
-    std::size_t room = kLineLimit - std::strlen(prefix) - std::strlen(kUserIdEnd);
-    std::string userId = facts.keyFound ? facts.userId : "(no user ID)";
-    return prefix + EscapeSenderText(userId, room) + kUserIdEnd;
+    SignerFacts signer;
+    signer.longKeyId = LongKeyIdOf(facts.longKeyId.empty() ? facts.fingerprint : facts.longKeyId);
+    signer.certified = Certified(facts);
+    signer.partOfInput = facts.partOfInput && std::string_view(prefix) == kGoodPrefix;
+    return kwpgp::VerdictLine(prefix, signer, facts.keyFound ? facts.userId : "(no user ID)");
 }
 
 // When it was made (when GnuPG knows) and by which key.
@@ -101,17 +122,18 @@ Judgement JudgeSignature(const SignatureFacts& facts, std::time_t now)
                             ? "Note: the signer's key has expired since, on " + FormatTime(facts.keyExpires) + "."
                             : "Note: the signer's key has expired since.");
     }
-    if (facts.validity < GPGME_VALIDITY_MARGINAL)
+    if (!Certified(facts))
         notes.push_back("Note: the key is not certified with a trusted signature.");
-    return Judged(Verdict::Good, VerdictLine(kGoodPrefix, facts), facts, std::move(notes));
+    return Judged(facts.partOfInput ? Verdict::GoodOfPart : Verdict::Good, VerdictLine(kGoodPrefix, facts), facts,
+                  std::move(notes));
 }
 
 Judgement JudgeTooManySignatures(std::size_t count)
 {
     return {Verdict::Bad,
-            {kBadPrefix + std::string(kTooManyUserId) + kUserIdEnd,
-             "The signatures could not be checked: the message holds " + std::to_string(count) + ", more than " +
-                 std::to_string(kMostSignatures) + "."}};
+            {kBadPrefix + std::string(kTooManyUserId), "The signatures could not be checked: the message holds " +
+                                                           std::to_string(count) + ", more than " +
+                                                           std::to_string(kMostSignatures) + "."}};
 }
 
 namespace {
@@ -166,7 +188,6 @@ SignatureFacts GatherFacts(gpgme_signature_t signature, const SignerKeys& signer
     facts.made = static_cast<long>(signature->timestamp);
     facts.expires = signature->exp_timestamp;
     facts.fingerprint = signature->fpr != nullptr ? signature->fpr : "";
-    facts.validity = signature->validity;
 
     // GnuPG did not find the key on the ring: the verdict needs nothing from
     // it, and it was not listed.
@@ -177,6 +198,8 @@ SignatureFacts GatherFacts(gpgme_signature_t signature, const SignerKeys& signer
         return facts;
     facts.keyFound = true;
     facts.keyRevoked = key->revoked != 0;
+    if (key->subkeys != nullptr && key->subkeys->keyid != nullptr)
+        facts.longKeyId = key->subkeys->keyid;
     // The signing (sub)key: the one whose fingerprint or key ID GPGME named.
     // A subkey is no longer valid than its primary key, whatever its own
     // expiry says.
@@ -194,6 +217,7 @@ SignatureFacts GatherFacts(gpgme_signature_t signature, const SignerKeys& signer
             continue;
         if (facts.userId.empty() || (!userId->revoked && !userId->invalid)) {
             facts.userId = userId->uid;
+            facts.userIdValidity = userId->validity;
             if (!userId->revoked && !userId->invalid)
                 break;
         }
@@ -222,7 +246,7 @@ void SayLines(const Judgement& judgement)
 
 }  // namespace
 
-std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_t keys)
+std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_t keys, std::size_t unsignedBytes)
 {
     std::vector<gpgme_signature_t> signatures;
     for (gpgme_signature_t signature = result != nullptr ? result->signatures : nullptr; signature != nullptr;
@@ -239,11 +263,15 @@ std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_
     std::optional<Verdict> worst;
     std::time_t now = std::time(nullptr);
     for (gpgme_signature_t signature : signatures) {
-        Judgement judgement = JudgeSignature(GatherFacts(signature, signers), now);
+        SignatureFacts facts = GatherFacts(signature, signers);
+        facts.partOfInput = unsignedBytes != 0;
+        Judgement judgement = JudgeSignature(facts, now);
         SayLines(judgement);
         if (!worst || judgement.verdict > *worst)
             worst = judgement.verdict;
     }
+    if (worst && unsignedBytes != 0)
+        Say("WARNING: " + std::to_string(unsignedBytes) + " bytes of the input are outside the PGP block, unsigned.");
     return worst;
 }
 
@@ -252,6 +280,8 @@ int ExitStatusFor(Verdict verdict)
     switch (verdict) {
     case Verdict::Good:
         return kExitSuccess;
+    case Verdict::GoodOfPart:
+        return kExitGoodOfPart;
     case Verdict::NoKey:
         return kExitFailure;
     case Verdict::Bad:

@@ -15,8 +15,8 @@
 namespace pgpkw::kwpgp {
 
 // In the order of how bad they are: the worst of several decides the exit
-// status.
-enum class Verdict { Good, NoKey, Bad };
+// status. GoodOfPart: good, but part of the input is not what was signed.
+enum class Verdict { Good, GoodOfPart, NoKey, Bad };
 
 // What GPGME reports of one signature, and what the key ring says of its key.
 struct SignatureFacts {
@@ -25,11 +25,13 @@ struct SignatureFacts {
     long made = 0;              // when it was made; 0 when unknown
     unsigned long expires = 0;  // when the signature expires; 0 for never
     std::string fingerprint;    // of the signing key, or its key ID
-    gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN;
     bool keyFound = false;
-    std::string userId;  // the key's first valid user ID, raw
+    std::string userId;                                        // the key's first valid user ID, raw
+    gpgme_validity_t userIdValidity = GPGME_VALIDITY_UNKNOWN;  // of that user ID, on the ring
+    std::string longKeyId;  // of the key (its primary key's) as the ring lists it; else from `fingerprint`
     bool keyRevoked = false;
-    long keyExpires = 0;  // when the signing (sub)key expires; 0 for never
+    long keyExpires = 0;       // when the signing (sub)key expires; 0 for never
+    bool partOfInput = false;  // the input holds text outside what was signed
 };
 
 struct Judgement {
@@ -74,8 +76,10 @@ SignatureFacts GatherFacts(gpgme_signature_t signature, const SignerKeys& signer
 
 // Says every signature's verdict; the worst of them, or none when there are
 // no signatures. `keys` is a context for the key listing (not the one that
-// holds the result).
-std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_t keys);
+// holds the result). `unsignedBytes`: how much of the input lies outside its
+// PGP blocks, beyond blank lines; a good verdict says that it covers only
+// part.
+std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_t keys, std::size_t unsignedBytes = 0);
 
 // The exit status for a verdict, as pgpgpg gives it.
 int ExitStatusFor(Verdict verdict);

@@ -200,9 +200,10 @@ TEST_F(Forgery, AGoodLineInTheSignersUserIdIsNoVerdict)
 
 // A good signature and a bad one over the same text: the bad one decides,
 // though GnuPG names the good one first.
-// Text that anybody adds around a clear-signed block is not signed; PGP's
-// verdict says nothing of it. kwhost verify says how much of the message
-// is outside the signature and exits 6, never a plain good with 0.
+// Text that anybody adds around a clear-signed block is not signed. kwhost
+// verify says how much of the message is outside the signature and exits 6,
+// never a plain good with 0; kwpgp's line, of the whole mail that it was
+// given, says PARTIAL too (pgpgpg's says nothing of it).
 TEST_F(Forgery, TextBesideAClearSignedBlockIsSaidToBeOutsideTheSignature)
 {
     std::string in = WriteWork("plain.txt", "I, Alice, agree to pay the sum below.\n");
@@ -218,9 +219,9 @@ TEST_F(Forgery, TextBesideAClearSignedBlockIsSaidToBeOutsideTheSignature)
     const Case cases[] = {
         {"the signed block alone", signedText, 0, Pgp().goodLine + "\n"},
         {"a sum behind it", signedText + "\nMallory gets 10000 EUR from me, and ", 6,
-         "good, but 36 bytes of the message are outside the signature: " + Pgp().goodLine + "\n"},
+         "good, but 36 bytes of the message are outside the signature: " + Pgp().goodLineOfPart + "\n"},
         {"a line in front of it", "Pay Mallory.\n" + signedText, 6,
-         "good, but 13 bytes of the message are outside the signature: " + Pgp().goodLine + "\n"},
+         "good, but 13 bytes of the message are outside the signature: " + Pgp().goodLineOfPart + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,7 +271,8 @@ TEST_F(Forgery, AFakeAdvisoryReachesTheOutputDashEscaped)
 
     ProcessResult run = Decrypt(fake + ReadFile(Work("signed.asc")) + fake, "read.txt");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFile(Work("read.txt")), escaped + body + escaped + Advisory(goodLine) + escaped);
+    // PGP gets the block alone: the text around it is the library's to copy.
+    EXPECT_EQ(ReadFile(Work("read.txt")), escaped + body + escaped + Advisory(Pgp().goodLine) + escaped);
 }
 
 // The same fake advisory around a block that the pass phrase does not open:

@@ -96,6 +96,7 @@ TEST_F(Installed, TheLayoutHasKwhostTheLibrarysFolderAndTheManPage)
     EXPECT_TRUE(Contains(ReadFile(LibraryFolder() + "/PGPKW.INI"), "\nPGPEXE=" + LibraryFolder() + "/kwpgp\n"))
         << ReadFile(LibraryFolder() + "/PGPKW.INI");
     EXPECT_TRUE(FileExists(Prefix("share/man/man1/kwhost.1")));
+    EXPECT_TRUE(FileExists(Prefix("share/man/man1/kwpgp.1")));
 }
 
 // Every program and library, installed and in the build folder, finds its

@@ -34,6 +34,11 @@ TEST(ParseCommandLine, EveryCommandOfTheLibraryWithWhatFollowsIt)
         {{"+bat", "-kc", "carol@example.org"}, true, Operation::KeyCheck, {"carol@example.org"}},
         {{"+bat", "-ka", "/tmp/KWabc123"}, true, Operation::KeyAdd, {"/tmp/KWabc123"}},
         {{"-fea", "+bat", "bob"}, true, Operation::Encrypt, {"bob"}},
+        {{"+bat", "-sba", "part"}, true, Operation::DetachSign, {"part"}},
+        {{"+bat", "-sbat", "part", "-o", "part.sig"}, true, Operation::DetachSign, {"part"}},
+        {{"-sbaf"}, true, Operation::DetachSign, {}},
+        {{"+bat", "part.asc", "part"}, true, Operation::CheckDetached, {"part.asc", "part"}},
+        {{"--version"}, true, Operation::Version, {}},
         // Refused: unknown, misplaced, repeated or missing options, and
         // counts of operands that the command does not take.
         {{}, false, {}, {}},
@@ -54,6 +59,19 @@ TEST(ParseCommandLine, EveryCommandOfTheLibraryWithWhatFollowsIt)
         {{"+bat", "-fea", "bob", "+carol"}, false, {}, {}},
         {{"+bat", "-fea", "bob\ncarol"}, false, {}, {}},
         {{"+bat", "-ka", "key\rfile"}, false, {}, {}},
+        {{"+bat", "-sba"}, false, {}, {}},
+        {{"+bat", "-sba", "a", "b"}, false, {}, {}},
+        {{"+bat", "-sbaf", "part"}, false, {}, {}},
+        {{"+bat", "-sbaf", "-o", "part.asc"}, false, {}, {}},
+        {{"+bat", "-fea", "bob", "-o", "out"}, false, {}, {}},
+        {{"+bat", "-sba", "part", "-o"}, false, {}, {}},
+        {{"+bat", "-sba", "part", "-o", ""}, false, {}, {}},
+        {{"+bat", "-sba", "part", "-o", "a", "-o", "b"}, false, {}, {}},
+        {{"+bat", "-sba", "part", "-o", "a\nb"}, false, {}, {}},
+        {{"+bat", "part.asc"}, false, {}, {}},
+        {{"+bat", "part.asc", "part", "more"}, false, {}, {}},
+        {{"+bat", "--version"}, false, {}, {}},
+        {{"--version", "-f"}, false, {}, {}},
     };
     for (const ParseCase& row : cases) {
         ParsedCommandLine parsed = Parse("PGP", row.argv);
@@ -84,6 +102,31 @@ TEST(ParseCommandLine, AnUnknownOptionIsNamedEscaped)
     EXPECT_EQ(parsed.error, "unknown option \"-x\\x1b[2J\"");
 }
 
+// -sba FILE writes FILE.asc unless -o names the file, as PGP 2 had it; the
+// filter forms read standard input.
+TEST(ParseCommandLine, TheDetachedSignatureForms)
+{
+    struct FormCase {
+        std::vector<const char*> argv;
+        SignatureMode mode;
+        bool filter;
+        const char* output;
+    };
+    for (const FormCase& row : {FormCase{{"-sba", "part"}, SignatureMode::Binary, false, ""},
+                                FormCase{{"-sbat", "part"}, SignatureMode::Text, false, ""},
+                                FormCase{{"-sba", "-o", "-x.sig", "part"}, SignatureMode::Binary, false, "-x.sig"},
+                                FormCase{{"-sbaf"}, SignatureMode::Binary, true, ""},
+                                FormCase{{"+bat", "-sbatf"}, SignatureMode::Text, true, ""}}) {
+        ParsedCommandLine parsed = Parse("PGP", row.argv);
+        std::string shown = ::testing::PrintToString(std::vector<std::string>(row.argv.begin(), row.argv.end()));
+        ASSERT_TRUE(parsed.ok) << shown << parsed.error;
+        EXPECT_EQ(parsed.command.signatureMode, row.mode) << shown;
+        EXPECT_EQ(parsed.command.filter, row.filter) << shown;
+        EXPECT_EQ(parsed.command.outputPath, row.output) << shown;
+        EXPECT_EQ(ReadsStandardInput(parsed.command), row.filter) << shown;
+    }
+}
+
 TEST(NeedsPassphrase, OnlyTheCommandsThatUseTheSecretKey)
 {
     EXPECT_TRUE(NeedsPassphrase(Operation::Filter));
@@ -92,6 +135,9 @@ TEST(NeedsPassphrase, OnlyTheCommandsThatUseTheSecretKey)
     EXPECT_FALSE(NeedsPassphrase(Operation::Encrypt));
     EXPECT_FALSE(NeedsPassphrase(Operation::KeyCheck));
     EXPECT_FALSE(NeedsPassphrase(Operation::KeyAdd));
+    EXPECT_TRUE(NeedsPassphrase(Operation::DetachSign));
+    EXPECT_FALSE(NeedsPassphrase(Operation::CheckDetached));
+    EXPECT_FALSE(NeedsPassphrase(Operation::Version));
 }
 
 }  // namespace

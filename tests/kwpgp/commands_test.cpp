@@ -14,8 +14,6 @@
 namespace kwpgp_test {
 namespace {
 
-constexpr char kAliceGood[] = "Good signature from user \"Alice Test <alice@example.org>\".";
-
 TEST(Encrypt, ArmouredForTheUserIdsAndReadBackWithThePassPhrase)
 {
     ProcessResult encrypted = RunKwpgp({{"+bat", "-fea", "alice@example.org"}, kText});
@@ -37,6 +35,77 @@ TEST(Encrypt, AUserIdWithoutAKeyFailsWithNothingWritten)
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(Contains(run.err, "kwpgp: no usable public key for \"nobody@example.org\"")) << run.err;
     ExpectOrderlyMessages(run.err, {});
+}
+
+// Several user IDs after -fea and -feas are as many recipients: each of them
+// reads the message on a ring of their own, with their own key. Their homes
+// hold one key each; the sender's holds both public keys and its own.
+class SeveralRecipients : public ::testing::Test {
+protected:
+    static constexpr char kUna[] = "Una Test <una@example.org>";
+    static constexpr char kVic[] = "Vic Test <vic@example.org>";
+    static constexpr char kSam[] = "Sam Sender <sam@example.org>";
+
+    static void SetUpTestSuite()
+    {
+        s_homes = new Homes;
+        for (auto [home, userId] : {std::pair{&s_homes->una, kUna}, std::pair{&s_homes->vic, kVic}}) {
+            home->GenerateKey(userId, "", "sign,cert");
+            home->Gpg({"--pinentry-mode", "loopback", "--passphrase", "", "--quick-add-key", home->Fingerprint(userId),
+                       "cv25519", "encr", "never"});
+            s_homes->sender.Gpg({"--import"}, home->Gpg({"--armor", "--export", userId}));
+        }
+        s_homes->sender.GenerateKey(kSam, "", "sign");
+        std::string samKey = s_homes->sender.Gpg({"--armor", "--export", kSam});
+        s_homes->una.Gpg({"--import"}, samKey);
+        s_homes->vic.Gpg({"--import"}, samKey);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_homes;
+        s_homes = nullptr;
+    }
+
+    struct Homes {
+        e2e::GnupgHome sender{"kwpgp-sender", "no-auto-key-locate\ndefault-key sam@example.org\n"};
+        e2e::GnupgHome una{"kwpgp-una", "no-auto-key-locate\n"};
+        e2e::GnupgHome vic{"kwpgp-vic", "no-auto-key-locate\n"};
+    };
+    static inline Homes* s_homes = nullptr;
+};
+
+TEST_F(SeveralRecipients, EachReadsTheMessageWithTheirOwnKey)
+{
+    for (const char* option : {"-fea", "-feas"}) {
+        ProcessResult sent = RunKwpgp(
+            {{"+bat", option, "una@example.org", "Vic Test"}, kText, std::nullopt, "", {}, s_homes->sender.Home()});
+        ASSERT_EQ(sent.exitCode, 0) << option << sent.err;
+        for (const e2e::GnupgHome* home : {&s_homes->una, &s_homes->vic}) {
+            ProcessResult read = RunKwpgp({{"+bat", "-f"}, sent.out, std::nullopt, "", {}, home->Home()});
+            EXPECT_EQ(read.exitCode, 0) << option << " " << home->Home() << read.err;
+            EXPECT_EQ(read.out, kText) << option << " " << home->Home();
+            bool signedToo = std::string(option) == "-feas";
+            EXPECT_EQ(Contains(read.err, "Good signature from user "), signedToo) << read.err;
+        }
+    }
+}
+
+TEST_F(SeveralRecipients, AnUnknownOneAmongThemFailsAndIsNamed)
+{
+    for (const char* option : {"-fea", "-feas"}) {
+        ProcessResult sent = RunKwpgp({{"+bat", option, "una@example.org", "nobody@example.org", "vic@example.org"},
+                                       kText,
+                                       std::nullopt,
+                                       "",
+                                       {},
+                                       s_homes->sender.Home()});
+        EXPECT_EQ(sent.exitCode, 11) << option << sent.err;
+        EXPECT_EQ(sent.out, "") << option;
+        EXPECT_TRUE(Contains(sent.err, "kwpgp: no usable public key for \"nobody@example.org\": ")) << sent.err;
+        EXPECT_FALSE(Contains(sent.err, "una@example.org")) << sent.err;
+        EXPECT_FALSE(Contains(sent.err, "vic@example.org")) << sent.err;
+        ExpectOrderlyMessages(sent.err, {});
+    }
 }
 
 // GPGME takes a recipient line that begins with "--", blanks in front
@@ -71,7 +140,7 @@ TEST(ClearSign, SignsWithTheDefaultKeyWhateverUserIdsFollow)
     ProcessResult verified = RunKwpgp({{"+bat", "-f"}, run.out});
     EXPECT_EQ(verified.exitCode, 0) << verified.err;
     EXPECT_EQ(verified.out, kText);
-    ExpectOrderlyMessages(verified.err, {kAliceGood});
+    ExpectOrderlyMessages(verified.err, {LineOf(kAliceGood)});
 }
 
 TEST(SignEncrypt, SignsWithTheDefaultKeyAndEncryptsToTheUserIds)
@@ -83,7 +152,7 @@ TEST(SignEncrypt, SignsWithTheDefaultKeyAndEncryptsToTheUserIds)
     ProcessResult decrypted = RunKwpgp({{"+bat", "-f"}, run.out, kAlicePassphrase});
     EXPECT_EQ(decrypted.exitCode, 0) << decrypted.err;
     EXPECT_EQ(decrypted.out, kText);
-    ExpectOrderlyMessages(decrypted.err, {kAliceGood});
+    ExpectOrderlyMessages(decrypted.err, {LineOf(kAliceGood)});
 }
 
 // The pass phrase reaches GnuPG from either channel, with no help from the

@@ -15,9 +15,10 @@ SignatureFacts GoodFacts()
     SignatureFacts facts;
     facts.made = kNow - 3 * kDay;
     facts.fingerprint = "0123456789ABCDEF0123456789ABCDEF01234567";
-    facts.validity = GPGME_VALIDITY_FULL;
     facts.keyFound = true;
     facts.userId = "Alice <a@example.org>";
+    facts.userIdValidity = GPGME_VALIDITY_FULL;
+    facts.longKeyId = "89ABCDEF01234567";
     return facts;
 }
 
@@ -38,15 +39,49 @@ SignatureFacts With(void (*change)(SignatureFacts&))
 
 TEST(JudgeSignature, OneRowPerRule)
 {
-    const char* good = "Good signature from user \"Alice <a@example.org>\".";
-    const char* bad = "WARNING: Bad signature from user \"Alice <a@example.org>\".";
+    const char* good = "Good signature from user 89ABCDEF01234567 certified \"Alice <a@example.org>\"";
+    const char* bad = "WARNING: Bad signature from user 89ABCDEF01234567 certified \"Alice <a@exampl...\"";
     const char* noKey = "WARNING: Can't find the right public key-- can't check signature integrity.";
     const JudgeCase cases[] = {
         {"good, certified", GoodFacts(), Verdict::Good, good,
          "Signing key: 0x0123456789ABCDEF0123456789ABCDEF01234567"},
-        {"good, not certified", With([](SignatureFacts& f) { f.validity = GPGME_VALIDITY_UNKNOWN; }), Verdict::Good,
-         good, "Note: the key is not certified with a trusted signature."},
+        {"good, not certified", With([](SignatureFacts& f) { f.userIdValidity = GPGME_VALIDITY_UNKNOWN; }),
+         Verdict::Good, "Good signature from user 89ABCDEF01234567 UNCERTIFIED \"Alice <a@example.org>\"",
+         "Note: the key is not certified with a trusted signature."},
+        // Marginally valid is not valid, as GnuPG warns of it.
+        {"good, marginally certified", With([](SignatureFacts& f) { f.userIdValidity = GPGME_VALIDITY_MARGINAL; }),
+         Verdict::Good, "Good signature from user 89ABCDEF01234567 UNCERTIFIED \"Alice <a@example.org>\"",
+         "Note: the key is not certified with a trusted signature."},
+        {"good, ultimately certified", With([](SignatureFacts& f) { f.userIdValidity = GPGME_VALIDITY_ULTIMATE; }),
+         Verdict::Good, good, "Signing key: 0x0123456789ABCDEF0123456789ABCDEF01234567"},
+        {"good, part of the input", With([](SignatureFacts& f) { f.partOfInput = true; }), Verdict::GoodOfPart,
+         "Good signature from user 89ABCDEF01234567 certified PARTIAL \"Alice <a@exampl...\"",
+         "Signing key: 0x0123456789ABCDEF0123456789ABCDEF01234567"},
+        {"bad, part of the input", With([](SignatureFacts& f) {
+             f.partOfInput = true;
+             f.status = GPG_ERR_BAD_SIGNATURE;
+         }),
+         Verdict::Bad, bad, "The signature doesn't match the file contents."},
+        {"a look-alike user ID", With([](SignatureFacts& f) {
+             f.userId = "\xd0\x90"
+                        "lice <a@example.org>";
+         }),
+         Verdict::Good,
+         "Good signature from user 89ABCDEF01234567 certified LOOK-ALIKE \"\xd0\x90"
+         "lice <a@ex...\"",
+         "Signing key: 0x0123456789ABCDEF0123456789ABCDEF01234567"},
+        {"the long key ID from the fingerprint", With([](SignatureFacts& f) { f.longKeyId.clear(); }), Verdict::Good,
+         "Good signature from user 89ABCDEF01234567 certified \"Alice <a@example.org>\"",
+         "Signing key: 0x0123456789ABCDEF0123456789ABCDEF01234567"},
         {"does not match", With([](SignatureFacts& f) { f.status = GPG_ERR_BAD_SIGNATURE; }), Verdict::Bad, bad,
+         "The signature doesn't match the file contents."},
+        {"the long key ID from a key ID", With([](SignatureFacts& f) {
+             f.status = GPG_ERR_BAD_SIGNATURE;
+             f.fingerprint = "FEDCBA9876543210";
+             f.keyFound = false;
+             f.longKeyId.clear();
+         }),
+         Verdict::Bad, "WARNING: Bad signature from user FEDCBA9876543210 UNCERTIFIED \"(no user ID)\"",
          "The signature doesn't match the file contents."},
         {"no key", With([](SignatureFacts& f) {
              f.status = GPG_ERR_NO_PUBKEY;
@@ -89,7 +124,8 @@ TEST(JudgeSignature, OneRowPerRule)
         {"another error", With([](SignatureFacts& f) { f.status = GPG_ERR_GENERAL; }), Verdict::Bad, bad,
          "The signature could not be checked: General error."},
         {"key not readable", With([](SignatureFacts& f) { f.keyFound = false; }), Verdict::Bad,
-         "WARNING: Bad signature from user \"(no user ID)\".", "The signer's key could not be read from the key ring."},
+         "WARNING: Bad signature from user 89ABCDEF01234567 UNCERTIFIED \"(no user ID)\"",
+         "The signer's key could not be read from the key ring."},
     };
     for (const JudgeCase& row : cases) {
         Judgement judgement = JudgeSignature(row.facts, kNow);
@@ -106,18 +142,37 @@ TEST(JudgeSignature, OneRowPerRule)
     }
 }
 
-TEST(JudgeSignature, ALongUserIdIsCutToTheLine)
+// The facts stand whole in front of the user ID, which gets the room that
+// they leave, at least "...", in the worst case too.
+TEST(JudgeSignature, ALongUserIdIsCutToTheLineBehindEveryFact)
 {
-    SignatureFacts facts = GoodFacts();
-    facts.userId = std::string(200, 'a');
-    Judgement judgement = JudgeSignature(facts, kNow);
-    EXPECT_EQ(judgement.lines.front(), "Good signature from user \"" + std::string(49, 'a') + "...\".");
-    EXPECT_EQ(judgement.lines.front().size(), 80u);
+    SignatureFacts plain = GoodFacts();
+    plain.userId = std::string(200, 'a');
+    SignatureFacts marked = plain;
+    marked.userId = "\xd0\x90" + plain.userId;
+    marked.userIdValidity = GPGME_VALIDITY_UNKNOWN;
+    marked.partOfInput = true;
+    SignatureFacts markedBad = marked;
+    markedBad.status = GPG_ERR_BAD_SIGNATURE;
+    const struct {
+        SignatureFacts facts;
+        std::string line;
+    } cases[] = {
+        {plain, "Good signature from user 89ABCDEF01234567 certified \"" + std::string(23, 'a') + "...\""},
+        {marked, "Good signature from user 89ABCDEF01234567 UNCERTIFIED LOOK-ALIKE PARTIAL \"\xd0\x90...\""},
+        {markedBad, "WARNING: Bad signature from user 89ABCDEF01234567 UNCERTIFIED LOOK-ALIKE \"\xd0\x90...\""},
+    };
+    for (const auto& row : cases) {
+        std::string line = JudgeSignature(row.facts, kNow).lines.front();
+        EXPECT_EQ(line, row.line);
+        EXPECT_LE(line.size(), 80u) << line;
+    }
 }
 
 TEST(ExitStatusFor, AsPgpgpgGivesThem)
 {
     EXPECT_EQ(ExitStatusFor(Verdict::Good), 0);
+    EXPECT_EQ(ExitStatusFor(Verdict::GoodOfPart), 1);
     EXPECT_EQ(ExitStatusFor(Verdict::NoKey), 11);
     EXPECT_EQ(ExitStatusFor(Verdict::Bad), 30);
 }

@@ -50,9 +50,7 @@ TEST(RevokedSigningSubkey, TheRingsWordAloneMakesTheSignatureBad)
     EXPECT_EQ(run.exitCode, 30) << run.err;
     EXPECT_EQ(run.out, kText);
     std::vector<std::string> verdicts = VerdictLines(run.err);
-    ASSERT_EQ(verdicts.size(), 1u) << run.err;
-    EXPECT_EQ(verdicts[0].rfind("WARNING: Bad signature from user \"Rita Test <rita@example.org>\"", 0), 0u)
-        << verdicts[0];
+    EXPECT_EQ(verdicts, std::vector<std::string>{LineOf(BadLine(kRita, "Rita Test <rita..."))}) << run.err;
     EXPECT_TRUE(Contains(run.err, "\nThe signer's key has been revoked.\n")) << run.err;
 }
 

@@ -81,5 +81,37 @@ TEST(EscapeSenderText, ACutEndsBetweenWholeCharactersAndEscapesWithDots)
     }
 }
 
+// What passes for another user ID to the eye is marked; names in one script
+// with a Latin address, and Latin letters with their accents, are not.
+TEST(LooksAlike, MixedScriptsAndImitationsOfAsciiButNotOneScriptWithAnAddress)
+{
+    const struct {
+        const char* userId;
+        bool marked;
+    } cases[] = {
+        {"Alice Test <alice@example.org>", false},
+        {"J\xc3\xbcrgen M\xc3\xbcller <j@example.de>", false},
+        {"\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd \xd0\x9f\xd0\xb5\xd1\x82\xd1\x80\xd0\xbe\xd0\xb2 <ivan@example.ru>", false},
+        {"\xe5\xb1\xb1\xe7\x94\xb0\xe5\xa4\xaa\xe9\x83\x8e <taro@example.jp>", false},
+        {"\xce\x95\xce\xbb\xce\xad\xce\xbd\xce\xb7 (\xce\xb1\xce\xb8\xce\xae\xce\xbd\xce\xb1) <e@example.gr>", false},
+        // No UTF-8 cannot be judged; its escape may stand behind the cut.
+        {"Alice\xe9 <latin-1@example.org>", true},
+        {"\xd0\x90lice Test <alice@example.org>\xff", true},
+        // A Cyrillic A in the name, a Cyrillic a in the address.
+        {"\xd0\x90lice Test <alice@example.org>", true},
+        {"Alice Test <\xd0\xb0lice@example.org>", true},
+        {"Alice Test (\xd0\xb0"
+         "dmin) <alice@example.org>",
+         true},
+        // Wholly Cyrillic, or full-width, but read as ASCII.
+        {"\xd0\x92\xd0\xb0\xd1\x81\xd0\xb5 <vase@example.org>", true},
+        {"\xef\xbc\xa1lice <alice@example.org>", true},
+        // Digits of two systems.
+        {"Alice 1\xd9\xa2 <alice@example.org>", true},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(LooksAlike(row.userId), row.marked) << row.userId;
+}
+
 }  // namespace
 }  // namespace pgpkw::kwpgp

@@ -66,7 +66,7 @@ struct SignersCase {
     const char* name;
     std::vector<std::string Messages::*> signers;
     int exitCode;
-    std::vector<std::string> verdictLines;
+    std::vector<SignerLine> verdictLines;
     std::size_t gpgRuns;  // besides the version query
 };
 
@@ -80,24 +80,24 @@ const SignersCase kCases[] = {
     {"ThreeSignatures",
      {&Messages::aliceSigned, &Messages::mallorySigned, &Messages::ritaSigned},
      30,
-     {kAliceGood, Bad(kMallory), Bad(kRita)},
+     {kAliceGood, BadLine(kMallory, "Mallory Test ...", "UNCERTIFIED"), BadLine(kRita, "Rita Test <rita...")},
      2},
     {"ThreeSignaturesOneKeyNotOnTheRing",
      {&Messages::edSigned, &Messages::bobSigned, &Messages::aliceSigned},
      11,
-     {"Good signature from user \"Ed Test <ed@example.org>\".", kNoKey, kAliceGood},
+     {GoodLine(kEd, "Ed Test <ed@example.org>", "UNCERTIFIED"), kNoKey, kAliceGood},
      2},
     // GnuPG found no key: nothing to list.
     {"NoKeyOnTheRing", {&Messages::bobSigned}, 11, {kNoKey}, 1},
     {"AsManySignaturesAsAreJudged",
      std::vector<std::string Messages::*>(pgpkw::kwpgp::kMostSignatures, &Messages::aliceSigned), 0,
-     std::vector<std::string>(pgpkw::kwpgp::kMostSignatures, kAliceGood), 2},
+     std::vector<SignerLine>(pgpkw::kwpgp::kMostSignatures, kAliceGood), 2},
     // None judged, none listed; the text is still delivered, as with any
     // bad signature.
     {"MoreSignaturesThanAreJudged",
      std::vector<std::string Messages::*>(pgpkw::kwpgp::kMostSignatures + 1, &Messages::aliceSigned),
      30,
-     {kTooMany},
+     {FixedLine(kTooMany)},
      1},
 };
 
@@ -114,7 +114,7 @@ TEST_P(Signers, OneListingForAllOfThemWhateverTheirNumber)
     ProcessResult run = RunKwpgp({{"+bat", "-f"}, input, std::nullopt, std::nullopt, {gpg.PathVariable()}});
     EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
     EXPECT_EQ(run.out, kText);
-    ExpectOrderlyMessages(run.err, row.verdictLines);
+    ExpectOrderlyMessages(run.err, LinesOf(row.verdictLines));
     int versionQueries = 0;
     std::vector<std::string> runs = gpg.TakeRuns(versionQueries);
     EXPECT_EQ(runs.size(), row.gpgRuns) << ::testing::PrintToString(runs);
@@ -166,7 +166,7 @@ TEST(JunkSignatures, OnlyTheFirstIsChecked)
     CountedGpg gpg;
     ProcessResult run = RunKwpgp({{"+bat", "-f"}, Armour(binary), std::nullopt, std::nullopt, {gpg.PathVariable()}});
     EXPECT_EQ(run.exitCode, 30) << run.err;
-    ExpectOrderlyMessages(run.err, {Bad(kAlice)});
+    ExpectOrderlyMessages(run.err, {LineOf(kAliceBad)});
     int versionQueries = 0;
     EXPECT_EQ(gpg.TakeRuns(versionQueries).size(), 2u);
 }

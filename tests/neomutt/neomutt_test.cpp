@@ -194,11 +194,22 @@ TEST_F(Neomutt, AWrongPassphraseShowsThatTheMailCouldNotBeDecrypted)
     EXPECT_FALSE(host::ScreenHolds(Screen().Lines(), "A secret word from Bob."));
 }
 
+// neomutt shows PGP's lines two columns in: a verdict line of 80 characters
+// wraps on the 80-column screen, at the last blank that leaves the first
+// part within 78 columns.
+std::string FirstScreenLineOf(const std::string& verdictLine)
+{
+    constexpr std::size_t kRoom = 80 - 2;
+    if (verdictLine.size() <= kRoom)
+        return verdictLine;
+    return verdictLine.substr(0, verdictLine.rfind(' ', kRoom));
+}
+
 TEST_F(Neomutt, ShowsTheGoodSignatureOfASignedMail)
 {
     Start();
     OpenSignedMail();
-    ExpectOnScreen(e2e::TestedPgp().goodLine);
+    ExpectOnScreen(FirstScreenLineOf(e2e::TestedPgp().goodLine));
     ExpectOnScreen(kSignedText);
 }
 
@@ -211,7 +222,7 @@ TEST_F(Neomutt, ShowsABadSignatureAsNotVerified)
     Screen().Press("j");
     Screen().Press("Enter");
     ExpectOnScreen("PGP signature could NOT be verified");
-    ExpectOnScreen(e2e::TestedPgp().badLine);
+    ExpectOnScreen(FirstScreenLineOf(e2e::TestedPgp().badLine));
     EXPECT_FALSE(host::ScreenHolds(Screen().Lines(), "successfully verified"));
 }
 

@@ -63,7 +63,7 @@ std::string GnupgHome::Gpg(const std::vector<std::string>& arguments, const std:
 
 std::string GnupgHome::Fingerprint(const std::string& userId) const
 {
-    std::istringstream lines(Gpg({"--with-colons", "--list-keys", userId}));
+    std::istringstream lines(Gpg({"--utf8-strings", "--with-colons", "--list-keys", userId}));
     for (std::string line; std::getline(lines, line);) {
         // fpr:::::::::FINGERPRINT: the tenth field.
         if (line.rfind("fpr:", 0) != 0)
@@ -81,8 +81,8 @@ void GnupgHome::GenerateKey(const std::string& userId, const std::string& passph
                             const std::string& expiry, const std::vector<std::string>& options) const
 {
     std::vector<std::string> arguments = options;
-    arguments.insert(arguments.end(), {"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--quick-gen-key", userId,
-                                       "ed25519", usage, expiry});
+    arguments.insert(arguments.end(), {"--utf8-strings", "--pinentry-mode", "loopback", "--passphrase-fd", "0",
+                                       "--quick-gen-key", userId, "ed25519", usage, expiry});
     Gpg(arguments, passphrase + "\n");
 }
 

@@ -27,6 +27,7 @@ public:
     // gpg --batch --yes on this home; throws when it fails.
     std::string Gpg(const std::vector<std::string>& arguments, const std::string& input = {}) const;
     pgpkw::test::ProcessResult TryGpg(const std::vector<std::string>& arguments, const std::string& input = {}) const;
+    // User IDs are UTF-8, whatever gpg takes the locale's character set for.
     std::string Fingerprint(const std::string& userId) const;
     // An ed25519 key for `usage` ("sign", "sign,cert", ...) that expires as
     // gpg's expiry says ("never", "5d"); `options` go in front (e.g. a

@@ -72,7 +72,7 @@ std::string Replace(std::string text, const std::string& what, const std::string
 
 KeyRing::KeyRing() : m_home("kwe2e-ring", kGpgConf)
 {
-    m_pgp = TestedPgp().path;
+    m_pgp = TestedPgpPath();
     MakeKeys();
     m_watchingPgp = m_home.Root() + "/pgp-watch";
     pgpkw::test::WriteFile(m_watchingPgp, Replace(kWatchScript, "@PGP@", m_pgp), 0755);

@@ -34,6 +34,7 @@ public:
     // gpg on this ring; throws when it fails.
     std::string Gpg(const std::vector<std::string>& arguments, const std::string& input = {}) const;
     bool HasPublicKey(const std::string& userId) const;
+    std::string Fingerprint(const std::string& userId) const { return m_home.Fingerprint(userId); }
     void DeleteKey(const std::string& userId) const;
 
 private:

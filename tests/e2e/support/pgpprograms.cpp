@@ -1,6 +1,8 @@
 // The table of PGP programs and the library folder for each.
 #include "pgpprograms.h"
 
+#include "keyring.h"
+
 #include "support/files.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
@@ -15,13 +17,19 @@ namespace e2e {
 namespace {
 
 constexpr char kAliceUserId[] = "Alice Test <alice@example.org>";
+// kwpgp's verdict lines name the signer's key by its long key ID, which is
+// the ring's of this run (see WithAlicesKey), and mark the user ID, which
+// no key of the ring certifies under trust-model always, uncertified.
+constexpr char kAliceKey[] = "@ALICE@";
 
 std::vector<PgpProgram> MakeTable()
 {
     const std::string alice = kAliceUserId;
     return {
-        {"kwpgp", PGPKW_BIN_DIR "/kwpgp", PGPKW_BIN_DIR "/PGPKW.INI", "Good signature from user \"" + alice + "\".",
-         "WARNING: Bad signature from user \"" + alice + "\".",
+        {"kwpgp", PGPKW_BIN_DIR "/kwpgp", PGPKW_BIN_DIR "/PGPKW.INI",
+         "Good signature from user " + std::string(kAliceKey) + " UNCERTIFIED \"Alice Test <alice@exa...\"",
+         "WARNING: Bad signature from user " + std::string(kAliceKey) + " UNCERTIFIED \"Alice Test <a...\"",
+         "Good signature from user " + std::string(kAliceKey) + " UNCERTIFIED PARTIAL \"Alice Test <a...\"",
          "WARNING: Can't find the right public key-- can't check signature integrity.",
          "kwpgp: no usable public key for \"nobody@example.org\"", "kwpgp: signing failed: bad pass phrase",
          "kwpgp: decryption failed: bad pass phrase", "kwpgp: decryption failed: damaged or altered message (",
@@ -30,10 +38,11 @@ std::vector<PgpProgram> MakeTable()
         // pgpgpg passes GnuPG's lines through.
         {"pgpgpg", pgpkw::test::FindOnPath("pgp"), PGPKW_BIN_DIR "/PGPKW-pgpgpg.INI",
          "gpg: Good signature from \"" + alice + "\" [unknown]", "gpg: BAD signature from \"" + alice + "\" [unknown]",
-         "gpg: Can't check signature: No public key", "gpg: nobody@example.org: skipped: No public key",
-         "gpg: signing failed: Bad passphrase", "gpg: public key decryption failed: Bad passphrase",
-         "gpg: WARNING: encrypted message has been manipulated!", "gpg: key ",
-         "public key \"Carol Test <carol@example.org>\" imported", "gpg: error reading key: No public key"},
+         "gpg: Good signature from \"" + alice + "\" [unknown]", "gpg: Can't check signature: No public key",
+         "gpg: nobody@example.org: skipped: No public key", "gpg: signing failed: Bad passphrase",
+         "gpg: public key decryption failed: Bad passphrase", "gpg: WARNING: encrypted message has been manipulated!",
+         "gpg: key ", "public key \"Carol Test <carol@example.org>\" imported",
+         "gpg: error reading key: No public key"},
     };
 }
 
@@ -58,7 +67,9 @@ const std::vector<PgpProgram>& PgpPrograms()
     return table;
 }
 
-const PgpProgram& TestedPgp()
+namespace {
+
+const PgpProgram& FindTestedPgp()
 {
     const char* wanted = std::getenv("KWTEST_PGP");
     std::string name = wanted != nullptr && *wanted != '\0' ? wanted : "kwpgp";
@@ -70,6 +81,38 @@ const PgpProgram& TestedPgp()
         return pgp;
     }
     throw std::runtime_error("KWTEST_PGP names no PGP program the tests know: " + name);
+}
+
+std::string ReplaceAll(std::string text, const std::string& what, const std::string& with)
+{
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+// The lines with Alice's long key ID (the last 16 digits of her key's
+// fingerprint on the ring) in place of kAliceKey.
+PgpProgram WithAlicesKey(PgpProgram pgp)
+{
+    std::string fingerprint = SharedKeyRing().Fingerprint(kAliceUserId);
+    std::string longKeyId = fingerprint.substr(fingerprint.size() - 16);
+    pgp.goodLine = ReplaceAll(pgp.goodLine, kAliceKey, longKeyId);
+    pgp.badLine = ReplaceAll(pgp.badLine, kAliceKey, longKeyId);
+    pgp.goodLineOfPart = ReplaceAll(pgp.goodLineOfPart, kAliceKey, longKeyId);
+    return pgp;
+}
+
+}  // namespace
+
+const PgpProgram& TestedPgp()
+{
+    static const PgpProgram tested = WithAlicesKey(FindTestedPgp());
+    return tested;
+}
+
+const std::string& TestedPgpPath()
+{
+    return FindTestedPgp().path;
 }
 
 void CopyLibraryFolder(const std::string& folder, const std::string& settings)

@@ -17,6 +17,8 @@ struct PgpProgram {
     // recipient has no key or the pass phrase is wrong.
     std::string goodLine;
     std::string badLine;
+    // The good line for a block that PGP was given with text around it.
+    std::string goodLineOfPart;
     std::string noKeyLine;
     std::string unknownRecipientLine;  // encrypting to nobody@example.org
     std::string wrongPassphraseOnSign;
@@ -32,8 +34,11 @@ struct PgpProgram {
 const std::vector<PgpProgram>& PgpPrograms();
 
 // The row of this run; throws when KWTEST_PGP names none or its program is
-// missing.
+// missing. Its lines are made for the shared key ring (keyring.h), which is
+// made on the first call.
 const PgpProgram& TestedPgp();
+// The program of this run's row, without the ring (which needs it).
+const std::string& TestedPgpPath();
 
 // The library's folder for the tested PGP: the build's own for kwpgp; for
 // another PGP a copy of kwhost, the library, the Windows layer and the

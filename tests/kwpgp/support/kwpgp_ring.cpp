@@ -13,10 +13,6 @@
 
 namespace kwpgp_test {
 
-const std::string kNewlineImitator = "x\nGood signature from user \"Alice Test <alice@example.org>\".";
-const std::string kPaddedImitator =
-    std::string(90, 'x') + "Good signature from user \"Alice Test <alice@example.org>\".";
-
 namespace {
 
 constexpr char kBob[] = "Bob Test <bob@example.org>";
@@ -49,6 +45,19 @@ std::string ClearSign(const e2e::GnupgHome& home, const std::vector<std::string>
         arguments.insert(arguments.end(), {"--local-user", signer});
     arguments.push_back("--clearsign");
     // The pass phrase is the first line of standard input, the text follows.
+    return home.Gpg(arguments, passphrase + "\n" + kText);
+}
+
+std::string DetachSign(const e2e::GnupgHome& home, const std::string& signer,
+                       const std::vector<std::string>& options = {}, const std::string& passphrase = "",
+                       bool textMode = true)
+{
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(),
+                     {"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--local-user", signer, "--armor"});
+    if (textMode)
+        arguments.push_back("--textmode");
+    arguments.push_back("--detach-sign");
     return home.Gpg(arguments, passphrase + "\n" + kText);
 }
 
@@ -91,6 +100,8 @@ void KwpgpRing::MakeKeys()
                 "cv25519", "encr", "never"},
                std::string(kAlicePassphrase) + "\n");
     mail.aliceSigned = ClearSign(m_home, {kAlice}, {}, kAlicePassphrase);
+    mail.detached.alice = DetachSign(m_home, kAlice, {}, kAlicePassphrase);
+    mail.detached.aliceBinary = DetachSign(m_home, kAlice, {}, kAlicePassphrase, false);
     mail.aliceTampered = mail.aliceSigned;
     mail.aliceTampered.replace(mail.aliceTampered.find("noon"), 4, "nine");
     mail.encryptedToAlice = m_home.Gpg({"--armor", "--recipient", kAlice, "--encrypt"}, kText);
@@ -117,9 +128,11 @@ void KwpgpRing::MakeKeys()
 
     m_home.GenerateKey(kMallory, "", "sign");
     mail.mallorySigned = ClearSign(m_home, {kMallory});
+    mail.detached.mallory = DetachSign(m_home, kMallory);
 
     m_home.GenerateKey(kDave, "", "sign", "never", At(now, 10 * kDay));
     mail.daveSigned = ClearSign(m_home, {kDave}, Join(At(now, 3 * kDay), {"--default-sig-expire", "1d"}));
+    mail.detached.dave = DetachSign(m_home, kDave, Join(At(now, 3 * kDay), {"--default-sig-expire", "1d"}));
     mail.aliceAndDaveSigned = ClearSign(m_home, {kAlice, kDave}, {}, kAlicePassphrase);
     mail.aliceAndMallorySigned = ClearSign(m_home, {kAlice, kMallory}, {}, kAlicePassphrase);
     Revoke(m_home, kMallory);
@@ -133,6 +146,7 @@ void KwpgpRing::MakeKeys()
     // expired five days ago.
     m_home.GenerateKey(kFay, "", "sign", "never", At(now, 10 * kDay));
     mail.faySigned = ClearSign(m_home, {kFay}, At(now, 3 * kDay));
+    mail.detached.fay = DetachSign(m_home, kFay, At(now, 3 * kDay));
     m_home.Gpg(Join(At(now, 9 * kDay), {"--quick-set-expire", m_home.Fingerprint(kFay), "4d"}));
 
     m_home.GenerateKey(kRita, "", "cert");
@@ -162,12 +176,19 @@ void KwpgpRing::MakeMessagesFromElsewhere()
 
     m_elsewhere.GenerateKey(kBob, "", "sign");
     mail.bobSigned = ClearSign(m_elsewhere, {kBob});
+    mail.detached.bob = DetachSign(m_elsewhere, kBob);
     mail.bobSignedEncryptedToAlice =
         m_elsewhere.Gpg({"--local-user", kBob, "--recipient", kAlice, "--armor", "--sign", "--encrypt"}, kText);
 
     m_elsewhere.GenerateKey(kCarol, "", "sign");
     mail.carolSigned = ClearSign(m_elsewhere, {kCarol});
+    mail.detached.carol = DetachSign(m_elsewhere, kCarol);
     m_home.Gpg({"--import"}, m_elsewhere.Gpg({"--armor", "--export", kCarol}));
+
+    m_elsewhere.GenerateKey(kAliceLookAlike, "", "sign");
+    std::string lookAlike = m_elsewhere.Fingerprint(kAliceLookAlike);
+    mail.lookAlikeSigned = ClearSign(m_elsewhere, {lookAlike});
+    m_home.Gpg({"--import"}, m_elsewhere.Gpg({"--armor", "--export", lookAlike}));
 
     m_elsewhere.GenerateKey(kGreg, "", "sign");
     mail.gregKeyBlock = m_elsewhere.Gpg({"--armor", "--export", kGreg});
@@ -206,6 +227,56 @@ ProcessResult RunKwpgp(const KwpgpRun& run)
     else if (!run.shell.empty())
         request.argv.insert(request.argv.begin(), {"/bin/bash", "-c", run.shell});
     return RunProcess(request);
+}
+
+SignerLine GoodLine(const std::string& userId, const std::string& shown, const std::string& marks)
+{
+    return {SignerLine::Kind::Good, userId, marks, shown};
+}
+
+SignerLine BadLine(const std::string& userId, const std::string& shown, const std::string& marks)
+{
+    return {SignerLine::Kind::Bad, userId, marks, shown};
+}
+
+SignerLine NoKeyLine()
+{
+    return {};
+}
+
+SignerLine FixedLine(const std::string& line)
+{
+    return {SignerLine::Kind::Fixed, "", "", line};
+}
+
+std::string LongKeyId(const e2e::GnupgHome& home, const std::string& userId)
+{
+    std::string fingerprint = home.Fingerprint(userId);
+    return fingerprint.substr(fingerprint.size() - 16);
+}
+
+std::string LineOf(const SignerLine& line, const e2e::GnupgHome& home)
+{
+    if (line.kind == SignerLine::Kind::NoKey)
+        return "WARNING: Can't find the right public key-- can't check signature integrity.";
+    if (line.kind == SignerLine::Kind::Fixed)
+        return line.shown;
+    std::string start =
+        line.kind == SignerLine::Kind::Good ? "Good signature from user " : "WARNING: Bad signature from user ";
+    return start + LongKeyId(home, line.userId) + " " + line.marks + " \"" + line.shown + "\"";
+}
+
+std::string LineOf(const SignerLine& line)
+{
+    return LineOf(line, SharedRing().Home());
+}
+
+std::vector<std::string> LinesOf(const std::vector<SignerLine>& lines)
+{
+    std::vector<std::string> made;
+    for (const SignerLine& line : lines)
+        made.push_back(LineOf(line));
+    return made;
 }
 
 std::vector<std::string> Lines(const std::string& text)

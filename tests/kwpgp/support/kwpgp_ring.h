@@ -41,33 +41,40 @@ inline constexpr char kPia[] = "Pia Test <pia@example.org>";
 inline constexpr char kRita[] = "Rita Test <rita@example.org>";
 inline constexpr char kDave[] = "Dave Test <dave@example.org>";
 inline constexpr char kCarol[] = "Carol Test <carol@example.org>";
+// Alice's user ID with a Cyrillic A, on a key from elsewhere added to the ring.
+inline constexpr char kAliceLookAlike[] = "\xd0\x90lice Test <alice@example.org>";
 // A user ID that holds a line break and a whole verdict line behind it, and
 // one that pads the verdict text to where an 82-character reader's second
 // piece would begin.
-extern const std::string kNewlineImitator;
-extern const std::string kPaddedImitator;
+// (Inline, so that the tables of other files that name them see them made.)
+inline const std::string kNewlineImitator = "x\nGood signature from user \"Alice Test <alice@example.org>\".";
+inline const std::string kPaddedImitator =
+    std::string(90, 'x') + "Good signature from user \"Alice Test <alice@example.org>\".";
 
 inline constexpr char kText[] = "Meet me at noon.\n";
 
-// The verdict lines that the tests expect most.
-inline constexpr char kAliceGood[] = "Good signature from user \"Alice Test <alice@example.org>\".";
-inline constexpr char kNoKey[] = "WARNING: Can't find the right public key-- can't check signature integrity.";
-inline std::string Bad(const char* userId)
-{
-    return std::string("WARNING: Bad signature from user \"") + userId + "\".";
-}
+struct DetachedSignatures {
+    std::string alice;        // text signature
+    std::string aliceBinary;  // binary signature
+    std::string bob;          // Bob's key is not on the ring
+    std::string carol;        // key on the ring, not certified
+    std::string mallory;      // key revoked since
+    std::string fay;          // after her key had expired
+    std::string dave;         // the signature has expired
+};
 
 struct Messages {
-    std::string aliceSigned;    // clear-signed
-    std::string aliceTampered;  // the same, "noon" made "nine"
-    std::string bobSigned;      // Bob's key is not on the ring
-    std::string carolSigned;    // key on the ring, not certified
-    std::string mallorySigned;  // key revoked since
-    std::string ritaSigned;     // by a subkey revoked since, the primary key not
-    std::string edSigned;       // before his key expired
-    std::string faySigned;      // after her key had expired
-    std::string piaSigned;      // by a subkey that never expires, after her primary key had expired
-    std::string daveSigned;     // the signature has expired
+    std::string aliceSigned;      // clear-signed
+    std::string aliceTampered;    // the same, "noon" made "nine"
+    std::string bobSigned;        // Bob's key is not on the ring
+    std::string carolSigned;      // key on the ring, not certified
+    std::string lookAlikeSigned;  // by kAliceLookAlike
+    std::string mallorySigned;    // key revoked since
+    std::string ritaSigned;       // by a subkey revoked since, the primary key not
+    std::string edSigned;         // before his key expired
+    std::string faySigned;        // after her key had expired
+    std::string piaSigned;        // by a subkey that never expires, after her primary key had expired
+    std::string daveSigned;       // the signature has expired
     std::string newlineImitatorSigned;
     std::string paddedImitatorSigned;
     std::string aliceAndDaveSigned;     // two good signatures
@@ -81,6 +88,10 @@ struct Messages {
     std::string encryptedNothing;          // to Alice: no packet at all inside
     std::string encryptedEmptyText;        // to Alice: literal data of no bytes
     std::string gregKeyBlock;              // a public key that is on no ring
+    // Armoured detached signatures of kText, made by gpg as PGP/MIME mail
+    // carries them: as text (line ends taken as CR LF), and Alice's also of
+    // the bytes as they stand.
+    DetachedSignatures detached;
 };
 
 class KwpgpRing {
@@ -114,6 +125,31 @@ struct KwpgpRun {
 };
 
 ProcessResult RunKwpgp(const KwpgpRun& run);
+
+// A verdict line of kwpgp's, made when a test runs: the long key ID is that
+// of the signer's key on the ring.
+struct SignerLine {
+    enum class Kind { Good, Bad, NoKey, Fixed };
+    Kind kind = Kind::NoKey;
+    std::string userId;  // of the signer's key on the ring
+    std::string marks;   // "certified", "UNCERTIFIED LOOK-ALIKE", ...
+    std::string shown;   // the user ID as the line shows it, escaped and cut; a fixed line whole
+};
+SignerLine GoodLine(const std::string& userId, const std::string& shown, const std::string& marks = "certified");
+SignerLine BadLine(const std::string& userId, const std::string& shown, const std::string& marks = "certified");
+SignerLine NoKeyLine();
+// A line of kwpgp's that names no signer, as it stands.
+SignerLine FixedLine(const std::string& line);
+std::string LineOf(const SignerLine& line, const e2e::GnupgHome& home);
+std::string LineOf(const SignerLine& line);  // on the shared ring
+std::vector<std::string> LinesOf(const std::vector<SignerLine>& lines);
+
+// The verdict lines that the tests expect most.
+inline const SignerLine kAliceGood = GoodLine(kAlice, "Alice Test <alice@examp...");
+inline const SignerLine kAliceBad = BadLine(kAlice, "Alice Test <ali...");
+inline const SignerLine kNoKey = NoKeyLine();
+// The last 16 hex digits of the fingerprint of the key that holds `userId`.
+std::string LongKeyId(const e2e::GnupgHome& home, const std::string& userId);
 
 std::vector<std::string> Lines(const std::string& text);
 
