@@ -2,7 +2,6 @@
 #include "exports/context.h"
 
 #include "exports/globals.h"
-#include "job/report.h"
 
 namespace pgpkw {
 
@@ -12,8 +11,9 @@ static_assert(sizeof Settings::beginPgpAdvise <= kAdvisoryMarkerRoom &&
 
 JobSite CurrentJobSite()
 {
-    return {g_state.hostWindow,       g_state.pgpPath,       g_state.settings.pgpKwDos,
-            g_state.libraryDirectory, g_state.tempDirectory, g_state.settings.passPhraseTo};
+    return {g_state.hostWindow,           g_state.instance,         g_state.pgpPath,
+            g_state.settings.pgpKwDos,    g_state.libraryDirectory, g_state.tempDirectory,
+            g_state.settings.passPhraseTo};
 }
 
 VerdictTexts CurrentVerdictTexts()
@@ -25,21 +25,6 @@ VerdictTexts CurrentVerdictTexts()
 AdvisoryMarkers CurrentAdvisoryMarkers()
 {
     return {g_state.settings.beginPgpAdvise, g_state.settings.endPgpAdvise};
-}
-
-CheckedText PgpPathText()
-{
-    return PgpPathText(g_state.pgpPath);
-}
-
-CheckedText TempDirectoryText(TextRule tempRule)
-{
-    return TempDirectoryText(g_state.tempDirectory, tempRule);
-}
-
-void ShowReport(const char* message, const char* path, HWND owner)
-{
-    ShowReport(message, path, owner, g_state.instance);
 }
 
 }  // namespace pgpkw

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "job/advisory.h"
-#include "job/argcheck.h"
 #include "job/jobrunner.h"
 #include "job/verdict.h"
 
@@ -16,14 +15,5 @@ JobSite CurrentJobSite();
 VerdictTexts CurrentVerdictTexts();
 // The BeginPGPAdvise and EndPGPAdvise settings.
 AdvisoryMarkers CurrentAdvisoryMarkers();
-
-// The paths that every job holds besides its own: the PGP program, and the
-// temp directory in which its capture and key files are made (checked with
-// `tempRule`, Argument when a temp file's path goes onto PGP's command line).
-CheckedText PgpPathText();
-CheckedText TempDirectoryText(TextRule tempRule = TextRule::Path);
-
-// The report dialog over the library's own resources.
-void ShowReport(const char* message, const char* path, HWND owner);
 
 }  // namespace pgpkw

@@ -26,22 +26,19 @@
 // The result is 1 only when the output is whole: every write to it, the last
 // flush included, succeeded.
 #include "exports/context.h"
-#include "exports/streamwarn.h"
-#include "job/advisory.h"
-#include "job/argcheck.h"
-#include "pgpkw/exports.h"
-#include "files/fileio.h"
 #include "exports/globals.h"
+#include "exports/streamwarn.h"
 #include "files/fileerror.h"
-#include "files/stream.h"
-#include "job/hostpath.h"
-#include "job/jobrunner.h"
-#include "pgpcommands.h"
+#include "files/fileio.h"
 #include "files/pieces.h"
-#include "job/report.h"
-#include "job/samefile.h"
 #include "files/scopedtemp.h"
+#include "files/stream.h"
+#include "job/advisory.h"
+#include "job/preparedjob.h"
 #include "job/verdict.h"
+#include "pgpcommands.h"
+#include "pgpkw/exports.h"
+#include "pgpkw/reportdialog.h"
 
 #include <cstdio>
 #include <cstring>
@@ -295,11 +292,10 @@ bool CopyPrefix(const char* inputPath, const char* outputPath, Prefix& prefix)
 
 // The launcher leaves PGP's status in the DOS form: the exit code in the low
 // byte, and in the high byte how PGP ended, 0 when it ended by itself.
-// Negative statuses are the job runner's own: PGP did not run, or the
-// launcher left no status.
-bool EndedByItself(int status)
+bool EndedByItself(const JobOutcome& outcome)
 {
-    return status >= 0 && (status & 0xFF00) == 0;
+    std::optional<std::int16_t> status = outcome.PgpStatus();
+    return status && *status >= 0 && (*status & 0xFF00) == 0;
 }
 
 // PGP's output is taken when PGP succeeded, or when it ended by itself with a
@@ -309,13 +305,13 @@ bool EndedByItself(int status)
 // decryption; so is an output that something cut to less than the prefix
 // during the run, and any run whose messages say that the text was altered
 // (a PGP that then ends as after a signature it could not check).
-bool OutputAccepted(int status, off_t added, off_t blockLength, const FoundVerdict& found)
+bool OutputAccepted(const JobOutcome& outcome, off_t added, off_t blockLength, const FoundVerdict& found)
 {
     if (added < 0 || found.altered)
         return false;
-    if (status == 0)
+    if (outcome.Succeeded())
         return true;
-    return EndedByItself(status) && found.verdict != kVerdictNone && added != 0 && added != blockLength;
+    return EndedByItself(outcome) && found.verdict != kVerdictNone && added != 0 && added != blockLength;
 }
 
 // PGP found no ciphertext: it wrote back exactly as many bytes as it read, or
@@ -332,11 +328,11 @@ void ExplainNoCiphertext(const char* capturePath)
 // A failed decryption: whatever PGP added goes and the report is shown; the
 // caller copies the input from the block on, so that the output becomes a
 // copy of the input. False when the output cannot be made whole.
-bool FailDecryption(StreamFile& output, const Prefix& prefix, off_t outputEnd, const char* capturePath)
+bool FailDecryption(StreamFile& output, const Prefix& prefix, off_t outputEnd, PreparedJob& job)
 {
     off_t added = outputEnd - prefix.pgpStart;
     if (added == prefix.block->length)
-        ExplainNoCiphertext(capturePath);
+        ExplainNoCiphertext(job.Capture());
     // An output shorter than the prefix lost bytes that no longer exist in it.
     bool whole = outputEnd >= prefix.length;
     if (whole && outputEnd > prefix.length) {
@@ -348,7 +344,7 @@ bool FailDecryption(StreamFile& output, const Prefix& prefix, off_t outputEnd, c
     }
     if (whole && !SeekOrWarn(output, prefix.length, SEEK_SET))
         whole = false;
-    ShowReport(kDecryptionFailed, capturePath, g_state.hostWindow);
+    job.Report(kDecryptionFailed);
     if (!whole)
         CloseStream(output);
     return whole;
@@ -382,7 +378,7 @@ bool EndsInsideALine(const StreamFile& output, off_t start, off_t end)
 // Takes PGP's output: its advisory-like lines escaped, the verdict's sound
 // and report, the advisory. False when the output has failed.
 bool TakePgpOutput(StreamFile& output, const Prefix& prefix, off_t outputEnd, const FoundVerdict& found,
-                   const char* capturePath, bool& lineEndPending)
+                   PreparedJob& job, bool& lineEndPending)
 {
     if (int error = EscapeAdvisoryLines(output.descriptor, prefix.pgpStart, outputEnd, CurrentAdvisoryMarkers())) {
         WarnFileError(g_state.hostWindow, output.path, error);
@@ -397,7 +393,7 @@ bool TakePgpOutput(StreamFile& output, const Prefix& prefix, off_t outputEnd, co
     lineEndPending = escapedEnd >= 0 && EndsInsideALine(output, prefix.pgpStart, escapedEnd);
     SoundVerdict(found.verdict);
     if (found.verdict == kVerdictBad)
-        ShowReport(kInvalidSignature, capturePath, g_state.hostWindow);
+        job.Report(kInvalidSignature);
     return WriteAdvisory(output, found, lineEndPending);
 }
 
@@ -419,40 +415,30 @@ using namespace pgpkw;
 
 std::int16_t DECRYPT_FILE(LPCSTR hostInput, LPCSTR hostOutput, LPCSTR passphrase)
 {
-    if (!AcceptTexts({{"Input file name", hostInput, TextRule::Path},
-                      {"Output file name", hostOutput, TextRule::Path},
-                      PgpPathText(),
-                      TempDirectoryText()},
-                     g_state.hostWindow))
+    PreparedJob job(CurrentJobSite());
+    if (!job.Prepare({.input = hostInput, .output = hostOutput}))
         return 0;
-    std::string wholeInput;
-    std::string wholeOutput;
-    if (!WholeHostPath(hostInput, wholeInput, g_state.hostWindow) ||
-        !WholeHostPath(hostOutput, wholeOutput, g_state.hostWindow))
-        return 0;
-    const char* inputPath = wholeInput.c_str();
-    const char* outputPath = wholeOutput.c_str();
-    if (RefuseOutputOnInput(inputPath, outputPath, g_state.hostWindow))
-        return 0;
+    const char* inputPath = job.Input();
+    const char* outputPath = job.Output();
     Prefix prefix;
     if (!CopyPrefix(inputPath, outputPath, prefix))
         return 0;
-    ScopedTempFile capture(g_state.tempDirectory, g_state.hostWindow);
     // Without a block the output is the copy of the message already.
     if (!prefix.block) {
-        ExplainNoCiphertext(capture.Path());
-        ShowReport(kDecryptionFailed, capture.Path(), g_state.hostWindow);
+        ExplainNoCiphertext(job.Capture());
+        job.Report(kDecryptionFailed);
         return 1;
     }
     const Block& block = *prefix.block;
 
     // Both streams are closed: PGP reads the block, and its output is
     // appended behind the prefix. A block that could not be written is a
-    // run that did not take place.
-    std::int16_t status = -1;
+    // run that did not take place. The capture file is made first either way.
+    job.Capture();
+    JobOutcome outcome = JobOutcome::LauncherFailed();
     if (block.written)
-        status = RunJob(CurrentJobSite(), pgp::kShowMinNoActive, pgp::kFilter, block.file->Path(), outputPath, "",
-                        passphrase, capture.Path());
+        outcome = job.Run(
+            {.options = pgp::kFilter, .input = block.file->Path(), .output = outputPath, .passphrase = passphrase});
 
     StreamFile input;
     StreamFile output;
@@ -467,19 +453,19 @@ std::int16_t DECRYPT_FILE(LPCSTR hostInput, LPCSTR hostOutput, LPCSTR passphrase
     if (outputEnd < 0)
         return 0;
 
-    FoundVerdict found = FindVerdict(capture.Path(), CurrentVerdictTexts(), g_state.hostWindow);
+    FoundVerdict found = FindVerdict(job.Capture(), CurrentVerdictTexts(), g_state.hostWindow);
     bool whole;
     off_t restStart;
     bool restBeginsLine;
     std::string_view lead;
-    if (!OutputAccepted(status, outputEnd - prefix.pgpStart, block.length, found)) {
+    if (!OutputAccepted(outcome, outputEnd - prefix.pgpStart, block.length, found)) {
         // The copy goes on from the start-marker line.
-        whole = FailDecryption(output, prefix, outputEnd, capture.Path());
+        whole = FailDecryption(output, prefix, outputEnd, job);
         restStart = block.start;
         restBeginsLine = block.beginsLine;
     } else {
         bool lineEndPending = false;
-        whole = TakePgpOutput(output, prefix, outputEnd, found, capture.Path(), lineEndPending);
+        whole = TakePgpOutput(output, prefix, outputEnd, found, job, lineEndPending);
         if (!block.endFound) {
             PassOutput outputPieces(output);
             FinishOutput(outputPieces);

@@ -1,17 +1,13 @@
 // ENCRYPT_FILE and SIGN_FILE: one PGP filter run from the host's message file
 // to its output file; PGP's messages are shown when the run fails.
-#include "job/argcheck.h"
-#include "exports/filterjob.h"
-#include "pgpkw/exports.h"
 #include "exports/context.h"
+#include "exports/filterjob.h"
 #include "exports/globals.h"
 #include "files/fileerror.h"
-#include "job/hostpath.h"
-#include "job/jobrunner.h"
+#include "job/argcheck.h"
+#include "job/preparedjob.h"
 #include "pgpcommands.h"
-#include "job/report.h"
-#include "job/samefile.h"
-#include "files/scopedtemp.h"
+#include "pgpkw/exports.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -110,27 +106,18 @@ std::string WithDefaultKey(std::string recipients)
 
 std::int16_t RunFilterJob(const FilterJob& job, const char* input, const char* output, const std::string& extra)
 {
-    if (!AcceptTexts({{"Input file name", input, TextRule::Path},
-                      {"Output file name", output, TextRule::Path},
-                      PgpPathText(),
-                      TempDirectoryText()},
-                     g_state.hostWindow))
+    PreparedJob run(CurrentJobSite());
+    if (!run.Prepare({.input = input, .output = output}) || !EmptyOutput(run.Output()))
         return 0;
-    std::string wholeInput;
-    std::string wholeOutput;
-    if (!WholeHostPath(input, wholeInput, g_state.hostWindow) ||
-        !WholeHostPath(output, wholeOutput, g_state.hostWindow))
-        return 0;
-    if (RefuseOutputOnInput(wholeInput.c_str(), wholeOutput.c_str(), g_state.hostWindow) ||
-        !EmptyOutput(wholeOutput.c_str()))
-        return 0;
-    ScopedTempFile capture(g_state.tempDirectory, g_state.hostWindow);
-    std::int16_t status = RunJob(CurrentJobSite(), pgp::kShowMinNoActive, job.options, wholeInput.c_str(),
-                                 wholeOutput.c_str(), extra.c_str(), job.passphrase, capture.Path());
-    if (status == 0 && FileExists(wholeOutput.c_str()))
+    JobOutcome outcome = run.Run({.options = job.options,
+                                  .input = run.Input(),
+                                  .output = run.Output(),
+                                  .extra = extra.c_str(),
+                                  .passphrase = job.passphrase});
+    if (outcome.Succeeded() && FileExists(run.Output()))
         return 1;
-    ShowReport(job.failureMessage, capture.Path(), g_state.hostWindow);
-    DiscardOutput(wholeOutput.c_str());
+    run.Report(job.failureMessage);
+    DiscardOutput(run.Output());
     return 0;
 }
 

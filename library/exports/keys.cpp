@@ -15,7 +15,7 @@
 #include "files/marker.h"
 #include "text/text.h"
 #include "text/textbuffer.h"
-#include "job/jobrunner.h"
+#include "job/preparedjob.h"
 #include "pgpkw/keydialog.h"
 #include "pgpcommands.h"
 #include "job/report.h"
@@ -109,16 +109,15 @@ void CheckForKey(HWND dialog)
     TextBuffer text = BoxText(dialog);
     // Without the user ID there is nothing to look for, and a user ID that
     // could be more than one argument goes nowhere: no run, no report.
-    if (text.data &&
-        AcceptTexts({{"User ID", text.data, TextRule::Argument}, PgpPathText(), TempDirectoryText()}, dialog)) {
-        ScopedTempFile result(g_state.tempDirectory, g_state.hostWindow);
+    PreparedJob job(CurrentJobSite(), dialog);
+    if (text.data && job.Prepare({}, {{"User ID", text.data, TextRule::Argument}})) {
+        const char* result = job.Capture();
         TextBuffer userId = MakeTextBuffer(static_cast<std::size_t>(lstrlen(text.data)) + 3, text.data);
         if (userId.data) {
             QuoteIfSpaced(userId.data);
-            RunJob(CurrentJobSite(), pgp::kShowMinNoActive, pgp::kKeyCheck, pgp::kNullDevice, result.Path(),
-                   userId.data, "", result.Path());
+            job.Run({.options = pgp::kKeyCheck, .input = pgp::kNullDevice, .output = result, .extra = userId.data});
             ReleaseTextBuffer(userId);
-            ShowReport(kCheckReport, result.Path(), dialog);
+            job.Report(kCheckReport);
         }
     }
     SetFocus(GetDlgItem(dialog, kKeyText));
@@ -151,12 +150,13 @@ bool WriteKeyFile(HWND dialog, const char* keyPath)
 void AddKeyToRing(HWND dialog)
 {
     // The key file's path is PGP's argument.
-    if (!AcceptTexts({PgpPathText(), TempDirectoryText(TextRule::Argument)}, dialog)) {
+    PreparedJob job(CurrentJobSite(), dialog);
+    if (!job.Prepare({}, {}, TextRule::Argument)) {
         SetFocus(GetDlgItem(dialog, kKeyText));
         return;
     }
-    // Declared in this order so that the key file goes first, then the result.
-    ScopedTempFile result(g_state.tempDirectory, g_state.hostWindow);
+    // Made in this order so that the key file goes first, then the result.
+    const char* result = job.Capture();
     ScopedTempFile key(g_state.tempDirectory, g_state.hostWindow);
     if (!WriteKeyFile(dialog, key.Path())) {
         SetFocus(GetDlgItem(dialog, kKeyText));
@@ -167,9 +167,8 @@ void AddKeyToRing(HWND dialog)
     char keyArgument[sizeof "\"\"" + 260] = {};
     lstrcpyn(keyArgument, key.Path(), 260);
     QuoteIfSpaced(keyArgument);
-    RunJob(CurrentJobSite(), pgp::kShowMinNoActive, pgp::kKeyAdd, pgp::kNullDevice, result.Path(), keyArgument, "",
-           result.Path());
-    ShowReport(kAddReport, result.Path(), dialog);
+    job.Run({.options = pgp::kKeyAdd, .input = pgp::kNullDevice, .output = result, .extra = keyArgument});
+    job.Report(kAddReport);
     SetFocus(GetDlgItem(dialog, kKeyText));
 }
 

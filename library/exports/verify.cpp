@@ -1,20 +1,16 @@
 // VERIFY_SIGNATURE: PGP over a signed message only for its verdict; the plain
 // text goes to the null device.
-#include "job/argcheck.h"
-#include "pgpkw/exports.h"
 #include "exports/context.h"
 #include "exports/globals.h"
 #include "files/fileerror.h"
 #include "files/stream.h"
-#include "job/hostpath.h"
-#include "job/jobrunner.h"
-#include "pgpcommands.h"
-#include "job/report.h"
-#include "files/scopedtemp.h"
+#include "job/preparedjob.h"
 #include "job/verdict.h"
+#include "pgpcommands.h"
+#include "pgpkw/exports.h"
 
 #include <cstdio>
-#include <string>
+#include <optional>
 
 namespace pgpkw {
 
@@ -44,25 +40,22 @@ using namespace pgpkw;
 
 std::int16_t VERIFY_SIGNATURE(LPCSTR input, LPSTR verdictLine)
 {
-    if (!AcceptTexts({{"Input file name", input, TextRule::Path}, PgpPathText(), TempDirectoryText()},
-                     g_state.hostWindow))
+    PreparedJob job(CurrentJobSite());
+    if (!job.Prepare({.input = input}) || !MessageReadable(job.Input()))
         return 0;
-    std::string wholeInput;
-    if (!WholeHostPath(input, wholeInput, g_state.hostWindow) || !MessageReadable(wholeInput.c_str()))
-        return 0;
-    ScopedTempFile capture(g_state.tempDirectory, g_state.hostWindow);
-    std::int16_t status = RunJob(CurrentJobSite(), pgp::kShowMinNoActive, pgp::kFilter, wholeInput.c_str(),
-                                 pgp::kNullDevice, "", "", capture.Path());
+    JobOutcome outcome = job.Run({.options = pgp::kFilter, .input = job.Input(), .output = pgp::kNullDevice});
     // Statuses 0 and 1 both carry PGP's verdict; anything else is a failed
     // run, and the caller's buffer is left as it was.
-    if (status < 0 || status > 1) {
-        ShowReport("Verify Signature failed!", capture.Path(), g_state.hostWindow);
+    std::optional<std::int16_t> status = outcome.PgpStatus();
+    if (!status || *status < 0 || *status > 1) {
+        job.Report("Verify Signature failed!");
         return 0;
     }
     // The host's buffer, when it gave one, holds kVerdictLineSize bytes.
-    int verdict = verdictLine != nullptr ? ScanVerdict(capture.Path(), CurrentVerdictTexts(), g_state.hostWindow,
+    const VerdictTexts texts = CurrentVerdictTexts();
+    int verdict = verdictLine != nullptr ? ScanVerdict(job.Capture(), texts, g_state.hostWindow,
                                                        VerdictLine(verdictLine, kVerdictLineSize))
-                                         : ScanVerdict(capture.Path(), CurrentVerdictTexts(), g_state.hostWindow);
+                                         : ScanVerdict(job.Capture(), texts, g_state.hostWindow);
     switch (verdict) {
     case kVerdictGood:
         return 1;

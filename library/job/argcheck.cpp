@@ -42,6 +42,11 @@ std::string TextProblem(const CheckedText& checked)
 
 bool AcceptTexts(std::initializer_list<CheckedText> texts, HWND owner)
 {
+    return AcceptTexts(std::span<const CheckedText>(texts.begin(), texts.size()), owner);
+}
+
+bool AcceptTexts(std::span<const CheckedText> texts, HWND owner)
+{
     for (const CheckedText& checked : texts) {
         std::string problem = TextProblem(checked);
         if (!problem.empty()) {

@@ -9,6 +9,7 @@
 #include "win16/windows.h"
 
 #include <initializer_list>
+#include <span>
 #include <string>
 
 namespace pgpkw {
@@ -31,6 +32,7 @@ std::string TextProblem(const CheckedText& checked);
 // True when every text may be used. Otherwise the first problem is shown in a
 // box owned by `owner` ("PGP Interface", MB_OK | MB_ICONEXCLAMATION) and
 // nothing may run.
+bool AcceptTexts(std::span<const CheckedText> texts, HWND owner);
 bool AcceptTexts(std::initializer_list<CheckedText> texts, HWND owner);
 
 // The paths that every job holds besides its own: the PGP program, and the

@@ -35,7 +35,7 @@
 // through the descriptor of the exclusive create, from the file that the
 // library made. A file that holds no status text (its six lines, or the zero
 // bytes of the wipe) means the launcher failed or died before it could leave
-// one: that is -1, PGP did not run to an end, and never 0.
+// one: that is a failed launcher, PGP did not run to an end, and never success.
 //
 // The wait. The layer's ShellExecute creates the launcher's window before it
 // returns, and that window and the task go only when the child process has
@@ -148,8 +148,11 @@ struct LauncherSetup {
     const char* const* environment;  // entries over the inherited ones
 };
 
-int StartLauncher(const char* file, const char* parameters, const LauncherSetup& setup, const char* directory,
-                  WORD show, LauncherRef& launcher)
+// Whether the shell started the launcher.
+enum class Start { Started, NotFound, Refused };
+
+Start StartLauncher(const char* file, const char* parameters, const LauncherSetup& setup, const char* directory,
+                    LauncherRef& launcher)
 {
     ShellChildSetup child{};
     child.standardError = setup.messages;
@@ -159,11 +162,11 @@ int StartLauncher(const char* file, const char* parameters, const LauncherSetup&
         child.handOverData = setup.passPhraseTail;
         child.handOverSize = std::strlen(setup.passPhraseTail);
     }
-    HINSTANCE result = ShellExecuteWithSetup(0, nullptr, file, parameters, directory, show, &child);
+    HINSTANCE result = ShellExecuteWithSetup(0, nullptr, file, parameters, directory, pgp::kShowMinNoActive, &child);
     if (result == kFileNotFound || result == kPathNotFound)
-        return -1;
+        return Start::NotFound;
     if (result <= kHighestShellError)
-        return -3;
+        return Start::Refused;
     launcher.instance = result;
 
     HWND found = 0;
@@ -172,7 +175,7 @@ int StartLauncher(const char* file, const char* parameters, const LauncherSetup&
     g_matchedWindow = nullptr;
     launcher.window = found;
     launcher.task = found != 0 ? GetWindowTask(found) : 0;
-    return 0;
+    return Start::Started;
 }
 
 bool LauncherRunning(const LauncherRef& launcher)
@@ -209,39 +212,36 @@ void WaitForLauncher(const LauncherRef& launcher)
         PostQuitMessage(quitCode);
 }
 
-int StartAndWait(const char* file, const char* parameters, const LauncherSetup& setup, const char* directory, WORD show)
+Start StartAndWait(const char* file, const char* parameters, const LauncherSetup& setup, const char* directory)
 {
     HCURSOR saved = ShowHourglass();
     LauncherRef launcher;
-    int result = StartLauncher(file, parameters, setup, directory, show, launcher);
-    if (result == 0)
+    Start result = StartLauncher(file, parameters, setup, directory, launcher);
+    if (result == Start::Started)
         WaitForLauncher(launcher);
     SetCursor(saved);
     return result;
 }
 
-// The launcher failed: there is no status of PGP's to give.
-constexpr std::int16_t kLauncherFailed = -1;
-
 // What the launcher left in the job file that `job` made, read through its
-// descriptor: the status text's value, or -1 without one.
-std::int16_t ReadStatus(const ScopedTempFile& job)
+// descriptor: PGP's status, or a failed launcher without one.
+JobOutcome ReadStatus(const ScopedTempFile& job)
 {
     char text[kStatusReadLength + 1];
     ssize_t count = ::pread(job.Descriptor(), text, kStatusReadLength, 0);
     if (count < 0)
-        return kLauncherFailed;
+        return JobOutcome::LauncherFailed();
     text[count] = '\0';
-    return HoldsStatusText(text) ? ParseStatusText(text) : kLauncherFailed;
+    return HoldsStatusText(text) ? JobOutcome::PgpEnded(ParseStatusText(text)) : JobOutcome::LauncherFailed();
 }
 
 // Writes the six lines. Flushed here, so that a write error (a full disk)
 // shows now and not only when the file is closed.
-bool WriteJobFile(StreamFile& job, const char* pgpPath, const char* options, const char* input, const char* output,
-                  const char* extra, const char* capture)
+bool WriteJobFile(StreamFile& job, const char* pgpPath, const JobRequest& request, const char* capture)
 {
     if (!StreamFailed(job)) {
-        StreamPrintf(job, kJobFileFormat, pgpPath, options, input, output, extra, capture);
+        StreamPrintf(job, kJobFileFormat, pgpPath, request.options, request.input, request.output, request.extra,
+                     capture);
         std::fflush(job.stream);
     }
     return !StreamFailed(job);
@@ -284,22 +284,21 @@ void BuildParameters(const char* jobPath, const char* passphrase, char (&paramet
 
 }  // namespace
 
-std::int16_t RunJob(const JobSite& site, WORD show, const char* options, const char* input, const char* output,
-                    const char* extra, const char* passphrase, const char* capture)
+JobOutcome RunJob(const JobSite& site, const JobRequest& request, const char* capture)
 {
     // Removed when the run is over, whichever way it ends.
     ScopedTempFile jobFile(site.tempDirectory, site.owner);
     {
         StreamFile job;
         OpenTempStream(job, jobFile.Path(), "w", 512, site.owner);
-        if (!WriteJobFile(job, site.pgpPath, options, input, output, extra, capture)) {
+        if (!WriteJobFile(job, site.pgpPath, request, capture)) {
             MessageBox(site.owner, kCannotCreateJobFile, kBoxCaption, MB_OK | MB_ICONSTOP);
-            return -3;
+            return JobOutcome::NotStarted();
         }
     }
 
     SecretBuffer<kParametersSize> parameters;
-    BuildParameters(jobFile.Path(), passphrase, parameters.text, site.owner);
+    BuildParameters(jobFile.Path(), request.passphrase, parameters.text, site.owner);
     // The shell gets the job name; the rest of the tail, behind its blank,
     // waits for the launcher on the hand-over pipe.
     char* tail = std::strchr(parameters.text, ' ');
@@ -311,9 +310,14 @@ std::int16_t RunJob(const JobSite& site, WORD show, const char* options, const c
     const std::string routeEntry = std::string(kPassPhraseRouteVariable) + "=" + PassPhraseRoute(site.passPhraseTo);
     const char* const environment[] = {tempEntry.c_str(), routeEntry.c_str(), kPassPhraseDescriptorVariable, nullptr};
     const LauncherSetup setup{tail, messages.Get(), environment};
-    int started = StartAndWait(site.launcher, parameters.text, setup, site.libraryDirectory, show);
-    if (started != 0)
-        return static_cast<std::int16_t>(started);
+    switch (StartAndWait(site.launcher, parameters.text, setup, site.libraryDirectory)) {
+    case Start::NotFound:
+        return JobOutcome::LauncherFailed();
+    case Start::Refused:
+        return JobOutcome::NotStarted();
+    case Start::Started:
+        break;
+    }
     return ReadStatus(jobFile);
 }
 

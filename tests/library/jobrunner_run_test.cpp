@@ -46,7 +46,7 @@ protected:
 
     std::int16_t Run(const char* passphrase = "", const char* extra = "")
     {
-        return RunJob(CurrentJobSite(), SW_SHOWMINNOACTIVE, "+bat -f", "nul", "nul", extra, passphrase, "nul");
+        return test::StatusCode(RunJob(CurrentJobSite(), {"+bat -f", "nul", "nul", extra, passphrase}, "nul"));
     }
 
     std::vector<fakepgp::Record> Records() const { return fakepgp::ReadRecords(recordPath); }
@@ -139,7 +139,7 @@ TEST_F(JobRunnerTest, LauncherThatFailsOrDiesGivesMinusOneAndItsMessageInTheCapt
         std::strcpy(g_state.pgpPath, row.pgp.c_str());
         {
             ScopedTempFile capture(g_state.tempDirectory, g_state.hostWindow);
-            EXPECT_EQ(RunJob(CurrentJobSite(), SW_SHOWMINNOACTIVE, "+bat -f", "nul", "nul", "", "", capture.Path()), -1)
+            EXPECT_EQ(test::StatusCode(RunJob(CurrentJobSite(), {"+bat -f", "nul", "nul"}, capture.Path())), -1)
                 << row.name;
             EXPECT_EQ(test::ReadFile(capture.Path()), row.message) << row.name;
         }
@@ -431,9 +431,10 @@ TEST_F(StandInLauncherTest, StatusTextLeftInTheJobFile)
 TEST_F(StandInLauncherTest, SixCrLfLinesAndOnlyTheJobNameOnTheCommandLine)
 {
     win16::test::SetCurrentTaskId(615);
-    ASSERT_EQ(RunJob(CurrentJobSite(), SW_SHOWMINNOACTIVE, "+bat -feas", "in.txt", "out.asc", "\"First Last\" 0x1234",
-                     "pass word", "capture"),
-              0);
+    ASSERT_EQ(
+        test::StatusCode(RunJob(CurrentJobSite(),
+                                {"+bat -feas", "in.txt", "out.asc", "\"First Last\" 0x1234", "pass word"}, "capture")),
+        0);
     EXPECT_EQ(Out("job-as-written"), std::string(FAKEPGP_PATH) +
                                          "\r\n+bat -feas\r\nin.txt\r\nout.asc\r\n\"First Last\" 0x1234\r\ncapture\r\n");
     EXPECT_EQ(Out("arguments"), "1\nKW000615\n");

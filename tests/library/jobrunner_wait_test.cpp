@@ -35,7 +35,7 @@ protected:
 
     static std::int16_t Run(const char* passphrase = "")
     {
-        return RunJob(CurrentJobSite(), SW_SHOWMINNOACTIVE, "+bat -f", "nul", "nul", "", passphrase, "nul");
+        return test::StatusCode(RunJob(CurrentJobSite(), {"+bat -f", "nul", "nul", "", passphrase}, "nul"));
     }
 
     bool Received(UINT message) const

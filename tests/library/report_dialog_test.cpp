@@ -2,7 +2,6 @@
 // box with all of it selected and the end in view, the beep, the centring,
 // and the keys and button that close it.
 #include "pgpkw/exports.h"
-#include "exports/context.h"
 #include "library/support/operations_fixture.h"
 #include "job/report.h"
 #include "win16/testctl.h"
@@ -47,7 +46,7 @@ protected:
             view.rect = dialog.WindowRect();
             dialog.Key(VK_ESCAPE);
         });
-        ShowReport(message, path.c_str(), HostWindow());
+        ShowReport(message, path.c_str(), HostWindow(), g_state.instance);
         return view;
     }
 };
@@ -149,7 +148,7 @@ TEST_F(ReportDialogTest, LoadFileIntoEditTellsWhetherTheFileOpened)
         missing = LoadFileIntoEdit(edit, (path + ".gone").c_str());
         dialog.Key(VK_ESCAPE);
     });
-    ShowReport("m", path.c_str(), HostWindow());
+    ShowReport("m", path.c_str(), HostWindow(), g_state.instance);
     EXPECT_EQ(loaded, 0);
     EXPECT_EQ(missing, 1);
 }
@@ -182,7 +181,7 @@ TEST_F(ReportDialogTest, ClosedByEscapeEnterAndOkOnly)
             if (dialog.Running())
                 dialog.Key(VK_ESCAPE);
         });
-        ShowReport("m", path.c_str(), HostWindow());
+        ShowReport("m", path.c_str(), HostWindow(), g_state.instance);
         ASSERT_TRUE(runningAfter.has_value());
         EXPECT_EQ(*runningAfter, !c.ends);
         ASSERT_EQ(win16::ShownDialogs().size(), 1u);

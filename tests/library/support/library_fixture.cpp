@@ -22,6 +22,19 @@ LibraryFixture* g_currentFixture = nullptr;
 
 }  // namespace
 
+std::int16_t StatusCode(const JobOutcome& outcome)
+{
+    switch (outcome.HowEnded()) {
+    case JobOutcome::Ending::NotStarted:
+        return -3;
+    case JobOutcome::Ending::LauncherFailed:
+        return -1;
+    case JobOutcome::Ending::PgpEnded:
+        break;
+    }
+    return *outcome.PgpStatus();
+}
+
 void ExpectBoxes(const std::vector<win16::BoxRecord>& expected)
 {
     const std::vector<win16::BoxRecord>& shown = win16::ShownBoxes();
