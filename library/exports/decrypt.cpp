@@ -31,6 +31,7 @@
 #include "files/fileerror.h"
 #include "files/fileio.h"
 #include "files/pieces.h"
+#include "files/result.h"
 #include "files/scopedtemp.h"
 #include "files/stream.h"
 #include "job/advisory.h"
@@ -311,7 +312,7 @@ bool OutputAccepted(const JobOutcome& outcome, off_t added, off_t blockLength, c
         return false;
     if (outcome.Succeeded())
         return true;
-    return EndedByItself(outcome) && found.verdict != kVerdictNone && added != 0 && added != blockLength;
+    return EndedByItself(outcome) && found.verdict != Verdict::None && added != 0 && added != blockLength;
 }
 
 // PGP found no ciphertext: it wrote back exactly as many bytes as it read, or
@@ -355,7 +356,7 @@ bool FailDecryption(StreamFile& output, const Prefix& prefix, off_t outputEnd, P
 // write failed (shown then).
 bool WriteAdvisory(StreamFile& output, const FoundVerdict& found, bool& lineEndPending)
 {
-    if (found.verdict == kVerdictNone)
+    if (found.verdict == Verdict::None)
         return true;
     StreamPrintf(output, "%s%s\r\n%s\r\n%s\r\n", lineEndPending ? kLineEnd : "", g_state.settings.beginPgpAdvise,
                  found.line, g_state.settings.endPgpAdvise);
@@ -380,8 +381,10 @@ bool EndsInsideALine(const StreamFile& output, off_t start, off_t end)
 bool TakePgpOutput(StreamFile& output, const Prefix& prefix, off_t outputEnd, const FoundVerdict& found,
                    PreparedJob& job, bool& lineEndPending)
 {
-    if (int error = EscapeAdvisoryLines(output.descriptor, prefix.pgpStart, outputEnd, CurrentAdvisoryMarkers())) {
-        WarnFileError(g_state.hostWindow, output.path, error);
+    if (Result<void> escaped =
+            EscapeAdvisoryLines(output.descriptor, prefix.pgpStart, outputEnd, CurrentAdvisoryMarkers());
+        !escaped.Ok()) {
+        WarnFileError(g_state.hostWindow, output.path, escaped.ErrorNumber());
         CloseStream(output);
         return false;
     }
@@ -392,7 +395,7 @@ bool TakePgpOutput(StreamFile& output, const Prefix& prefix, off_t outputEnd, co
     off_t escapedEnd = PositionOrWarn(output);
     lineEndPending = escapedEnd >= 0 && EndsInsideALine(output, prefix.pgpStart, escapedEnd);
     SoundVerdict(found.verdict);
-    if (found.verdict == kVerdictBad)
+    if (found.verdict == Verdict::Bad)
         job.Report(kInvalidSignature);
     return WriteAdvisory(output, found, lineEndPending);
 }

@@ -5,6 +5,7 @@
 
 #include "exports/globals.h"
 #include "files/fileerror.h"
+#include "files/result.h"
 
 #include "pgpkw/exports.h"
 
@@ -22,10 +23,12 @@ namespace {
 constexpr std::size_t kBlock = 4096;
 constexpr char kZeros[kBlock] = {};
 
-// Commits the file's data to disk. 0, or the error.
-int CommitToDisk(int descriptor)
+// Commits the file's data to disk.
+Result<void> CommitToDisk(int descriptor)
 {
-    return ::fsync(descriptor) == 0 ? 0 : errno;
+    if (::fsync(descriptor) != 0)
+        return Error{errno};
+    return {};
 }
 
 // True when the name itself, not followed, is the file that was opened: a
@@ -52,14 +55,13 @@ bool NameIsTheOpenedFile(const char* path, const StreamFile& file)
 
 }  // namespace
 
-int ZeroFillStream(StreamFile& file)
+bool ZeroFillStream(StreamFile& file)
 {
     std::FILE* stream = file.stream;
     std::rewind(stream);
-    int error = 0;
-    off_t length = StreamFileLength(file);
-    if (length < 0)
-        error = errno;
+    Result<off_t> fileLength = StreamFileLength(file);
+    int error = fileLength.ErrorNumber();
+    off_t length = fileLength.Ok() ? fileLength.Value() : 0;
 
     // Not cut to 32 bits: a larger file is zeroed whole as well. Neither
     // truncated nor extended.
@@ -74,12 +76,12 @@ int ZeroFillStream(StreamFile& file)
     // The zeros must reach the disk before the name goes, or the old bytes
     // may stay on it.
     if (error == 0 && !std::ferror(stream))
-        error = CommitToDisk(file.descriptor);
+        error = CommitToDisk(file.descriptor).ErrorNumber();
     if (error != 0 || std::ferror(stream)) {
         WarnFileError(g_state.hostWindow, file.path, error != 0 ? error : EIO);
-        return 1;
+        return false;
     }
-    return 0;
+    return true;
 }
 
 }  // namespace pgpkw
@@ -90,7 +92,7 @@ std::int16_t DESTROY_FILE(LPCSTR path)
 {
     StreamFile file;
     OpenStream(file, path, "r+b", kBlock, g_state.hostWindow);
-    if (StreamFailed(file) || !NameIsTheOpenedFile(path, file) || ZeroFillStream(file) != 0)
+    if (StreamFailed(file) || !NameIsTheOpenedFile(path, file) || !ZeroFillStream(file))
         return 0;
     CloseStream(file);
     // A file that stays is not destroyed, zeroed or not.

@@ -7,8 +7,8 @@
 namespace pgpkw {
 
 // Overwrites the whole file behind an open update stream with zero bytes,
-// keeping its length, and commits it to disk. 0 on success; 1 after the
-// file-error warning when a write, the flush or the commit failed.
-int ZeroFillStream(StreamFile& file);
+// keeping its length, and commits it to disk. False after the file-error
+// warning when a write, the flush or the commit failed.
+bool ZeroFillStream(StreamFile& file);
 
 }  // namespace pgpkw

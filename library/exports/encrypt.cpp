@@ -78,10 +78,10 @@ void DiscardOutput(const char* output)
 }
 
 // The one recipient text: checked as one PGP argument before anything runs.
-std::int16_t RunForRecipients(const FilterJob& job, const char* input, const char* output, const char* recipients)
+bool RunForRecipients(const FilterJob& job, const char* input, const char* output, const char* recipients)
 {
     if (!AcceptTexts({{"Recipient", recipients, TextRule::Argument}}, g_state.hostWindow))
-        return 0;
+        return false;
     return RunFilterJob(job, input, output, ExtraArguments(recipients));
 }
 
@@ -104,21 +104,21 @@ std::string WithDefaultKey(std::string recipients)
     return recipients;
 }
 
-std::int16_t RunFilterJob(const FilterJob& job, const char* input, const char* output, const std::string& extra)
+bool RunFilterJob(const FilterJob& job, const char* input, const char* output, const std::string& extra)
 {
     PreparedJob run(CurrentJobSite());
     if (!run.Prepare({.input = input, .output = output}) || !EmptyOutput(run.Output()))
-        return 0;
+        return false;
     JobOutcome outcome = run.Run({.options = job.options,
                                   .input = run.Input(),
                                   .output = run.Output(),
                                   .extra = extra.c_str(),
                                   .passphrase = job.passphrase});
     if (outcome.Succeeded() && FileExists(run.Output()))
-        return 1;
+        return true;
     run.Report(job.failureMessage);
     DiscardOutput(run.Output());
-    return 0;
+    return false;
 }
 
 }  // namespace pgpkw
@@ -128,10 +128,10 @@ using namespace pgpkw;
 std::int16_t ENCRYPT_FILE(LPCSTR input, LPCSTR output, LPCSTR recipients, LPCSTR preferred, WORD /*reserved*/)
 {
     const char* source = preferred != nullptr && preferred[0] != '\0' ? preferred : recipients;
-    return RunForRecipients(EncryptJob(), input, output, source);
+    return RunForRecipients(EncryptJob(), input, output, source) ? 1 : 0;
 }
 
 std::int16_t SIGN_FILE(LPCSTR input, LPCSTR output, LPCSTR recipients, LPCSTR passphrase, WORD encrypt)
 {
-    return RunForRecipients(SignJob(passphrase, encrypt), input, output, recipients);
+    return RunForRecipients(SignJob(passphrase, encrypt), input, output, recipients) ? 1 : 0;
 }

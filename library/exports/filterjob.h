@@ -25,9 +25,9 @@ FilterJob SignJob(const char* passphrase, WORD encrypt);
 std::string WithDefaultKey(std::string recipients);
 
 // Checks the paths of the job, runs PGP with `extra` behind its options over
-// input into output, and decides. Success (1) is status 0 and an output file
-// that exists; on failure (0) the report comes first (it loads the capture
+// input into output, and decides. Success (true) is status 0 and an output
+// file that exists; on failure the report comes first (it loads the capture
 // file), then the output goes, then the capture file.
-std::int16_t RunFilterJob(const FilterJob& job, const char* input, const char* output, const std::string& extra);
+bool RunFilterJob(const FilterJob& job, const char* input, const char* output, const std::string& extra);
 
 }  // namespace pgpkw

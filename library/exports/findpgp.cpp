@@ -39,7 +39,7 @@ bool IsRegularFile(const char* path)
 
 bool Executable(const char* path)
 {
-    return ClassifyPath(path) == kPathExecutable;
+    return ClassifyPath(path) == PathClass::Executable;
 }
 
 // PGPPATH names PGP's directory or PGP itself.
@@ -49,9 +49,9 @@ bool FromPgpPath(PathBuffer buffer)
     if (value == nullptr || !CopyWhole(buffer, value))
         return false;
     switch (ClassifyPath(buffer.data())) {
-    case kPathDirectory:
+    case PathClass::Directory:
         return JoinWholePath(buffer, g_state.settings.pgpExe) && Executable(buffer.data());
-    case kPathExecutable:
+    case PathClass::Executable:
         return true;
     default:
         return false;

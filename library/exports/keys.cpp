@@ -59,10 +59,10 @@ bool LoadKeyBlock(HWND dialog)
         return false;
 
     // A position that cannot be told or set fails as a read does (shown).
-    if (SkipToMarker(message, g_state.settings.beginPgpKey, 0, g_state.hostWindow) < 0)
+    if (SkipToMarker(message, g_state.settings.beginPgpKey, 0, g_state.hostWindow) == MarkerSearch::Failed)
         return false;
     off_t begin = PositionOrWarn(message);
-    if (begin < 0 || SkipToMarker(message, g_state.settings.endPgpKey, 1, g_state.hostWindow) < 0)
+    if (begin < 0 || SkipToMarker(message, g_state.settings.endPgpKey, 1, g_state.hostWindow) == MarkerSearch::Failed)
         return false;
     off_t end = PositionOrWarn(message);
     if (end <= begin)

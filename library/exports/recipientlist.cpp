@@ -61,11 +61,11 @@ std::optional<std::string> ListArguments(const char* list, const char* options)
     return extra;
 }
 
-std::int16_t RunForList(const FilterJob& job, const char* input, const char* output, const char* list)
+bool RunForList(const FilterJob& job, const char* input, const char* output, const char* list)
 {
     std::optional<std::string> extra = ListArguments(list, job.options);
     if (!extra)
-        return 0;
+        return false;
     return RunFilterJob(job, input, output, *extra);
 }
 
@@ -77,10 +77,10 @@ using namespace pgpkw;
 
 std::int16_t ENCRYPT_FILE_LIST(LPCSTR input, LPCSTR output, LPCSTR recipients, LPCSTR preferred, WORD /*reserved*/)
 {
-    return RunForList(EncryptJob(), input, output, ListIsEmpty(preferred) ? recipients : preferred);
+    return RunForList(EncryptJob(), input, output, ListIsEmpty(preferred) ? recipients : preferred) ? 1 : 0;
 }
 
 std::int16_t SIGN_FILE_LIST(LPCSTR input, LPCSTR output, LPCSTR recipients, LPCSTR passphrase, WORD encrypt)
 {
-    return RunForList(SignJob(passphrase, encrypt), input, output, recipients);
+    return RunForList(SignJob(passphrase, encrypt), input, output, recipients) ? 1 : 0;
 }

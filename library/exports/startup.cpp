@@ -75,7 +75,7 @@ void LocateLibraryFiles(HINSTANCE instance, PathBuffer settingsPath)
 
 bool StartUp(HINSTANCE instance)
 {
-    if (CheckResources() != 0) {
+    if (!CheckResources()) {
         ShowStartupFailure(kInsufficientResources);
         return false;
     }
@@ -93,8 +93,8 @@ bool StartUp(HINSTANCE instance)
         ShowStartupFailure(kTempNotSet);
         return false;
     }
-    if (std::string problem = ReadDefaultKey(g_state.defaultKey); !problem.empty()) {
-        ShowStartupFailure(problem.c_str());
+    if (std::optional<std::string> problem = ReadDefaultKey(g_state.defaultKey)) {
+        ShowStartupFailure(problem->c_str());
         return false;
     }
     return true;
@@ -106,7 +106,7 @@ const char* FindTempDirectory(PathBuffer buffer)
 {
     for (const char* name : {"TEMP", "TMP"}) {
         const char* value = std::getenv(name);
-        if (value == nullptr || ClassifyPath(value) != kPathDirectory)
+        if (value == nullptr || ClassifyPath(value) != PathClass::Directory)
             continue;
         std::error_code error;
         // Not normalised: ".." after a symbolic link is not the folder above.
@@ -120,34 +120,34 @@ const char* FindTempDirectory(PathBuffer buffer)
     return nullptr;
 }
 
-std::string ReadDefaultKey(DefaultKeyBuffer key)
+std::optional<std::string> ReadDefaultKey(DefaultKeyBuffer key)
 {
     const char* value = std::getenv("PGPKWKEY");
     if (value == nullptr)
-        return {};
+        return std::nullopt;
     // The key goes behind every recipient text onto PGP's command line.
-    if (std::string problem = TextProblem({"PGPKWKEY", value, TextRule::Argument}); !problem.empty())
+    if (std::optional<std::string> problem = TextProblem({"PGPKWKEY", value, TextRule::Argument}))
         return problem;
     // Cut, as PGPKWKEY has always been, to what its buffer holds quoted.
     lstrcpyn(key.data(), value, static_cast<int>(kDefaultKeyLength + 1));
     QuoteIfSpaced(key.data());
-    return {};
+    return std::nullopt;
 }
 
-int CheckResources()
+bool CheckResources()
 {
     for (UINT kind : {GFSR_SYSTEMRESOURCES, GFSR_GDIRESOURCES, GFSR_USERRESOURCES})
         if (GetFreeSystemResources(kind) < kMinimumFreeResources)
-            return 1;
+            return false;
     void* probe = _fmalloc(kHeapProbe);
     if (probe == nullptr)
-        return 1;
+        return false;
     _ffree(probe);
     DWORD dosBlock = GlobalDosAlloc(kDosMemoryProbe);
     if (LOWORD(dosBlock) == 0)
-        return 1;
+        return false;
     GlobalDosFree(LOWORD(dosBlock));
-    return 0;
+    return true;
 }
 
 }  // namespace pgpkw

@@ -4,12 +4,13 @@
 
 #include "exports/globals.h"
 
+#include <optional>
 #include <string>
 
 namespace pgpkw {
 
-// 0 when there is enough memory and there are enough system resources, 1 when not.
-int CheckResources();
+// True when there is enough memory and there are enough system resources.
+bool CheckResources();
 
 // Puts the full path of the PGP executable into `buffer` and returns it, or
 // returns null (the buffer then empty or holding a path that did not
@@ -27,7 +28,7 @@ const char* FindTempDirectory(PathBuffer buffer);
 // The default key from PGPKWKEY into `key`: at most kDefaultKeyLength
 // characters, in double quotes when they hold a blank. Unchanged when the
 // variable is not set, and when its value may not reach PGP as one argument:
-// the result then says why (else it is empty).
-std::string ReadDefaultKey(DefaultKeyBuffer key);
+// the result then says why (else there is none).
+std::optional<std::string> ReadDefaultKey(DefaultKeyBuffer key);
 
 }  // namespace pgpkw

@@ -4,6 +4,7 @@
 
 #include "exports/globals.h"
 #include "files/fileerror.h"
+#include "files/result.h"
 #include "files/stream.h"
 
 namespace pgpkw {
@@ -11,19 +12,20 @@ namespace pgpkw {
 // The stream's position, or -1 after the file error.
 inline off_t PositionOrWarn(const StreamFile& file)
 {
-    off_t position = StreamPosition(file);
-    if (position < 0)
-        WarnFileError(g_state.hostWindow, file.path);
-    return position;
+    Result<off_t> position = StreamPosition(file);
+    if (position.Ok())
+        return position.Value();
+    WarnFileError(g_state.hostWindow, file.path, position.ErrorNumber());
+    return -1;
 }
 
 // SeekStream; false after the file error.
 inline bool SeekOrWarn(StreamFile& file, off_t offset, int whence)
 {
-    if (SeekStream(file, offset, whence))
-        return true;
-    WarnFileError(g_state.hostWindow, file.path);
-    return false;
+    Result<void> moved = SeekStream(file, offset, whence);
+    if (!moved.Ok())
+        WarnFileError(g_state.hostWindow, file.path, moved.ErrorNumber());
+    return moved.Ok();
 }
 
 }  // namespace pgpkw

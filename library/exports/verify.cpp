@@ -53,15 +53,18 @@ std::int16_t VERIFY_SIGNATURE(LPCSTR input, LPSTR verdictLine)
     }
     // The host's buffer, when it gave one, holds kVerdictLineSize bytes.
     const VerdictTexts texts = CurrentVerdictTexts();
-    int verdict = verdictLine != nullptr ? ScanVerdict(job.Capture(), texts, g_state.hostWindow,
-                                                       VerdictLine(verdictLine, kVerdictLineSize))
-                                         : ScanVerdict(job.Capture(), texts, g_state.hostWindow);
+    Verdict verdict = verdictLine != nullptr ? ScanVerdict(job.Capture(), texts, g_state.hostWindow,
+                                                           VerdictLine(verdictLine, kVerdictLineSize))
+                                             : ScanVerdict(job.Capture(), texts, g_state.hostWindow);
+    // The host's integers: 1 good, 0 bad or no key, -1 no signature.
     switch (verdict) {
-    case kVerdictGood:
+    case Verdict::Good:
         return 1;
-    case kVerdictNone:
+    case Verdict::Bad:
+    case Verdict::NoKey:
+        break;
+    case Verdict::None:
         return -1;
-    default:
-        return 0;
     }
+    return 0;
 }

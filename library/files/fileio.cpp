@@ -30,34 +30,34 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-int ReadWholeAt(int fd, char* buffer, std::size_t size, off_t offset)
+Result<void> ReadWholeAt(int fd, char* buffer, std::size_t size, off_t offset)
 {
     while (size > 0) {
         ssize_t got = ::pread(fd, buffer, size, offset);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return got == 0 ? EIO : errno;
+            return Error{got == 0 ? EIO : errno};
         buffer += got;
         size -= static_cast<std::size_t>(got);
         offset += got;
     }
-    return 0;
+    return {};
 }
 
-int WriteWholeAt(int fd, const char* buffer, std::size_t size, off_t offset)
+Result<void> WriteWholeAt(int fd, const char* buffer, std::size_t size, off_t offset)
 {
     while (size > 0) {
         ssize_t put = ::pwrite(fd, buffer, size, offset);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
-            return put == 0 ? EIO : errno;
+            return Error{put == 0 ? EIO : errno};
         buffer += put;
         size -= static_cast<std::size_t>(put);
         offset += put;
     }
-    return 0;
+    return {};
 }
 
 int OpenNoWait(const char* path, int flags, mode_t mode)

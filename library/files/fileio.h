@@ -3,6 +3,8 @@
 // on EINTR, reads or writes everything it can, or opens without waiting.
 #pragma once
 
+#include "files/result.h"
+
 #include <cstddef>
 #include <sys/types.h>
 
@@ -15,10 +17,10 @@ ssize_t ReadRetrying(int fd, char* buffer, std::size_t size);
 // Writes all `size` bytes; false, with errno set, when a write fails.
 bool WriteAll(int fd, const char* data, std::size_t size);
 
-// Reads or writes the whole range at `offset`; 0, or the error (EIO when the
-// file ends first or a write takes nothing).
-int ReadWholeAt(int fd, char* buffer, std::size_t size, off_t offset);
-int WriteWholeAt(int fd, const char* buffer, std::size_t size, off_t offset);
+// Reads or writes the whole range at `offset`; the error is EIO when the file
+// ends first or a write takes nothing.
+Result<void> ReadWholeAt(int fd, char* buffer, std::size_t size, off_t offset);
+Result<void> WriteWholeAt(int fd, const char* buffer, std::size_t size, off_t offset);
 
 // open(2) that does not wait for a FIFO's other end, as no stop signal would
 // end that wait: a FIFO opens at once, or is refused (ENXIO: nobody reads

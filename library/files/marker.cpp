@@ -8,30 +8,33 @@
 
 namespace pgpkw {
 
-int SkipToMarker(StreamFile& file, const char* marker, int keepPosition, HWND owner)
+MarkerSearch SkipToMarker(StreamFile& file, const char* marker, int keepPosition, HWND owner)
 {
     std::size_t markerLength = std::strlen(marker);
     char line[80];
     for (;;) {
         // Where the piece begins: moving back there is moving back by the
         // piece's length, also when the piece holds a NUL byte.
-        off_t start = StreamPosition(file);
-        if (start < 0) {
-            WarnFileError(owner, file.path);
-            return -1;
+        Result<off_t> start = StreamPosition(file);
+        if (!start.Ok()) {
+            WarnFileError(owner, file.path, start.ErrorNumber());
+            return MarkerSearch::Failed;
         }
         if (std::fgets(line, sizeof line, file.stream) == nullptr)
             line[0] = '\0';
         if (std::ferror(file.stream) != 0)
             WarnFileError(owner, file.path);
         if (StreamAtEnd(file) || StreamFailed(file))
-            return 1;
+            return MarkerSearch::NotFound;
         if (std::strncmp(line, marker, markerLength) == 0) {
-            if (keepPosition == 0 && !SeekStream(file, start, SEEK_SET)) {
-                WarnFileError(owner, file.path);
-                return -1;
+            if (keepPosition != 0)
+                return MarkerSearch::Found;
+            Result<void> back = SeekStream(file, start.Value(), SEEK_SET);
+            if (!back.Ok()) {
+                WarnFileError(owner, file.path, back.ErrorNumber());
+                return MarkerSearch::Failed;
             }
-            return 0;
+            return MarkerSearch::Found;
         }
         Yield();
     }

@@ -9,21 +9,21 @@
 
 namespace pgpkw {
 
-int ClassifyPath(const char* path)
+PathClass ClassifyPath(const char* path)
 {
     // The DOS file-status call refused wildcards; stat would take them literally.
     if (std::strpbrk(path, "?*") != nullptr)
-        return kPathUnusable;
+        return PathClass::Unusable;
     struct stat status;
     if (::stat(path, &status) != 0)
-        return kPathUnusable;
+        return PathClass::Unusable;
     if (S_ISCHR(status.st_mode))
-        return kPathUnusable;
+        return PathClass::Unusable;
     if (S_ISREG(status.st_mode) && (status.st_mode & S_IXUSR) != 0)
-        return kPathExecutable;
+        return PathClass::Executable;
     if (S_ISDIR(status.st_mode))
-        return kPathDirectory;
-    return kPathUnusable;
+        return PathClass::Directory;
+    return PathClass::Unusable;
 }
 
 }  // namespace pgpkw

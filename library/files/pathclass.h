@@ -3,14 +3,13 @@
 
 namespace pgpkw {
 
-// Path classes.
-inline constexpr int kPathUnusable = 0;
-inline constexpr int kPathDirectory = 1;
-inline constexpr int kPathExecutable = 2;
+enum class PathClass {
+    Unusable,    // missing, not examinable, holding '?' or '*', a character
+                 // device, or a regular file without the owner's execute bit
+    Directory,   // a directory
+    Executable,  // a regular file with the owner's execute bit
+};
 
-// 0: missing, not examinable, holding '?' or '*', a character device, or a
-// regular file without the owner's execute bit; 1: a directory; 2: a regular
-// file with the owner's execute bit.
-int ClassifyPath(const char* path);
+PathClass ClassifyPath(const char* path);
 
 }  // namespace pgpkw

@@ -272,32 +272,33 @@ bool StreamAtEnd(const StreamFile& file)
     return file.stream == nullptr || std::feof(file.stream) != 0;
 }
 
-off_t StreamFileLength(const StreamFile& file)
+Result<off_t> StreamFileLength(const StreamFile& file)
 {
     struct stat status;
-    if (file.descriptor < 0) {
-        errno = EBADF;
-        return -1;
-    }
-    return ::fstat(file.descriptor, &status) == 0 ? status.st_size : -1;
+    if (file.descriptor < 0)
+        return Error{EBADF};
+    if (::fstat(file.descriptor, &status) != 0)
+        return Error{errno};
+    return status.st_size;
 }
 
-off_t StreamPosition(const StreamFile& file)
+Result<off_t> StreamPosition(const StreamFile& file)
 {
-    if (file.stream == nullptr) {
-        errno = EBADF;
-        return -1;
-    }
-    return ftello(file.stream);
+    if (file.stream == nullptr)
+        return Error{EBADF};
+    off_t position = ftello(file.stream);
+    if (position < 0)
+        return Error{errno};
+    return position;
 }
 
-bool SeekStream(StreamFile& file, off_t offset, int whence)
+Result<void> SeekStream(StreamFile& file, off_t offset, int whence)
 {
-    if (file.stream == nullptr) {
-        errno = EBADF;
-        return false;
-    }
-    return fseeko(file.stream, offset, whence) == 0;
+    if (file.stream == nullptr)
+        return Error{EBADF};
+    if (fseeko(file.stream, offset, whence) != 0)
+        return Error{errno};
+    return {};
 }
 
 }  // namespace pgpkw

@@ -1,6 +1,7 @@
 // Buffered streams bound to their paths.
 #pragma once
 
+#include "files/result.h"
 #include "pathjoin.h"
 #include "win16/windows.h"
 
@@ -34,13 +35,13 @@ void CloseStream(StreamFile& file);
 int StreamPrintf(StreamFile& file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 bool StreamFailed(const StreamFile& file);
 bool StreamAtEnd(const StreamFile& file);
-// The length of the file behind the stream's descriptor, or -1 with errno set.
-off_t StreamFileLength(const StreamFile& file);
-// The stream's position, or -1 with errno set when it cannot be told (a pipe,
-// a stream that is not open). Nothing is shown: the caller tells the user.
-off_t StreamPosition(const StreamFile& file);
-// Moves the stream as fseeko does; false with errno set when it cannot.
-// Nothing is shown: the caller tells the user.
-bool SeekStream(StreamFile& file, off_t offset, int whence);
+// The length of the file behind the stream's descriptor.
+Result<off_t> StreamFileLength(const StreamFile& file);
+// The stream's position; an error when it cannot be told (a pipe, a stream
+// that is not open). Nothing is shown: the caller tells the user.
+Result<off_t> StreamPosition(const StreamFile& file);
+// Moves the stream as fseeko does. Nothing is shown: the caller tells the
+// user.
+Result<void> SeekStream(StreamFile& file, off_t offset, int whence);
 
 }  // namespace pgpkw

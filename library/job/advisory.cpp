@@ -30,8 +30,8 @@ constexpr std::size_t kMarkerRoom = kAdvisoryMarkerRoom;
 
 // The offsets of the lines to escape, in order. Only where a marker's first
 // byte stands at a line start is a line compared.
-int FindMarkerLines(int descriptor, off_t start, off_t end, const AdvisoryMarkers& markers, char* buffer,
-                    std::vector<off_t>& lines)
+Result<void> FindMarkerLines(int descriptor, off_t start, off_t end, const AdvisoryMarkers& markers, char* buffer,
+                             std::vector<off_t>& lines)
 {
     PieceWatch watch;
     markers.WatchFor(watch);
@@ -39,8 +39,8 @@ int FindMarkerLines(int descriptor, off_t start, off_t end, const AdvisoryMarker
     for (off_t block = start; block < end; block += static_cast<off_t>(kBlock)) {
         std::size_t blockLength = static_cast<std::size_t>(std::min<off_t>(end - block, kBlock));
         std::size_t readable = static_cast<std::size_t>(std::min<off_t>(end - block, kBlock + kMarkerRoom));
-        if (int error = ReadWholeAt(descriptor, buffer, readable, block))
-            return error;
+        if (Result<void> done = ReadWholeAt(descriptor, buffer, readable, block); !done.Ok())
+            return done;
         FirstByteSearch search(watch.FirstBytes(), buffer, blockLength);
         for (std::size_t at = search.From(0); at != std::string_view::npos; at = search.From(at + 1)) {
             bool lineStart = at == 0 ? beginsLine : buffer[at - 1] == '\n';
@@ -49,40 +49,40 @@ int FindMarkerLines(int descriptor, off_t start, off_t end, const AdvisoryMarker
         }
         beginsLine = buffer[blockLength - 1] == '\n';
     }
-    return 0;
+    return {};
 }
 
 // Moves the bytes from `from` to `to` up by `shift`, the last block first.
-int MoveUp(int descriptor, off_t from, off_t to, off_t shift, char* buffer)
+Result<void> MoveUp(int descriptor, off_t from, off_t to, off_t shift, char* buffer)
 {
     for (off_t high = to; high > from;) {
         off_t low = std::max<off_t>(from, high - static_cast<off_t>(kBlock));
         std::size_t size = static_cast<std::size_t>(high - low);
-        if (int error = ReadWholeAt(descriptor, buffer, size, low))
-            return error;
-        if (int error = WriteWholeAt(descriptor, buffer, size, low + shift))
-            return error;
+        if (Result<void> done = ReadWholeAt(descriptor, buffer, size, low); !done.Ok())
+            return done;
+        if (Result<void> done = WriteWholeAt(descriptor, buffer, size, low + shift); !done.Ok())
+            return done;
         high = low;
     }
-    return 0;
+    return {};
 }
 
-int InsertEscapes(int descriptor, off_t end, const std::vector<off_t>& lines, char* buffer)
+Result<void> InsertEscapes(int descriptor, off_t end, const std::vector<off_t>& lines, char* buffer)
 {
     off_t growth = static_cast<off_t>(lines.size() * kAdvisoryEscapeLength);
     if (int error = ::posix_fallocate(descriptor, end, growth))
-        return error;
+        return Error{error};
     off_t dataEnd = end;
     for (std::size_t index = lines.size(); index-- > 0;) {
         off_t shift = static_cast<off_t>((index + 1) * kAdvisoryEscapeLength);
-        if (int error = MoveUp(descriptor, lines[index], dataEnd, shift, buffer))
-            return error;
+        if (Result<void> done = MoveUp(descriptor, lines[index], dataEnd, shift, buffer); !done.Ok())
+            return done;
         off_t escapeAt = lines[index] + shift - static_cast<off_t>(kAdvisoryEscapeLength);
-        if (int error = WriteWholeAt(descriptor, kAdvisoryEscape, kAdvisoryEscapeLength, escapeAt))
-            return error;
+        if (Result<void> done = WriteWholeAt(descriptor, kAdvisoryEscape, kAdvisoryEscapeLength, escapeAt); !done.Ok())
+            return done;
         dataEnd = lines[index];
     }
-    return 0;
+    return {};
 }
 
 }  // namespace
@@ -98,25 +98,25 @@ void AdvisoryMarkers::WatchFor(PieceWatch& watch) const
             watch.Add(*marker, PieceWatch::Where::LineStart);
 }
 
-int EscapeAdvisoryLines(int descriptor, off_t start, off_t end, const AdvisoryMarkers& markers)
+Result<void> EscapeAdvisoryLines(int descriptor, off_t start, off_t end, const AdvisoryMarkers& markers)
 {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBlock + kMarkerRoom]);
     if (buffer == nullptr)
-        return ENOMEM;
+        return Error{ENOMEM};
     std::vector<off_t> lines;
-    if (int error = FindMarkerLines(descriptor, start, end, markers, buffer.get(), lines)) {
+    if (Result<void> found = FindMarkerLines(descriptor, start, end, markers, buffer.get(), lines); !found.Ok()) {
         // Nothing has moved, but the lines that were not looked at may hold one.
         [[maybe_unused]] int cut = ::ftruncate(descriptor, start);
-        return error;
+        return found;
     }
     if (lines.empty())
-        return 0;
-    int error = InsertEscapes(descriptor, end, lines, buffer.get());
-    if (error != 0) {
+        return {};
+    Result<void> escaped = InsertEscapes(descriptor, end, lines, buffer.get());
+    if (!escaped.Ok()) {
         // Everything in front of the first such line is untouched.
         [[maybe_unused]] int cut = ::ftruncate(descriptor, lines.front());
     }
-    return error;
+    return escaped;
 }
 
 }  // namespace pgpkw

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "files/pieces.h"
+#include "files/result.h"
 
 #include <cstddef>
 #include <string_view>
@@ -36,9 +37,9 @@ private:
 
 // Dash-escapes, in place, every line of the file's bytes from `start` to
 // `end` (the end of the file) that begins with an advisory marker; `start`
-// counts as the start of a line. The file grows by the escapes. 0, or the
-// error; after an error the file is cut back to the first such line, so
-// that no unescaped one stays.
-int EscapeAdvisoryLines(int descriptor, off_t start, off_t end, const AdvisoryMarkers& markers);
+// counts as the start of a line. The file grows by the escapes. After an
+// error the file is cut back to the first such line, so that no unescaped
+// one stays.
+Result<void> EscapeAdvisoryLines(int descriptor, off_t start, off_t end, const AdvisoryMarkers& markers);
 
 }  // namespace pgpkw

@@ -24,20 +24,20 @@ bool HoldsControl(const char* text)
 
 }  // namespace
 
-std::string TextProblem(const CheckedText& checked)
+std::optional<std::string> TextProblem(const CheckedText& checked)
 {
     const char* text = checked.text != nullptr ? checked.text : "";
     std::string field = checked.field;
     if (checked.rule == TextRule::Path) {
         if (HoldsControl(text))
             return field + " may not contain a control character!";
-        return {};
+        return std::nullopt;
     }
     if (HoldsControl(text) || std::strchr(text, '"') != nullptr)
         return field + " may not contain a control character or a doublequote (\") character!";
     if (text[0] == '-' || text[0] == '+')
         return field + " may not begin with - or + (PGP would take it for an option)!";
-    return {};
+    return std::nullopt;
 }
 
 bool AcceptTexts(std::initializer_list<CheckedText> texts, HWND owner)
@@ -48,9 +48,8 @@ bool AcceptTexts(std::initializer_list<CheckedText> texts, HWND owner)
 bool AcceptTexts(std::span<const CheckedText> texts, HWND owner)
 {
     for (const CheckedText& checked : texts) {
-        std::string problem = TextProblem(checked);
-        if (!problem.empty()) {
-            MessageBox(owner, problem.c_str(), kBoxCaption, MB_OK | MB_ICONEXCLAMATION);
+        if (std::optional<std::string> problem = TextProblem(checked)) {
+            MessageBox(owner, problem->c_str(), kBoxCaption, MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
     }

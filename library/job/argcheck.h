@@ -9,6 +9,7 @@
 #include "win16/windows.h"
 
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -26,8 +27,8 @@ struct CheckedText {
     TextRule rule;
 };
 
-// The box text that says why `checked` may not be used; empty when it may.
-std::string TextProblem(const CheckedText& checked);
+// The box text that says why `checked` may not be used; none when it may.
+std::optional<std::string> TextProblem(const CheckedText& checked);
 
 // True when every text may be used. Otherwise the first problem is shown in a
 // box owned by `owner` ("PGP Interface", MB_OK | MB_ICONEXCLAMATION) and

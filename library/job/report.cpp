@@ -74,11 +74,11 @@ void CentreWindow(HWND window)
     SetWindowPos(window, HWND_TOP, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-int LoadFileIntoEdit(HWND edit, const char* path)
+bool LoadFileIntoEdit(HWND edit, const char* path)
 {
     KernelFile file(OpenTempHandle(path, O_RDONLY));
     if (file.Get() == HFILE_ERROR)
-        return 1;
+        return false;
 
     // The first kReportLimit bytes at most, however much PGP wrote, and a
     // line that says how much was left out; PrepareEditText needs room for a
@@ -86,12 +86,12 @@ int LoadFileIntoEdit(HWND edit, const char* path)
     off_t fileLength = FileLength(file.Get());
     // A file that cannot be sized cannot be read as far as its end either.
     if (fileLength < 0)
-        return 1;
+        return false;
     auto length = static_cast<std::size_t>(std::min<off_t>(fileLength, kReportLimit));
     std::string leftOut = fileLength > kReportLimit ? LeftOutLine(fileLength - kReportLimit) : std::string();
     TextBuffer text = MakeTextBuffer(2 * length + leftOut.size() + 1, nullptr);
     if (!text.data)
-        return 1;
+        return false;
 
     LONG got = _lread(file.Get(), text.data, static_cast<LONG>(length));
     // A failed read is no byte count: the box stays empty.
@@ -104,7 +104,7 @@ int LoadFileIntoEdit(HWND edit, const char* path)
     // the end and scrolled into view.
     PostMessage(edit, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
     ReleaseTextBuffer(text);
-    return 0;
+    return true;
 }
 
 void ShowReport(const char* message, const char* path, HWND owner, HINSTANCE module)

@@ -12,9 +12,9 @@ inline constexpr long kReportLimit = 64 * 1024;
 
 // The dialog comes from the resources of `module`, the library's instance.
 void ShowReport(const char* message, const char* path, HWND owner, HINSTANCE module);
-// 0 when the text was loaded, 1 when the file did not open or could not be
-// sized or no memory was had.
-int LoadFileIntoEdit(HWND edit, const char* path);
+// True when the text was loaded; false when the file did not open or could
+// not be sized or no memory was had.
+bool LoadFileIntoEdit(HWND edit, const char* path);
 void CentreWindow(HWND window);
 
 }  // namespace pgpkw

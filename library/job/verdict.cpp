@@ -21,7 +21,7 @@ static_assert(kVerdictLineSize <= kCapturePieceSize, "a verdict line is cut from
 // A verdict setting and what finding it means.
 struct VerdictRule {
     const char* marker;
-    int verdict;
+    Verdict verdict;
 };
 
 bool BeginsWith(const char* line, const char* marker)
@@ -31,12 +31,12 @@ bool BeginsWith(const char* line, const char* marker)
 
 // The first rule whose setting begins the line, in the order good, bad, no
 // key; none when no setting does.
-std::optional<int> MatchVerdict(const char* line, const VerdictTexts& texts)
+std::optional<Verdict> MatchVerdict(const char* line, const VerdictTexts& texts)
 {
     const VerdictRule rules[] = {
-        {texts.good, kVerdictGood},
-        {texts.bad, kVerdictBad},
-        {texts.noKey, kVerdictNoKey},
+        {texts.good, Verdict::Good},
+        {texts.bad, Verdict::Bad},
+        {texts.noKey, Verdict::NoKey},
     };
     for (const VerdictRule& rule : rules) {
         if (BeginsWith(line, rule.marker))
@@ -47,18 +47,19 @@ std::optional<int> MatchVerdict(const char* line, const VerdictTexts& texts)
 
 // How bad a verdict is: a bad signature outweighs a missing key, which
 // outweighs a good signature.
-int Severity(int verdict)
+int Severity(Verdict verdict)
 {
     switch (verdict) {
-    case kVerdictBad:
+    case Verdict::Bad:
         return 3;
-    case kVerdictNoKey:
+    case Verdict::NoKey:
         return 2;
-    case kVerdictGood:
+    case Verdict::Good:
         return 1;
-    default:
-        return 0;
+    case Verdict::None:
+        break;
     }
+    return 0;
 }
 
 // Reads the next piece of at most 82 characters. The buffer is filled with
@@ -95,7 +96,7 @@ FoundVerdict FindVerdict(const char* capturePath, const VerdictTexts& texts, HWN
     // together with the end of the file.
     const char* altered = texts.altered;
     while (!StreamFailed(capture) && ReadCapturePiece(capture, piece)) {
-        std::optional<int> verdict = beginsLine ? MatchVerdict(piece, texts) : std::nullopt;
+        std::optional<Verdict> verdict = beginsLine ? MatchVerdict(piece, texts) : std::nullopt;
         if (beginsLine && altered[0] != '\0' && BeginsWith(piece, altered))
             found.altered = true;
         beginsLine = EndsLine(piece);
@@ -114,15 +115,15 @@ FoundVerdict FindVerdict(const char* capturePath, const VerdictTexts& texts, HWN
     return found;
 }
 
-void SoundVerdict(int verdict)
+void SoundVerdict(Verdict verdict)
 {
-    if (verdict == kVerdictGood)
+    if (verdict == Verdict::Good)
         MessageBeep(0);
-    else if (verdict == kVerdictBad || verdict == kVerdictNoKey)
+    else if (verdict == Verdict::Bad || verdict == Verdict::NoKey)
         MessageBeep(MB_ICONEXCLAMATION);
 }
 
-int ScanVerdict(const char* capturePath, const VerdictTexts& texts, HWND owner, VerdictLine line)
+Verdict ScanVerdict(const char* capturePath, const VerdictTexts& texts, HWND owner, VerdictLine line)
 {
     FoundVerdict found = FindVerdict(capturePath, texts, owner);
     SoundVerdict(found.verdict);
@@ -131,7 +132,7 @@ int ScanVerdict(const char* capturePath, const VerdictTexts& texts, HWND owner, 
     return found.verdict;
 }
 
-int ScanVerdict(const char* capturePath, const VerdictTexts& texts, HWND owner)
+Verdict ScanVerdict(const char* capturePath, const VerdictTexts& texts, HWND owner)
 {
     FoundVerdict found = FindVerdict(capturePath, texts, owner);
     SoundVerdict(found.verdict);

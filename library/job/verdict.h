@@ -8,10 +8,14 @@
 
 namespace pgpkw {
 
-inline constexpr int kVerdictGood = 1;
-inline constexpr int kVerdictBad = 0;
-inline constexpr int kVerdictNoKey = 2;
-inline constexpr int kVerdictNone = -1;
+// What PGP's messages say of a signature. VERIFY_SIGNATURE gives the host
+// 1 for Good, 0 for Bad and NoKey, -1 for None.
+enum class Verdict {
+    None,  // no verdict line: no signature, or a capture file that could not be read
+    Good,
+    Bad,
+    NoKey,
+};
 // A verdict line: kVerdictLineSize bytes (pgpkw/exports.h).
 using VerdictLine = std::span<char, kVerdictLineSize>;
 
@@ -26,7 +30,7 @@ struct VerdictTexts {
 
 // A verdict found in the capture file, before anything is made of it.
 struct FoundVerdict {
-    int verdict = kVerdictNone;
+    Verdict verdict = Verdict::None;
     char line[kVerdictLineSize] = {};  // cut to 80 characters and cleaned; empty for none
     bool altered = false;              // a line begins with the AlteredMsg setting
 };
@@ -42,11 +46,11 @@ FoundVerdict FindVerdict(const char* capturePath, const VerdictTexts& texts, HWN
 
 // The sound of a verdict that decides: a plain beep for good, the
 // exclamation beep for bad and no key, nothing for none.
-void SoundVerdict(int verdict);
+void SoundVerdict(Verdict verdict);
 
 // FindVerdict, then the verdict's sound; the line goes into `line`. Returns
 // the verdict.
-int ScanVerdict(const char* capturePath, const VerdictTexts& texts, HWND owner, VerdictLine line);
-int ScanVerdict(const char* capturePath, const VerdictTexts& texts, HWND owner);
+Verdict ScanVerdict(const char* capturePath, const VerdictTexts& texts, HWND owner, VerdictLine line);
+Verdict ScanVerdict(const char* capturePath, const VerdictTexts& texts, HWND owner);
 
 }  // namespace pgpkw

@@ -177,7 +177,7 @@ TEST_F(DestroyFileTest, ZeroFillRewindsFirst)
     ASSERT_EQ(std::fseek(file.stream, 7000, SEEK_SET), 0);
     std::fgetc(file.stream);
 
-    EXPECT_EQ(ZeroFillStream(file), 0);
+    EXPECT_TRUE(ZeroFillStream(file));
     CloseStream(file);
     EXPECT_EQ(ReadFile(path), std::string(9000, '\0'));
     EXPECT_TRUE(win16::ShownBoxes().empty());

@@ -36,24 +36,24 @@ TEST_F(ClassifyPathTest, Table)
 
     struct Case {
         std::string path;
-        int expected;
+        PathClass expected;
     };
     const Case cases[] = {
-        {dir + "/PGP.EXE", kPathExecutable},
-        {dir + "/owner-only", kPathExecutable},
-        {dir + "/others-only", kPathUnusable},
-        {dir + "/PGP.DLL", kPathUnusable},
-        {dir + "/link-to-exe", kPathExecutable},
-        {dir, kPathDirectory},
-        {dir + "/", kPathDirectory},
-        {"/", kPathDirectory},
-        {"/dev/null", kPathUnusable},  // a character device
-        {dir + "/fifo", kPathUnusable},
-        {dir + "/missing", kPathUnusable},
-        {"", kPathUnusable},
+        {dir + "/PGP.EXE", PathClass::Executable},
+        {dir + "/owner-only", PathClass::Executable},
+        {dir + "/others-only", PathClass::Unusable},
+        {dir + "/PGP.DLL", PathClass::Unusable},
+        {dir + "/link-to-exe", PathClass::Executable},
+        {dir, PathClass::Directory},
+        {dir + "/", PathClass::Directory},
+        {"/", PathClass::Directory},
+        {"/dev/null", PathClass::Unusable},  // a character device
+        {dir + "/fifo", PathClass::Unusable},
+        {dir + "/missing", PathClass::Unusable},
+        {"", PathClass::Unusable},
         // Wildcards are refused even where a file of that very name exists.
-        {dir + "/PGP.EX?", kPathUnusable},
-        {dir + "/star*", kPathUnusable},
+        {dir + "/PGP.EX?", PathClass::Unusable},
+        {dir + "/star*", PathClass::Unusable},
     };
     for (const Case& row : cases)
         EXPECT_EQ(ClassifyPath(row.path.c_str()), row.expected) << row.path;

@@ -205,7 +205,7 @@ constexpr char kMarker[] = "-----BEGIN PGP MESSAGE";
 class SkipToMarkerTest : public StreamTest {
 protected:
     struct Outcome {
-        int result;
+        MarkerSearch result;
         std::string rest;  // what the stream delivers afterwards
     };
 
@@ -230,24 +230,26 @@ TEST_F(SkipToMarkerTest, Table)
         const char* name;
         std::string content;
         int keepPosition;
-        int result;
+        MarkerSearch result;
         std::string rest;
     };
     const Case cases[] = {
-        {"back to the marker line", "head\n" + block, 0, 0, block},
-        {"behind the marker line", "head\n" + block, 1, 0, "body\n"},
-        {"flag not 0 or 1", "head\n" + block, 7, 0, "body\n"},
-        {"first line", block, 0, 0, block},
-        {"CR LF lines, back", "a\r\n" + std::string(kMarker) + "\r\nb\r\n", 0, 0, std::string(kMarker) + "\r\nb\r\n"},
-        {"absent", "a\nb\n", 0, 1, ""},
-        {"empty file", "", 0, 1, ""},
-        {"last line without line end", "a\n" + std::string(kMarker), 0, 1, ""},
-        {"last line with line end", "a\n" + std::string(kMarker) + "\n", 1, 0, ""},
-        {"marker later in a line", "x" + std::string(kMarker) + "\n", 0, 1, ""},
-        {"a 79-byte piece then the marker", piece + std::string(kMarker) + "\nz\n", 0, 0,
+        {"back to the marker line", "head\n" + block, 0, MarkerSearch::Found, block},
+        {"behind the marker line", "head\n" + block, 1, MarkerSearch::Found, "body\n"},
+        {"flag not 0 or 1", "head\n" + block, 7, MarkerSearch::Found, "body\n"},
+        {"first line", block, 0, MarkerSearch::Found, block},
+        {"CR LF lines, back", "a\r\n" + std::string(kMarker) + "\r\nb\r\n", 0, MarkerSearch::Found,
+         std::string(kMarker) + "\r\nb\r\n"},
+        {"absent", "a\nb\n", 0, MarkerSearch::NotFound, ""},
+        {"empty file", "", 0, MarkerSearch::NotFound, ""},
+        {"last line without line end", "a\n" + std::string(kMarker), 0, MarkerSearch::NotFound, ""},
+        {"last line with line end", "a\n" + std::string(kMarker) + "\n", 1, MarkerSearch::Found, ""},
+        {"marker later in a line", "x" + std::string(kMarker) + "\n", 0, MarkerSearch::NotFound, ""},
+        {"a 79-byte piece then the marker", piece + std::string(kMarker) + "\nz\n", 0, MarkerSearch::Found,
          std::string(kMarker) + "\nz\n"},
-        {"marker split between pieces", std::string(78, 'x') + std::string(kMarker) + "\nz\n", 0, 1, ""},
-        {"NUL inside the marker line", std::string(kMarker) + std::string("\0tail\n", 6), 0, 0,
+        {"marker split between pieces", std::string(78, 'x') + std::string(kMarker) + "\nz\n", 0,
+         MarkerSearch::NotFound, ""},
+        {"NUL inside the marker line", std::string(kMarker) + std::string("\0tail\n", 6), 0, MarkerSearch::Found,
          std::string(kMarker) + std::string("\0tail\n", 6)},
     };
     for (const Case& row : cases) {
@@ -261,10 +263,10 @@ TEST_F(SkipToMarkerTest, Table)
 TEST_F(SkipToMarkerTest, TextModeLinesEndAtCtrlZ)
 {
     Outcome behind = Skip("a\r\nMARK\r\nb\r\n", 1, "MARK", "r");
-    EXPECT_EQ(behind.result, 0);
+    EXPECT_EQ(behind.result, MarkerSearch::Found);
     EXPECT_EQ(behind.rest, "b\n");
     Outcome hidden = Skip("a\r\n\x1aMARK\r\n", 1, "MARK", "r");
-    EXPECT_EQ(hidden.result, 1);
+    EXPECT_EQ(hidden.result, MarkerSearch::NotFound);
 }
 
 // The search asks for the position line by line; the end of the data at a
@@ -275,7 +277,7 @@ TEST_F(SkipToMarkerTest, TextModeEndAtCtrlZHoldsAcrossPositionQueries)
     while (filler.size() < 3 * 4096)
         filler += "junk line\r\n";
     Outcome hidden = Skip("a\r\nb\r\n\x1a" + filler + "MARK\r\nafter\r\n", 1, "MARK", "r");
-    EXPECT_EQ(hidden.result, 1);
+    EXPECT_EQ(hidden.result, MarkerSearch::NotFound);
     EXPECT_EQ(hidden.rest, "");
 
     const std::string path = Path("ctrlz");
@@ -300,7 +302,7 @@ TEST_F(SkipToMarkerTest, ReadErrorWarnsOnce)
     StreamFile file;
     OpenStream(file, WorkDir().c_str(), "rb", 4096, g_state.hostWindow);
     ASSERT_FALSE(StreamFailed(file));
-    EXPECT_EQ(SkipToMarker(file, kMarker, 0, g_state.hostWindow), 1);
+    EXPECT_EQ(SkipToMarker(file, kMarker, 0, g_state.hostWindow), MarkerSearch::NotFound);
     test::ExpectBoxes({{HostWindow(), WorkDir() + ": Is a directory\n", "PGP Interface", 0x30}});
 }
 

@@ -140,8 +140,8 @@ TEST_F(ReportDialogTest, LoadFileIntoEditTellsWhetherTheFileOpened)
 {
     std::string path = WorkDir() + "/capture.txt";
     WriteFile(path, "text\n");
-    std::optional<int> loaded;
-    std::optional<int> missing;
+    std::optional<bool> loaded;
+    std::optional<bool> missing;
     win16::QueueDialogHandler([&](win16::DialogDriver& dialog) {
         HWND edit = dialog.Item(kReportText);
         loaded = LoadFileIntoEdit(edit, path.c_str());
@@ -149,8 +149,8 @@ TEST_F(ReportDialogTest, LoadFileIntoEditTellsWhetherTheFileOpened)
         dialog.Key(VK_ESCAPE);
     });
     ShowReport("m", path.c_str(), HostWindow(), g_state.instance);
-    EXPECT_EQ(loaded, 0);
-    EXPECT_EQ(missing, 1);
+    EXPECT_EQ(loaded, true);
+    EXPECT_EQ(missing, false);
 }
 
 // Escape, Enter and the OK button end the report; other command ids do not.
