@@ -5,7 +5,6 @@
 
 #include "win16/windows.h"
 
-#include <cstdint>
 #include <string>
 
 namespace pgpkw {
