@@ -27,11 +27,12 @@ constexpr char kDescription[] =
 constexpr char kFooter[] =
     "User interface: tty (an interactive terminal UI) when standard input and standard error\n"
     "are terminals, else headless (every box and dialog written to standard error, answered\n"
-    "at once). --ui chooses one.\n"
+    "at once); gui shows windows on the desktop. --ui chooses one, KWHOST_UI the default.\n"
     "\n"
     "Pass phrase (sign, decrypt): read as one line from the descriptor that --passphrase-fd\n"
-    "names, or else asked for on the terminal without echo. It is never taken from the command\n"
-    "line, and kwhost wipes it from memory as soon as the operation returns.\n"
+    "names, or else asked for on the terminal without echo (with --ui gui: in a window). It is\n"
+    "never taken from the command line, and kwhost wipes it from memory as soon as the\n"
+    "operation returns.\n"
     "\n"
     "Filter: IN - reads the message from standard input (behind the pass phrase's line when\n"
     "--passphrase-fd is 0), OUT - writes the result to standard output, only when the operation\n"
@@ -107,7 +108,8 @@ struct Parser {
         app.set_version_flag("--version", "kwhost " PGPKW_VERSION, "print kwhost's version and exit");
         app.require_subcommand(1, 1);
         app.fallthrough();  // the global options may also follow the command
-        app.add_option("--ui", ui, "the user interface: headless or tty")->check(CLI::IsMember({"headless", "tty"}));
+        app.add_option("--ui", ui, "the user interface: headless, tty or gui")
+            ->check(CLI::IsMember({"headless", "tty", "gui"}));
         app.add_option("--passphrase-fd", passphraseFd,
                        "read the pass phrase for sign and decrypt as one line from descriptor N")
             ->type_name("N")
@@ -199,7 +201,7 @@ struct Parser {
         MakeAbsolute(request.input);
         MakeAbsolute(request.output);
         if (!ui.empty())
-            request.ui = ui == "tty" ? win16::UiKind::Tty : win16::UiKind::Headless;
+            request.ui = UiNamed(ui);
         if (passphraseFd >= 0)
             request.passphraseFd = passphraseFd;
         if (encrypt->parsed()) {
@@ -332,6 +334,17 @@ ParseOutcome ParseCommandLine(int argc, char** argv)
 bool NeedsPassphrase(Command command)
 {
     return command == Command::Sign || command == Command::Decrypt;
+}
+
+std::optional<win16::UiKind> UiNamed(const std::string& name)
+{
+    if (name == "headless")
+        return win16::UiKind::Headless;
+    if (name == "tty")
+        return win16::UiKind::Tty;
+    if (name == "gui")
+        return win16::UiKind::Gui;
+    return std::nullopt;
 }
 
 }  // namespace kwhost

@@ -1,4 +1,4 @@
-// kwhost's command line: `kwhost [--ui headless|tty] [--passphrase-fd N]
+// kwhost's command line: `kwhost [--ui headless|tty|gui] [--passphrase-fd N]
 // COMMAND ARGS`, parsed with CLI11. IN and OUT may be "-": standard input
 // and standard output.
 #pragma once
@@ -15,7 +15,7 @@ enum class Command { Encrypt, Sign, Decrypt, Verify, Keys, Destroy };
 enum class KeyAction { Interactive, Add, Check };
 
 struct Request {
-    std::optional<win16::UiKind> ui;  // none: tty on a terminal, else headless
+    std::optional<win16::UiKind> ui;  // none: KWHOST_UI, else tty on a terminal, else headless
     std::optional<int> passphraseFd;
     Command command = Command::Encrypt;
     std::string input;                                  // IN, MSG or FILE
@@ -39,6 +39,9 @@ struct ParseOutcome {
 // Help goes to standard output (exit 0); a usage error is explained on
 // standard error (exit 2).
 ParseOutcome ParseCommandLine(int argc, char** argv);
+
+// The UI that --ui and KWHOST_UI name: "headless", "tty" or "gui".
+std::optional<win16::UiKind> UiNamed(const std::string& name);
 
 // Whether the command needs the user's pass phrase.
 bool NeedsPassphrase(Command command);

@@ -13,7 +13,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -21,6 +23,8 @@ namespace {
 
 constexpr WORD kInterfaceVersion = 0x0100;
 constexpr char kLibraryName[] = "libpgpkw.so";
+// Cancel in the pass phrase window: nothing has run, as after a failure.
+constexpr int kExitCancelled = 1;
 
 int Fail(int status, const std::string& message)
 {
@@ -28,16 +32,31 @@ int Fail(int status, const std::string& message)
     return status;
 }
 
-win16::UiKind ChooseUi(const kwhost::Request& request)
+// --ui, else KWHOST_UI, else tty on a terminal and headless elsewhere; an
+// error text for a KWHOST_UI that names no UI.
+std::string ChooseUi(const kwhost::Request& request, win16::UiKind& ui)
 {
-    if (request.ui)
-        return *request.ui;
-    return isatty(STDIN_FILENO) && isatty(STDERR_FILENO) ? win16::UiKind::Tty : win16::UiKind::Headless;
+    if (request.ui) {
+        ui = *request.ui;
+        return {};
+    }
+    if (const char* named = std::getenv("KWHOST_UI"); named != nullptr && *named != '\0') {
+        std::optional<win16::UiKind> kind = kwhost::UiNamed(named);
+        if (!kind)
+            return "KWHOST_UI names no user interface (headless, tty or gui)";
+        ui = *kind;
+        return {};
+    }
+    ui = isatty(STDIN_FILENO) && isatty(STDERR_FILENO) ? win16::UiKind::Tty : win16::UiKind::Headless;
+    return {};
 }
 
-// Before the UI takes the terminal, so that the prompt is a plain one.
-std::string ObtainPassphrase(const kwhost::Request& request, kwhost::Passphrase& passphrase)
+// Before the UI takes the terminal, so that the prompt is a plain one. With
+// the desktop UI, in a window of its own; `cancelled` when the user said no.
+std::string ObtainPassphrase(const kwhost::Request& request, win16::UiKind ui, kwhost::Passphrase& passphrase,
+                             bool& cancelled)
 {
+    cancelled = false;
     if (!kwhost::NeedsPassphrase(request.command))
         return {};
     // No core file and no ptrace by the user's other processes while the
@@ -47,15 +66,23 @@ std::string ObtainPassphrase(const kwhost::Request& request, kwhost::Passphrase&
         return std::string("cannot keep the pass phrase out of core files: ") + std::strerror(errno);
     if (request.passphraseFd)
         return passphrase.ReadFromDescriptor(*request.passphraseFd);
+    if (ui == win16::UiKind::Gui) {
+        // The library's default key is the one that signs; for decrypt the
+        // key is known only to PGP.
+        const char* key = request.command == kwhost::Command::Sign ? std::getenv("PGPKWKEY") : nullptr;
+        return passphrase.ReadFromWindow(kwhost::LibraryFolder(kLibraryName), key, cancelled);
+    }
     return passphrase.ReadFromTerminal("Pass phrase: ");
 }
 
 // The library's part of the run: while it lasts, a stop signal ends the
 // run, not the process.
-int RunLibrary(const kwhost::Request& request, const kwhost::OperationFiles& files, kwhost::Passphrase& passphrase)
+int RunLibrary(const kwhost::OperationFiles& files, win16::UiKind ui, kwhost::Passphrase& passphrase)
 {
     kwhost::StopOnSignals stopSignals;
-    win16::SelectUi(ChooseUi(request));
+    // The desktop UI is in place already: it needed the display first.
+    if (ui != win16::UiKind::Gui)
+        win16::SelectUi(ui);
 
     std::string folder = kwhost::LibraryFolder(kLibraryName);
     if (folder.empty())
@@ -81,9 +108,17 @@ int RunLibrary(const kwhost::Request& request, const kwhost::OperationFiles& fil
 // main ends the process as a stop signal would.
 int Run(const kwhost::Request& request)
 {
-    kwhost::Passphrase passphrase;
-    if (std::string error = ObtainPassphrase(request, passphrase); !error.empty())
+    win16::UiKind ui = win16::UiKind::Headless;
+    if (std::string error = ChooseUi(request, ui); !error.empty())
         return Fail(kwhost::kExitUsage, error);
+    if (ui == win16::UiKind::Gui) {
+        if (std::string why; !win16::SelectUi(ui, &why))
+            return Fail(kwhost::kExitUsage, "--ui gui needs a display: " + why);
+    }
+    kwhost::Passphrase passphrase;
+    bool cancelled = false;
+    if (std::string error = ObtainPassphrase(request, ui, passphrase, cancelled); !error.empty())
+        return Fail(cancelled ? kExitCancelled : kwhost::kExitUsage, error);
     // Standard input is read, and the result copied to standard output, while
     // a stop signal ends kwhost at once (the stand-in files go with it): a
     // stream that never ends and a reader that never reads cannot hold up a
@@ -91,7 +126,7 @@ int Run(const kwhost::Request& request)
     kwhost::OperationFiles files;
     if (std::string error = files.Take(request); !error.empty())
         return Fail(kwhost::kExitUsage, error);
-    int status = RunLibrary(request, files, passphrase);
+    int status = RunLibrary(files, ui, passphrase);
     // A stop that came during the run: nothing is delivered.
     if (kwhost::StopOnSignals::Signal() != 0)
         return status;

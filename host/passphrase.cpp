@@ -1,10 +1,13 @@
 // Reading and wiping the pass phrase.
 #include "passphrase.h"
 
+#include "gui/passphrase_window.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <string.h>
 #include <termios.h>
@@ -159,6 +162,31 @@ std::string Passphrase::ReadFromTerminal(const char* prompt)
     }
     close(terminal);
     return error;
+}
+
+std::string Passphrase::ReadFromWindow(const std::string& folder, const char* userId, bool& cancelled)
+{
+    cancelled = false;
+    const std::string path = folder + "/" + kPassphraseWindowModule;
+    // Loaded for good, as GTK stays loaded with it.
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        const char* error = dlerror();
+        return "cannot load the pass phrase window: " + std::string(error != nullptr ? error : path);
+    }
+    auto ask = reinterpret_cast<AskPassphraseEntry>(dlsym(module, kAskPassphraseEntry));
+    if (ask == nullptr)
+        return "cannot load the pass phrase window: " + path + " has no " + kAskPassphraseEntry;
+    switch (ask(userId, m_text.data(), m_text.size())) {
+    case PassphraseAnswer::Given:
+        return {};
+    case PassphraseAnswer::Cancelled:
+        cancelled = true;
+        return "no pass phrase: the window was cancelled";
+    case PassphraseAnswer::Failed:
+        break;
+    }
+    return "cannot show the pass phrase window";
 }
 
 }  // namespace kwhost

@@ -1,6 +1,6 @@
 // The user's pass phrase for sign and decrypt: read from a descriptor the
-// caller names, or from the terminal without echo; never from the command
-// line. It lives in one fixed buffer that is wiped when the call is done.
+// caller names, from the terminal without echo, or in a window of the
+// desktop; never from the command line. It lives in one fixed buffer that is wiped when the call is done.
 #pragma once
 
 #include <array>
@@ -31,6 +31,9 @@ public:
     // Asks on the controlling terminal, with echo off while the user types;
     // after a stop (Ctrl-Z) and the continue, asks anew.
     std::string ReadFromTerminal(const char* prompt);
+    // Asks in a window on the desktop (libkwhostgui.so from `folder`);
+    // `cancelled` tells a Cancel from a failure.
+    std::string ReadFromWindow(const std::string& folder, const char* userId, bool& cancelled);
 
 private:
     // Reads one line from `fd` into m_text. `source` names it in messages.

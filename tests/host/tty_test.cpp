@@ -348,6 +348,57 @@ TEST_F(Tty, TheReportShowsAMessageThatWrapsWhole)
     ExpectExit(1);
 }
 
+TEST_F(Tty, TheCaptionStandsInTheFramesTopEdge)
+{
+    Run({"keys", MailWithKey("mDMEZ0key\n")});
+    Frame frame = KeyDialog();
+    std::vector<std::string> lines = Screen().Lines();
+    const std::string top = At(lines, frame.top, frame.left, 80);
+    const std::string title = std::string(" ") + kKeyCaption + " ";
+    const std::size_t edge = (80 - title.size()) / 2;
+    EXPECT_EQ(top, "+" + std::string(edge - 1, '-') + title + std::string(80 - edge - title.size() - 1, '-') + "+");
+    Screen().Press("Escape");
+    ExpectExit(0);
+}
+
+// A dialog larger than the terminal is not cut off: the terminal says so
+// until it is large enough, and the dialog is there again, still running.
+TEST_F(Tty, ATerminalTooSmallForTheDialogSaysSo)
+{
+    Run({"keys", MailWithKey("mDMEZ0key\n")});
+    KeyDialog();
+    Screen().Resize(60, 12);
+    std::vector<std::string> lines = Screen().WaitForText("too small");
+    EXPECT_TRUE(ScreenHolds(lines, "The terminal is too small for this dialog.")) << Screen().Lines().size();
+    EXPECT_TRUE(ScreenHolds(lines, "It needs 80 x 17, it has 60 x 12: please make it larger."));
+    EXPECT_FALSE(ScreenHolds(lines, "Close"));
+    Screen().Resize(80, 24);
+    KeyDialog();
+    Screen().Press("Escape");
+    ExpectExit(0);
+}
+
+// Under a UTF-8 locale text shows as UTF-8 characters: PGP's messages in the
+// report (which the library has cleaned), and a path in a box (which it has
+// not), whose byte that is no UTF-8 and whose control character show
+// escaped, so the terminal gets no stray byte and no escape sequence.
+TEST_F(Tty, UnderAUtf8LocaleTextShowsAsCharactersAndBadBytesEscaped)
+{
+    Run({"encrypt", WriteWork("plain.txt", "Hello.\n"), Work("out.asc"), "--to", "J\xC3\xBCrgen"},
+        {"LANG=C.UTF-8", "FAKEPGP_STDERR=gpg: J\xC3\xBCrgen: skipped\n", "FAKEPGP_EXIT=2"});
+    Report();
+    std::vector<std::string> lines = Screen().WaitForText("skipped");
+    EXPECT_TRUE(ScreenHolds(lines, "gpg: J\xC3\xBCrgen: skipped")) << ::testing::PrintToString(lines);
+    Screen().Press("Enter");
+    ExpectExit(1);
+
+    Run({"destroy", Work("J\xC3\xBC\xFF\x1B[2J")}, {"LANG=C.UTF-8"});
+    lines = Screen().WaitForText("[  OK  ]");
+    EXPECT_TRUE(ScreenHolds(lines, "/J\xC3\xBC\\xFF\\x1B[2J:")) << ::testing::PrintToString(lines);
+    Screen().Press("Enter");
+    ExpectExit(1);
+}
+
 TEST_F(Tty, AMessageBoxShowsCaptionIconWrappedTextAndOk)
 {
     Run({"destroy", Work("none.txt")});

@@ -1,7 +1,9 @@
 // The installed layout works from where it was installed: kwhost in bin/
 // finds the Windows layer and the library's folder in lib/pgpkw/ by their
 // places relative to it, not by the build folder, and the launcher runs PGP
-// there.
+// there. The settings lie in etc/pgpkw/, linked from the library's folder;
+// the mail clients' settings, the man pages and kwhost's bash completion
+// are installed beside.
 #include "e2e/support/keyring.h"
 #include "support/elf_image.h"
 #include "support/files.h"
@@ -11,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <optional>
 #include <sys/stat.h>
 
@@ -95,9 +99,112 @@ TEST_F(Installed, TheLayoutHasKwhostTheLibrarysFolderAndTheManPage)
     // The installed settings name the installed kwpgp, not the build's.
     EXPECT_TRUE(Contains(ReadFile(LibraryFolder() + "/PGPKW.INI"), "\nPGPEXE=" + LibraryFolder() + "/kwpgp\n"))
         << ReadFile(LibraryFolder() + "/PGPKW.INI");
-    EXPECT_TRUE(FileExists(Prefix("share/man/man1/kwhost.1")));
-    EXPECT_TRUE(FileExists(Prefix("share/man/man1/kwpgp.1")));
+    for (const char* page : {"kwhost.1.gz", "kwpgp.1.gz"})
+        EXPECT_TRUE(FileExists(Prefix("share/man/man1/") + page)) << page;
+    EXPECT_TRUE(Executable(Prefix("bin/kwpgp")));
+    EXPECT_EQ(std::filesystem::read_symlink(Prefix("bin/kwpgp")), std::filesystem::path("../lib/pgpkw/kwpgp"));
 }
+
+// PGPKW.INI lies in the settings folder, where a package manager keeps a
+// user's change; the library's folder links to it by a relative path, so
+// that the prefix can move.
+TEST_F(Installed, TheSettingsFolderHoldsPgpkwIniAndTheLibrarysFolderLinksToIt)
+{
+    std::string settings = Prefix("etc/pgpkw/PGPKW.INI");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(settings)));
+    EXPECT_EQ(std::filesystem::read_symlink(LibraryFolder() + "/PGPKW.INI"),
+              std::filesystem::path("../../etc/pgpkw/PGPKW.INI"));
+    EXPECT_EQ(std::filesystem::canonical(LibraryFolder() + "/PGPKW.INI"), std::filesystem::canonical(settings));
+}
+
+// The library reads the settings through the link: a PGPEXE changed in
+// etc/pgpkw/ is the PGP that runs.
+TEST_F(Installed, TheLibraryReadsTheSettingsFolder)
+{
+    std::string settings = Prefix("etc/pgpkw/PGPKW.INI");
+    std::string shipped = ReadFile(settings);
+    WriteFile(settings, "[General]\nPGPEXE=" FAKEPGP_PATH "\nPGPKWDOS=pgpkwdos\nPassPhraseTo=PGPPASSFD\n");
+    WriteFile(Work("message.txt"), "Hello.\n");
+    std::string record = Work("pgp-runs");
+    ProcessResult run =
+        Kwhost({"encrypt", Work("message.txt"), Work("out.asc"), "--to", "alice"}, {"FAKEPGP_RECORD=" + record});
+    WriteFile(settings, shipped);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(FileExists(record)) << "the PGP of etc/pgpkw/PGPKW.INI did not run: " << run.err;
+}
+
+// The mail clients' settings and the bash completion, as they stand in
+// contrib/.
+TEST_F(Installed, TheMailClientsSettingsAndTheCompletionAreContribs)
+{
+    struct Copy {
+        const char* installed;
+        const char* source;
+    };
+    for (const Copy& file : {Copy{"share/doc/pgpkw/examples/neomuttrc", "contrib/neomuttrc"},
+                             Copy{"share/doc/pgpkw/examples/muttrc", "contrib/muttrc"},
+                             Copy{"share/bash-completion/completions/kwhost", "contrib/kwhost.bash-completion"}}) {
+        ASSERT_TRUE(FileExists(Prefix(file.installed))) << file.installed;
+        EXPECT_EQ(ReadFile(Prefix(file.installed)), ReadFile(PGPKW_SOURCE_DIR "/" + std::string(file.source)))
+            << file.installed;
+    }
+    for (const char* file : {"share/doc/pgpkw/copyright", "share/doc/pgpkw/changelog.Debian.gz"})
+        EXPECT_TRUE(FileExists(Prefix(file))) << file;
+}
+
+// The installed completion, run by bash's own completion framework on the
+// installed kwhost: the words it offers after what was typed.
+struct Completion {
+    const char* name;
+    std::vector<std::string> typed;  // the words, the last one being completed
+    std::vector<std::string> offered;
+};
+
+void PrintTo(const Completion& completion, std::ostream* out)
+{
+    *out << completion.name;
+}
+
+class InstalledCompletion : public Installed, public ::testing::WithParamInterface<Completion> {};
+
+TEST_P(InstalledCompletion, OffersTheWordsThatKwhostTakes)
+{
+    std::string words;
+    for (const std::string& word : GetParam().typed)
+        words += " '" + word + "'";
+    std::string script = "source /usr/share/bash-completion/bash_completion\nsource '" +
+                         Prefix("share/bash-completion/completions/kwhost") + "'\nCOMP_WORDS=(kwhost" + words +
+                         ")\nCOMP_CWORD=" + std::to_string(GetParam().typed.size()) +
+                         "\nCOMP_LINE=\"${COMP_WORDS[*]}\"\nCOMP_POINT=${#COMP_LINE}\n_kwhost kwhost\n"
+                         "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    ProcessRequest request;
+    request.argv = {"/bin/bash", "-c", script};
+    request.environment = {"PATH=" + Prefix("bin") + ":/usr/bin:/bin", "HOME=/nonexistent"};
+    ProcessResult run = RunProcess(request);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> offered;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            offered.push_back(line);
+    std::sort(offered.begin(), offered.end());
+    std::vector<std::string> expected = GetParam().offered;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(offered, expected) << run.err;
+}
+
+const Completion kCompletions[] = {
+    {"Commands", {""}, {"decrypt", "destroy", "encrypt", "keys", "sign", "verify"}},
+    {"CommandsByTheirStart", {"de"}, {"decrypt", "destroy"}},
+    {"GlobalOptions", {"--"}, {"--help", "--passphrase-fd", "--ui", "--version"}},
+    {"TheUserInterfaces", {"--ui", ""}, {"headless", "tty"}},
+    {"OptionsOfACommandAndTheGlobalOnes",
+     {"keys", "--"},
+     {"--add", "--check", "--help", "--passphrase-fd", "--ui", "--version"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kwhost, InstalledCompletion, ::testing::ValuesIn(kCompletions),
+                         [](const ::testing::TestParamInfo<Completion>& info) { return std::string(info.param.name); });
 
 // Every program and library, installed and in the build folder, finds its
 // libraries beside itself or in the system's folders, never in the caller's

@@ -1,8 +1,9 @@
 // What the shipped shared objects of the layer show: libwin16.so exports the
 // Windows calls of windows.h, the UI selection and driving of ui.h and the
 // profile kept parsed of profile.h, and nothing else (the test controls stay in the test build); libwin16tty.so
-// exports its one entry; and only the terminal UI needs curses, so that a
-// headless run does not load it.
+// and libwin16gui.so export their one entry each; and only the terminal UI
+// needs curses, only the desktop UI (with kwhost's pass phrase window) GTK,
+// so that a headless run loads neither.
 #include "support/elf_image.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -41,12 +43,24 @@ std::set<std::string> PlainDefinedSymbols(const std::string& path)
     return names;
 }
 
-bool NeedsCurses(const std::set<std::string>& libraries)
+// Whether any of the needed libraries' names holds one of the parts.
+bool NeedsAny(const std::set<std::string>& libraries, std::initializer_list<const char*> parts)
 {
     for (const std::string& library : libraries)
-        if (library.find("curses") != std::string::npos || library.find("tinfo") != std::string::npos)
-            return true;
+        for (const char* part : parts)
+            if (library.find(part) != std::string::npos)
+                return true;
     return false;
+}
+
+bool NeedsCurses(const std::set<std::string>& libraries)
+{
+    return NeedsAny(libraries, {"curses", "tinfo"});
+}
+
+bool NeedsGtk(const std::set<std::string>& libraries)
+{
+    return NeedsAny(libraries, {"libgtk", "libgdk"});
 }
 
 TEST(Exports, LibWin16ShowsTheWindowsCallsAndTheUiSelectionAlone)
@@ -89,6 +103,21 @@ TEST(Exports, LibWin16ShowsTheWindowsCallsAndTheUiSelectionAlone)
 TEST(Exports, TheTerminalUiShowsItsEntryAlone)
 {
     EXPECT_EQ(PlainDefinedSymbols(PGPKW_BIN_DIR "/libwin16tty.so"), std::set<std::string>{"Win16MakeTtyBackend"});
+}
+
+TEST(Exports, TheDesktopUiShowsItsEntryAlone)
+{
+    EXPECT_EQ(PlainDefinedSymbols(PGPKW_BIN_DIR "/libwin16gui.so"), std::set<std::string>{"Win16MakeGuiBackend"});
+    EXPECT_EQ(PlainDefinedSymbols(PGPKW_BIN_DIR "/libkwhostgui.so"), std::set<std::string>{"KwhostAskPassphrase"});
+}
+
+TEST(Exports, OnlyTheDesktopUiNeedsGtk)
+{
+    for (const char* object : {"/libwin16.so", "/kwhost", "/libwin16tty.so", "/libpgpkw.so"})
+        EXPECT_FALSE(NeedsGtk(pgpkw::test::NeededLibraries(std::string(PGPKW_BIN_DIR) + object))) << object;
+    for (const char* object : {"/libwin16gui.so", "/libkwhostgui.so"})
+        EXPECT_TRUE(NeedsGtk(pgpkw::test::NeededLibraries(std::string(PGPKW_BIN_DIR) + object))) << object;
+    EXPECT_FALSE(NeedsCurses(pgpkw::test::NeededLibraries(PGPKW_BIN_DIR "/libwin16gui.so")));
 }
 
 TEST(Exports, OnlyTheTerminalUiNeedsCurses)

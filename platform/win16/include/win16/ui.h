@@ -17,10 +17,15 @@ enum class UiKind {
     Headless,  // boxes and dialogs written to standard error, answered at once
     Script,    // tests answer boxes and drive dialogs; an unhandled dialog is an error
     Tty,       // interactive curses UI on the 4 x 8 dialog-unit grid
+    Gui,       // windows on the desktop, with GTK 3
 };
 
-// Chosen once when the host starts, before the first box or dialog.
-WIN16_CXX_API void SelectUi(UiKind kind);
+// Chosen once when the host starts, before the first box or dialog. True
+// when the UI serves as chosen; a gui without a display (or whose plugin
+// cannot be loaded) leaves the headless UI in charge, gives false and says
+// why in `failure`. A tty without a terminal falls back to headless too, and
+// says so on standard error itself.
+WIN16_CXX_API bool SelectUi(UiKind kind, std::string* failure = nullptr);
 WIN16_CXX_API UiKind CurrentUi();
 
 // What a user can do to, and see of, a running dialog. Every call acts on the

@@ -1,5 +1,5 @@
-// The UI backends behind the dialog manager and MessageBox: headless, script
-// and tty. The window manager owns all state (windows, controls, texts,
+// The UI backends behind the dialog manager and MessageBox: headless, script,
+// tty and gui. The window manager owns all state (windows, controls, texts,
 // focus, selection); a backend only shows it and feeds user input back
 // through the DialogDriver.
 #pragma once
@@ -8,6 +8,10 @@
 #include "win16/windows.h"
 
 #include <memory>
+#include <string>
+#include <vector>
+
+struct pollfd;
 
 namespace win16::detail {
 
@@ -24,23 +28,29 @@ public:
     // first time; called before a queued handler acts on it.
     virtual void DialogShown(HWND /*dialog*/) {}
     // The dialog runs, and nothing is queued for it or its task. Headless and
-    // script end it here (as Escape would); tty draws it and returns, and the
-    // loop then waits for InputDescriptor().
+    // script end it here (as Escape would); tty and gui draw it and return,
+    // and the loop then waits for their input.
     virtual void DialogIdle(HWND dialog) = 0;
     // Something visible changed (text, enabled state, focus, selection).
     virtual void Changed() {}
-    // A job is running (the hourglass): the tty draws a busy sign.
+    // A job is running (the hourglass): the tty draws a busy sign, the gui
+    // the busy cursor and a window with a Stop button.
     virtual void Busy(bool /*busy*/) {}
 
-    // A descriptor that becomes readable on user input, or -1.
-    virtual int InputDescriptor() { return -1; }
-    // Called when InputDescriptor() is readable.
-    virtual void ReadInput() {}
+    // The message loop's one wait: before it sleeps, the backend adds the
+    // descriptors that its input arrives on and may shorten the timeout
+    // (milliseconds, -1 for none); after the wait, ready or not, it gets
+    // those descriptors back with their events and takes its input.
+    virtual void PrepareInputWait(std::vector<pollfd>& /*descriptors*/, int& /*timeoutMs*/) {}
+    virtual void TakeInput(const pollfd* /*descriptors*/, std::size_t /*count*/) {}
 };
 
 UiBackend& Backend();
 std::unique_ptr<UiBackend> MakeHeadlessBackend();
 std::unique_ptr<UiBackend> MakeScriptBackend();
-std::unique_ptr<UiBackend> MakeTtyBackend();  // tty.cpp
+// The plugin backends (plugin_loader.cpp); null when the plugin cannot
+// serve, and `failure` then says why.
+std::unique_ptr<UiBackend> MakeTtyBackend();
+std::unique_ptr<UiBackend> MakeGuiBackend(std::string& failure);
 
 }  // namespace win16::detail

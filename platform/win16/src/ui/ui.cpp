@@ -102,7 +102,7 @@ namespace win16 {
 
 using namespace detail;
 
-void SelectUi(UiKind kind)
+bool SelectUi(UiKind kind, std::string* failure)
 {
     UiState& state = State();
     switch (kind) {
@@ -115,8 +115,21 @@ void SelectUi(UiKind kind)
     case UiKind::Tty:
         state.backend = MakeTtyBackend();
         break;
+    case UiKind::Gui: {
+        std::string why;
+        state.backend = MakeGuiBackend(why);
+        if (!state.backend) {
+            state.backend = MakeHeadlessBackend();
+            state.kind = UiKind::Headless;
+            if (failure != nullptr)
+                *failure = why;
+            return false;
+        }
+        break;
+    }
     }
     state.kind = kind;
+    return true;
 }
 
 UiKind CurrentUi()

@@ -185,7 +185,7 @@ LRESULT SetSelection(Window& edit, WPARAM noScroll, LPARAM range)
 
 EditMetrics MetricsOfEdit(const Window& edit)
 {
-    return MeasureEdit(PixelsToDlu(edit.cx), PixelsToDlu(edit.cy), edit.style);
+    return MeasureEdit(PixelsToDluX(edit.cx), PixelsToDluY(edit.cy), edit.style);
 }
 
 std::vector<EditLine> LinesOfEdit(const Window& edit)

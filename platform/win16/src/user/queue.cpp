@@ -5,9 +5,9 @@
 //   PostQuitMessage sets a quit flag that is delivered as WM_QUIT once no
 //   other posted message is left, as Windows does. WakeMessageLoop posts
 //   WM_NULL to no window, which a loop takes and dispatches as a no-op.
-// - UI input: the backend's InputDescriptor(). When it is readable the
-//   backend's ReadInput() turns what the user did into posted key messages
-//   (or acts on a dialog through the DialogDriver).
+// - UI input: the descriptors (and timeout) that the backend adds to the
+//   wait (PrepareInputWait). After the wait its TakeInput turns what the
+//   user did into posted key messages; the gui's are GTK's main context.
 // - Quit requests: a signal handler's RequestQuit writes to a pipe (quit.cpp)
 //   whose read end is polled too; a request ends the child tasks and posts
 //   WM_QUIT.
@@ -16,11 +16,11 @@
 //   task's windows, forgets the task and posts WM_NULL, so that a loop that
 //   waits for a task's window to go sees at once that it has gone.
 //
-// GetMessage sleeps in one poll(2) over the descriptors of the last two
-// sources, with no timeout: there is no timer and no busy loop, and a waiting
-// host uses no CPU. Everything runs on the host's one thread, so posting never
-// has to wake a sleeper: whatever posts runs inside the loop. Should poll
-// itself fail, the loop looks at the sources every 100 ms instead of spinning.
+// GetMessage sleeps in one poll(2) over the descriptors of these sources,
+// with no timeout of the layer's own (only one that the backend's main
+// context asks for): there is no busy loop, and a waiting host uses no CPU. Everything runs on the host's one thread,
+// so posting never has to wake a sleeper: whatever posts runs inside the loop. Should poll itself fail, the loop looks
+// at the sources every 100 ms instead of spinning.
 #include "ui/backend.h"
 #include "user/dialog_keys.h"
 #include "internal.h"
@@ -132,8 +132,9 @@ void CheckEndedTasks()
 
 // poll itself failed (out of memory, say). Rather than spin, the loop waits
 // a moment and looks at the sources without it: ReapEndedTasks collects the
-// children that have ended by waitpid, and ReadInput does not block.
-void ServiceWithoutPoll(int error, Wait wait, bool hasInput)
+// children that have ended by waitpid, and the backend's input is taken as
+// if its descriptors were ready, which it reads without blocking.
+void ServiceWithoutPoll(int error, Wait wait, std::vector<pollfd>& input)
 {
     static bool told = false;
     if (!told) {
@@ -144,8 +145,9 @@ void ServiceWithoutPoll(int error, Wait wait, bool hasInput)
     if (wait == Wait::UntilSomethingHappens)
         std::this_thread::sleep_for(kPollRetryDelay);
     ReapEndedTasks();
-    if (hasInput)
-        Backend().ReadInput();
+    for (pollfd& descriptor : input)
+        descriptor.revents = POLLIN;
+    Backend().TakeInput(input.data(), input.size());
 }
 
 }  // namespace
@@ -157,17 +159,16 @@ void ServiceSources(Wait wait)
     int quit = QuitRequestDescriptor();
     if (quit >= 0)
         descriptors.push_back({quit, POLLIN, 0});
-    int input = Backend().InputDescriptor();
-    if (input >= 0)
-        descriptors.push_back({input, POLLIN, 0});
+    const std::size_t inputFirst = descriptors.size();
+    int timeoutMs = wait == Wait::No ? 0 : -1;
+    Backend().PrepareInputWait(descriptors, timeoutMs);
 
-    const int ready = PollDescriptors(descriptors, wait == Wait::No ? 0 : -1);
+    const int ready = PollDescriptors(descriptors, timeoutMs);
     if (ready < 0) {
-        ServiceWithoutPoll(-ready, wait, input >= 0);
+        std::vector<pollfd> input(descriptors.begin() + static_cast<std::ptrdiff_t>(inputFirst), descriptors.end());
+        ServiceWithoutPoll(-ready, wait, input);
         return;
     }
-    if (ready == 0)
-        return;
     bool taskEnded = false;
     for (std::size_t i = 0; i < taskCount; ++i)
         taskEnded = taskEnded || Ready(descriptors[i]);
@@ -175,8 +176,8 @@ void ServiceSources(Wait wait)
         ReapEndedTasks();
     if (quit >= 0 && Ready(descriptors[taskCount]))
         ServiceQuitRequests();
-    if (input >= 0 && Ready(descriptors.back()))
-        Backend().ReadInput();
+    // Also when nothing is ready: a main context's timeout may have passed.
+    Backend().TakeInput(descriptors.data() + inputFirst, descriptors.size() - inputFirst);
 }
 
 bool QueueHasMessages()

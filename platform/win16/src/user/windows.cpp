@@ -566,8 +566,58 @@ int GetSystemMetrics(int index)
     }
 }
 
-void win16::test::SetScreenSize(int cx, int cy)
+namespace {
+
+win16::detail::BaseUnits g_baseUnits;
+
+// MulDiv for the non-negative and negative values of geometry alike.
+int Scale(int value, int numerator, int denominator)
+{
+    const long long product = static_cast<long long>(value) * numerator;
+    const long long half = denominator / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
+}
+
+}  // namespace
+
+win16::detail::BaseUnits win16::detail::DialogBaseUnits()
+{
+    return g_baseUnits;
+}
+
+void win16::detail::SetDialogBaseUnits(BaseUnits units)
+{
+    if (units.width > 0 && units.height > 0)
+        g_baseUnits = units;
+}
+
+int win16::detail::DluToPixelsX(int dlu)
+{
+    return Scale(dlu, g_baseUnits.width, 4);
+}
+
+int win16::detail::DluToPixelsY(int dlu)
+{
+    return Scale(dlu, g_baseUnits.height, 8);
+}
+
+int win16::detail::PixelsToDluX(int pixels)
+{
+    return pixels * 4 / g_baseUnits.width;
+}
+
+int win16::detail::PixelsToDluY(int pixels)
+{
+    return pixels * 8 / g_baseUnits.height;
+}
+
+void win16::detail::SetScreenSize(int cx, int cy)
 {
     Table().screenWidth = cx;
     Table().screenHeight = cy;
+}
+
+void win16::test::SetScreenSize(int cx, int cy)
+{
+    detail::SetScreenSize(cx, cy);
 }

@@ -2,11 +2,15 @@
 // make up USER here: windows, queue, dialog manager, controls and the view
 // that a drawing backend reads.
 //
-// Geometry: windows keep pixels. One dialog unit is 2 pixels both ways, so a
-// 4 x 8 dialog-unit character cell is 8 x 16 pixels; templates are converted
-// with DluToPixels and the text metrics of the edit control work back with
-// PixelsToDlu. Child windows keep their position relative to their parent's
-// top-left corner, top-level windows theirs on the screen.
+// Geometry: windows keep pixels. Dialog units become pixels by the dialog
+// font's base units, its average character width and its height, as Windows
+// computes them: x * width / 4 and y * height / 8, each rounded to the
+// nearest pixel (MulDiv). The default base units, 8 x 16, make one dialog
+// unit 2 pixels both ways, so that a 4 x 8 dialog-unit character cell is
+// 8 x 16 pixels; the desktop UI sets those of its font. The text metrics of
+// the edit control work back with PixelsToDlu. Child windows keep their
+// position relative to their parent's top-left corner, top-level windows
+// theirs on the screen.
 #pragma once
 
 #include "win16/windows.h"
@@ -17,15 +21,18 @@
 
 namespace win16::detail {
 
-inline constexpr int kPixelsPerDlu = 2;
-inline constexpr int DluToPixels(int dlu)
-{
-    return dlu * kPixelsPerDlu;
-}
-inline constexpr int PixelsToDlu(int pixels)
-{
-    return pixels / kPixelsPerDlu;
-}
+struct BaseUnits {
+    int width = 8;
+    int height = 16;
+};
+BaseUnits DialogBaseUnits();
+// Before the first dialog is made.
+void SetDialogBaseUnits(BaseUnits units);
+int DluToPixelsX(int dlu);
+int DluToPixelsY(int dlu);
+// Rounded down.
+int PixelsToDluX(int pixels);
+int PixelsToDluY(int pixels);
 
 // The built-in window classes; Custom is a class a caller registered.
 enum class WindowKind { Custom, Dialog, Button, Static, Edit, TaskWindow };
@@ -103,6 +110,9 @@ void NotifyChanged();
 // WM_COMMAND from a control to its parent: the id in wParam, the control and
 // the notification code in lParam (low and high word, as Windows 3.1 has it).
 void NotifyParent(HWND control, UINT code);
+// The screen's size in pixels, as GetSystemMetrics gives it; a backend that
+// shows on a real screen sets it.
+void SetScreenSize(int cx, int cy);
 
 // The window procedures of the built-in classes.
 LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -15,8 +15,15 @@ namespace {
 
 RECT ToDlu(int left, int top, int cx, int cy)
 {
-    auto unit = [](int pixels) { return static_cast<std::int16_t>(PixelsToDlu(pixels)); };
-    return RECT{unit(left), unit(top), unit(left + cx), unit(top + cy)};
+    auto x = [](int pixels) { return static_cast<std::int16_t>(PixelsToDluX(pixels)); };
+    auto y = [](int pixels) { return static_cast<std::int16_t>(PixelsToDluY(pixels)); };
+    return RECT{x(left), y(top), x(left + cx), y(top + cy)};
+}
+
+RECT Pixels(int left, int top, int cx, int cy)
+{
+    auto at = [](int pixels) { return static_cast<std::int16_t>(pixels); };
+    return RECT{at(left), at(top), at(left + cx), at(top + cy)};
 }
 
 EditView ViewOfEdit(const Window& control)
@@ -46,6 +53,7 @@ ControlView ViewOfControl(const Window& control)
     view.className = control.className;
     view.text = control.text;
     view.rect = ToDlu(control.x, control.y, control.cx, control.cy);
+    view.pixels = Pixels(control.x, control.y, control.cx, control.cy);
     view.style = control.style;
     view.enabled = control.enabled;
     view.focused = GetFocus() == control.handle;
@@ -79,6 +87,7 @@ std::vector<DialogView> OpenDialogs()
         view.caption = record->text;
         RECT screen = ScreenRect(*record);
         view.rect = ToDlu(screen.left, screen.top, record->cx, record->cy);
+        view.pixels = Pixels(screen.left, screen.top, record->cx, record->cy);
         view.enabled = record->enabled;
         for (HWND child : record->children) {
             if (const Window* control = FindWindowRecord(child))
@@ -91,12 +100,12 @@ std::vector<DialogView> OpenDialogs()
 
 int ScreenWidthDlu()
 {
-    return PixelsToDlu(GetSystemMetrics(SM_CXSCREEN));
+    return PixelsToDluX(GetSystemMetrics(SM_CXSCREEN));
 }
 
 int ScreenHeightDlu()
 {
-    return PixelsToDlu(GetSystemMetrics(SM_CYSCREEN));
+    return PixelsToDluY(GetSystemMetrics(SM_CYSCREEN));
 }
 
 void PostKey(UINT virtualKey, bool shift)

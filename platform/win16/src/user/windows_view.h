@@ -1,7 +1,8 @@
 // What a drawing backend (the terminal UI) may read of the window manager,
 // and how it hands the user's input back. Reading takes a copy; nothing here
 // changes a window. Geometry is in dialog units, so that one 4 x 8
-// dialog-unit cell is one character of the terminal (edit_layout.h).
+// dialog-unit cell is one character of the terminal (edit_layout.h), and in
+// the layer's pixels, which a desktop shows as they are.
 //
 // Input: ReadInput() should post what the user did with PostKey and
 // PostCharacter rather than act at once. The messages go to the focused
@@ -38,7 +39,8 @@ struct ControlView {
     int id;
     std::string className;  // "button", "static" or "edit"
     std::string text;
-    RECT rect;  // dialog units, relative to the dialog's top-left corner
+    RECT rect;    // dialog units, relative to the dialog's top-left corner
+    RECT pixels;  // the same in pixels
     DWORD style;
     bool enabled;
     bool focused;
@@ -51,6 +53,7 @@ struct DialogView {
     HWND dialog;
     std::string caption;
     RECT rect;                          // dialog units on the screen
+    RECT pixels;                        // the same in pixels
     bool enabled;                       // false while a nested dialog runs over it
     std::vector<ControlView> controls;  // in tab order
 };

@@ -16,7 +16,7 @@
 // tab stop gets it without further ado, as the window system's activation of
 // the dialog gives it, so that the user's keys reach the dialog.
 #include "ui/backend.h"
-#include "ui/tty_plugin.h"
+#include "ui/plugin/plugin_layer.h"
 #include "user/dialog_keys.h"
 #include "user/dialog.h"
 #include "ui/tty/tty_draw.h"
@@ -29,6 +29,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <poll.h>
 
 namespace win16::detail {
 
@@ -116,9 +117,22 @@ public:
             m_screen.ClearPlainLine();
     }
 
-    int InputDescriptor() override { return m_screen.InputDescriptor(); }
+    void PrepareInputWait(std::vector<pollfd>& descriptors, int& /*timeoutMs*/) override
+    {
+        if (int input = m_screen.InputDescriptor(); input >= 0)
+            descriptors.push_back({input, POLLIN, 0});
+    }
 
-    void ReadInput() override
+    void TakeInput(const pollfd* descriptors, std::size_t count) override
+    {
+        if (count > 0 && (descriptors[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0)
+            ReadInput();
+    }
+
+    bool Usable() const { return m_screen.Usable(); }
+
+private:
+    void ReadInput()
     {
         for (int key = m_screen.ReadKey(false); key != tty::kNoKey; key = m_screen.ReadKey(false)) {
             if (key == KEY_RESIZE) {
@@ -133,9 +147,6 @@ public:
         }
     }
 
-    bool Usable() const { return m_screen.Usable(); }
-
-private:
     // Curses may still refuse the terminal (an unknown TERM, say): what is
     // to be shown then goes the headless way.
     bool TakeScreen()
@@ -230,3 +241,14 @@ std::unique_ptr<UiBackend> MakeTerminalBackend()
 }
 
 }  // namespace win16::detail
+
+extern "C" __attribute__((visibility("default"))) win16::detail::UiBackend*
+Win16MakeTtyBackend(int version, const win16::detail::UiLayerCalls* layer, char* /*failure*/)
+{
+    if (!win16::detail::AcceptLayer(version, layer)) {
+        std::fprintf(stderr, "%s: the terminal UI belongs to another build of the layer; using the headless UI\n",
+                     program_invocation_short_name);
+        return nullptr;
+    }
+    return win16::detail::MakeTerminalBackend().release();
+}

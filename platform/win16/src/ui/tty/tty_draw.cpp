@@ -1,6 +1,8 @@
 // Drawing the tty backend's picture with curses.
 #include "ui/tty/tty_draw.h"
 
+#include "ui/plugin/mnemonics.h"
+#include "ui/plugin/shown_text.h"
 #include "user/edit_layout.h"
 
 #define NCURSES_NOMACROS
@@ -8,6 +10,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <cwchar>
+#include <langinfo.h>
+#include <string_view>
 
 namespace win16::detail::tty {
 
@@ -70,13 +76,36 @@ chtype Attribute(Look look)
     return A_NORMAL;
 }
 
-// One byte of the Windows character set as the terminal shows it: the
-// printable ASCII characters as they are, anything else as '?', so that
-// every byte keeps its one cell of the grid.
+// One byte as the terminal shows it outside a UTF-8 locale: the printable
+// ASCII characters as they are, anything else as '?', so that every byte
+// keeps its one cell of the grid.
 chtype Shown(char byte)
 {
     auto c = static_cast<unsigned char>(byte);
     return c >= 0x20 && c < 0x7F ? c : '?';
+}
+
+// Under a UTF-8 locale text is shown as UTF-8 (shown_text.h): characters as
+// themselves, bad bytes and control characters escaped.
+bool Utf8Terminal()
+{
+    static const bool utf8 = [] {
+        const char* codeset = nl_langinfo(CODESET);
+        return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    }();
+    return utf8;
+}
+
+// The cells that one shown character takes: two for a wide one.
+int CellsOf(const std::string& shown)
+{
+    if (shown.size() == 1)
+        return 1;
+    wchar_t wide = 0;
+    std::mbstate_t state{};
+    if (std::mbrtowc(&wide, shown.data(), shown.size(), &state) != shown.size())
+        return static_cast<int>(shown.size());  // an escape: ASCII, one cell a byte
+    return std::max(wcwidth(wide), 0);
 }
 
 void Fill(const CellRect& rect, chtype attribute)
@@ -85,11 +114,43 @@ void Fill(const CellRect& rect, chtype attribute)
         mvhline(row, rect.column, ' ' | attribute, rect.columns);
 }
 
-void Put(int row, int column, const std::string& text, chtype attribute, int width)
+// Draws `text` from `column` on, at most `width` cells of it; returns the
+// cells it took.
+int Put(int row, int column, std::string_view text, chtype attribute, int width)
 {
-    int count = std::min<int>(static_cast<int>(text.size()), width);
-    for (int i = 0; i < count; ++i)
-        mvaddch(row, column + i, Shown(text[static_cast<std::size_t>(i)]) | attribute);
+    if (!Utf8Terminal()) {
+        int count = std::min<int>(static_cast<int>(text.size()), width);
+        for (int i = 0; i < count; ++i)
+            mvaddch(row, column + i, Shown(text[static_cast<std::size_t>(i)]) | attribute);
+        return std::max(count, 0);
+    }
+    int used = 0;
+    attrset(static_cast<int>(attribute & (A_ATTRIBUTES | A_COLOR)));
+    while (!text.empty()) {
+        ShownCharacter character = NextShownCharacter(text);
+        const int cells = CellsOf(character.shown);
+        if (used + cells > width)
+            break;
+        mvaddstr(row, column + used, character.shown.c_str());
+        used += cells;
+        text.remove_prefix(character.length);
+    }
+    attrset(A_NORMAL);
+    return used;
+}
+
+// The cells that `text` takes as Put shows it.
+int CellsOfText(std::string_view text)
+{
+    if (!Utf8Terminal())
+        return static_cast<int>(text.size());
+    int cells = 0;
+    while (!text.empty()) {
+        ShownCharacter character = NextShownCharacter(text);
+        cells += CellsOf(character.shown);
+        text.remove_prefix(character.length);
+    }
+    return cells;
 }
 
 // Plain ASCII for lines and bars: it looks the same on every terminal and in
@@ -102,7 +163,7 @@ constexpr chtype kScrollDown = 'v';
 constexpr chtype kScrollTrack = ':';
 constexpr chtype kScrollThumb = '#';
 
-// The frame of a window: the caption bar on its top row, lines round the rest.
+// The frame of a window: lines round it, the caption in its top edge.
 void DrawFrame(const CellRect& rect, const std::string& caption, chtype frame)
 {
     Fill(rect, frame);
@@ -110,13 +171,14 @@ void DrawFrame(const CellRect& rect, const std::string& caption, chtype frame)
     int right = rect.column + rect.columns - 1;
     mvvline(rect.row + 1, rect.column, kVertical | frame, rect.rows - 2);
     mvvline(rect.row + 1, right, kVertical | frame, rect.rows - 2);
-    mvhline(bottom, rect.column + 1, kHorizontal | frame, rect.columns - 2);
-    mvaddch(bottom, rect.column, kCorner | frame);
-    mvaddch(bottom, right, kCorner | frame);
-    chtype bar = Attribute(Look::Caption);
-    mvhline(rect.row, rect.column, ' ' | bar, rect.columns);
-    int width = std::min<int>(static_cast<int>(caption.size()), rect.columns - 2);
-    Put(rect.row, rect.column + (rect.columns - width) / 2, caption, bar, width);
+    for (int row : {rect.row, bottom}) {
+        mvhline(row, rect.column + 1, kHorizontal | frame, rect.columns - 2);
+        mvaddch(row, rect.column, kCorner | frame);
+        mvaddch(row, right, kCorner | frame);
+    }
+    const std::string title = " " + caption + " ";
+    int width = std::min(CellsOfText(title), rect.columns - 2);
+    Put(rect.row, rect.column + (rect.columns - width) / 2, title, Attribute(Look::Caption), width);
 }
 
 // A control's cells inside its dialog. Every row that the control reaches
@@ -164,7 +226,7 @@ void DrawStatic(const view::ControlView& control, const CellRect& cells, chtype 
     std::vector<std::string> lines = WrapText(control.text, cells.columns);
     for (int i = 0; i < cells.rows && i < static_cast<int>(lines.size()); ++i) {
         const std::string& line = lines[static_cast<std::size_t>(i)];
-        int width = static_cast<int>(line.size());
+        int width = CellsOfText(line);
         int indent = 0;
         if ((control.style & 0x3) == SS_CENTER)
             indent = (cells.columns - width) / 2;
@@ -183,20 +245,21 @@ Cell DrawButton(const view::ControlView& control, const CellRect& cells, bool fo
     chtype attribute = Attribute(look) | (control.defaultButton ? A_BOLD : A_NORMAL);
     char mnemonic = 0;
     std::string label = ButtonLabel(control.text, &mnemonic);
-    bool brackets = static_cast<int>(label.size()) + 2 <= cells.columns;
+    const int labelCells = CellsOfText(label);
+    bool brackets = labelCells + 2 <= cells.columns;
     int inner = brackets ? cells.columns - 2 : cells.columns;
-    label.resize(std::min<std::size_t>(label.size(), static_cast<std::size_t>(inner)));
     mvhline(cells.row, cells.column, ' ' | attribute, cells.columns);
     if (brackets) {
         mvaddch(cells.row, cells.column, '[' | attribute);
         mvaddch(cells.row, cells.column + cells.columns - 1, ']' | attribute);
     }
-    int start = cells.column + (brackets ? 1 : 0) + (inner - static_cast<int>(label.size())) / 2;
+    int start = cells.column + (brackets ? 1 : 0) + std::max(inner - labelCells, 0) / 2;
     Put(cells.row, start, label, attribute, inner);
     if (mnemonic != 0 && control.enabled) {
         std::size_t at = label.find(mnemonic);
-        if (at != std::string::npos)
-            mvaddch(cells.row, start + static_cast<int>(at), Shown(mnemonic) | attribute | A_UNDERLINE);
+        int column = at != std::string::npos ? CellsOfText(std::string_view(label).substr(0, at)) : inner;
+        if (column < inner)
+            mvaddch(cells.row, start + column, Shown(mnemonic) | attribute | A_UNDERLINE);
     }
     return {cells.row, start};
 }
@@ -233,24 +296,36 @@ std::optional<Cell> DrawEdit(const view::ControlView& control, const CellRect& c
         if (index >= lines.size())
             break;
         const EditLine& line = lines[index];
-        int shown = std::min<int>(static_cast<int>(line.length), edit.charsPerLine);
-        for (int j = 0; j < shown; ++j) {
-            std::size_t offset = line.start + static_cast<std::size_t>(j);
+        // Character by character, each in or out of the selection; the
+        // line keeps to the box's width.
+        int column = 0;
+        std::size_t offset = line.start;
+        const std::size_t lineEnd = line.start + line.length;
+        while (offset < lineEnd && column < edit.charsPerLine) {
+            const std::string_view rest(control.text.data() + offset, lineEnd - offset);
+            const std::size_t length = Utf8Terminal() ? NextShownCharacter(rest).length : 1;
             bool inSelection = offset >= edit.selectionStart && offset < edit.selectionEnd;
-            mvaddch(cells.row + i, textColumn + j, Shown(control.text[offset]) | (inSelection ? selected : field));
+            int used = Put(cells.row + i, textColumn + column, rest.substr(0, length), inSelection ? selected : field,
+                           edit.charsPerLine - column);
+            if (used == 0)
+                break;
+            column += used;
+            offset += length;
         }
         // A selected line end shows as one selected cell behind the text.
-        std::size_t end = line.start + line.length;
-        if (index + 1 < lines.size() && end >= edit.selectionStart && end < edit.selectionEnd &&
-            shown < edit.charsPerLine)
-            mvaddch(cells.row + i, textColumn + shown, ' ' | selected);
+        if (index + 1 < lines.size() && lineEnd >= edit.selectionStart && lineEnd < edit.selectionEnd &&
+            column < edit.charsPerLine)
+            mvaddch(cells.row + i, textColumn + column, ' ' | selected);
     }
     if (control.style & WS_VSCROLL)
         DrawScrollBar(edit, cells, lines.size());
     int caretRow = edit.caretLine - edit.firstVisibleLine;
     if (caretRow < 0 || caretRow >= std::min(edit.visibleLines, cells.rows))
         return std::nullopt;
-    return Cell{cells.row + caretRow, textColumn + std::min(edit.caretColumn, edit.charsPerLine)};
+    const std::string& caretLine = edit.lines[static_cast<std::size_t>(edit.caretLine)];
+    const int caretCells = CellsOfText(
+        std::string_view(caretLine).substr(0, std::min(static_cast<std::size_t>(edit.caretColumn), caretLine.size())));
+    return Cell{cells.row + caretRow, textColumn + std::min(caretCells, edit.charsPerLine)};
 }
 
 // The caret of a dialog: the focused control's, or, while no control has
@@ -282,6 +357,21 @@ std::optional<Cell> DrawDialog(const view::DialogView& dialog, const Layout& lay
         }
     }
     return anyFocus ? caret : firstEditCaret;
+}
+
+void DrawTooSmall(const CellRect& needed, const Layout& layout)
+{
+    const std::string lines[] = {
+        "The terminal is too small for this dialog.",
+        "It needs " + std::to_string(needed.columns) + " x " + std::to_string(needed.rows) + ", it has " +
+            std::to_string(layout.Columns()) + " x " + std::to_string(layout.Rows()) + ": please make it larger.",
+    };
+    const int top = std::max(0, layout.Rows() / 2 - 1);
+    for (int i = 0; i < 2; ++i) {
+        const std::string& line = lines[i];
+        const int width = std::min(CellsOfText(line), layout.Columns());
+        Put(top + i, std::max(0, (layout.Columns() - width) / 2), line, Attribute(Look::Busy), width);
+    }
 }
 
 }  // namespace
@@ -323,26 +413,19 @@ void SetUpLooks()
     init_pair(kBusyPair, COLOR_BLACK, COLOR_YELLOW);
 }
 
-std::string ButtonLabel(const std::string& text, char* mnemonic)
-{
-    std::string label;
-    if (mnemonic != nullptr)
-        *mnemonic = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) {
-            ++i;
-            if (text[i] != '&' && mnemonic != nullptr && *mnemonic == 0)
-                *mnemonic = text[i];
-        }
-        label += text[i];
-    }
-    return label;
-}
-
 std::optional<Cell> DrawDialogs(const std::vector<view::DialogView>& dialogs, const Layout& layout)
 {
     bkgdset(' ' | Attribute(Look::Desktop));
     erase();
+    // A dialog cut off would hide its buttons: the terminal says what it
+    // needs instead, and the dialog comes back when the terminal grows.
+    for (const view::DialogView& dialog : dialogs) {
+        const CellRect needed = layout.PlaceWindow(dialog.rect);
+        if (needed.rows > layout.Rows() || needed.columns > layout.Columns()) {
+            DrawTooSmall(needed, layout);
+            return std::nullopt;
+        }
+    }
     std::optional<Cell> caret;
     for (const view::DialogView& dialog : dialogs)
         caret = DrawDialog(dialog, layout);
@@ -375,10 +458,10 @@ Cell DrawMessageBox(const std::string& caption, const std::string& text, UINT st
         lines.pop_back();
     int textWidth = 0;
     for (const std::string& line : lines)
-        textWidth = std::max(textWidth, static_cast<int>(line.size()));
+        textWidth = std::max(textWidth, CellsOfText(line));
     const std::string button = "[  OK  ]";
-    int columns = std::max(
-        {textWidth + iconColumns + 4, static_cast<int>(caption.size()) + 4, static_cast<int>(button.size()) + 4});
+    int columns =
+        std::max({textWidth + iconColumns + 4, CellsOfText(caption) + 4, static_cast<int>(button.size()) + 4});
     int textRows = static_cast<int>(lines.size());
     int rows = textRows + 5;  // caption, blank, text, blank, button, frame
     CellRect box = layout.Centre(rows, columns);

@@ -57,8 +57,4 @@ Cell DrawMessageBox(const std::string& caption, const std::string& text, UINT st
 // The busy sign on the terminal's last line.
 void DrawBusySign(const std::string& text, const Layout& layout);
 
-// A button's label without its '&' marks, and the letter that '&' marks
-// (0 when none): "&Add Key to Ring" is "Add Key to Ring" with 'A'.
-std::string ButtonLabel(const std::string& text, char* mnemonic = nullptr);
-
 }  // namespace win16::detail::tty

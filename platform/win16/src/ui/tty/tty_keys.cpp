@@ -1,6 +1,7 @@
 // Mapping curses keys onto the dialog manager's keys.
 #include "ui/tty/tty_keys.h"
 
+#include "ui/plugin/mnemonics.h"
 #include "ui/tty/tty_draw.h"
 
 #define NCURSES_NOMACROS
@@ -78,23 +79,6 @@ const view::ControlView* FocusedControl(const view::DialogView& dialog)
         if (control.focused)
             return &control;
     return nullptr;
-}
-
-// The enabled button whose marked letter this is, clicked as the mouse
-// would: focused, then BN_CLICKED to the dialog through the queue.
-bool ClickMnemonic(const view::DialogView& dialog, int letter)
-{
-    for (const view::ControlView& control : dialog.controls) {
-        char mnemonic = 0;
-        ButtonLabel(control.text, &mnemonic);
-        if (control.className != "button" || mnemonic == 0 || !control.enabled ||
-            std::tolower(static_cast<unsigned char>(mnemonic)) != std::tolower(letter))
-            continue;
-        SetFocus(control.window);
-        PostMessage(dialog.dialog, WM_COMMAND, static_cast<WPARAM>(control.id), MAKELONG(control.window, BN_CLICKED));
-        return true;
-    }
-    return false;
 }
 
 }  // namespace

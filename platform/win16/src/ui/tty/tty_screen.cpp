@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -88,6 +89,10 @@ bool Screen::Start()
     del_curterm(cur_term);
     // Drawing goes to standard error, so that standard output stays the
     // host's own (a verdict line, say), redirected or not.
+    // The terminal shows text in the user's character set: under a UTF-8
+    // locale, curses writes UTF-8 (only the character type is taken, so
+    // that numbers and messages stay as the host has them).
+    std::setlocale(LC_CTYPE, "");
     g_screen = newterm(nullptr, stderr, stdin);
     if (g_screen == nullptr) {
         m_usable = false;

@@ -1,19 +1,16 @@
-// The layer's inner calls as the terminal UI makes them, through the table
-// that the layer hands over when it loads libwin16tty.so, and the entry that
-// it looks up.
-#include "ui/tty_plugin.h"
+// The layer's inner calls as a UI plugin (the terminal UI, the desktop UI)
+// makes them, through the table that the layer hands over when it loads the
+// plugin.
+#include "ui/plugin/plugin_layer.h"
 #include "user/dialog.h"
 #include "user/dialog_keys.h"
 #include "user/windows_state.h"
-
-#include <cerrno>
-#include <cstdio>
 
 namespace win16 {
 
 namespace {
 
-const detail::TtyLayerCalls* g_layer = nullptr;
+const detail::UiLayerCalls* g_layer = nullptr;
 
 }  // namespace
 
@@ -73,18 +70,29 @@ std::unique_ptr<UiBackend> MakeHeadlessBackend()
     return std::unique_ptr<UiBackend>(g_layer->makeHeadlessBackend());
 }
 
+bool AcceptLayer(int version, const UiLayerCalls* layer)
+{
+    if (version != kUiPluginVersion)
+        return false;
+    g_layer = layer;
+    return true;
+}
+
+void WaitForSources()
+{
+    g_layer->waitForSources();
+}
+
+void SetScreenSize(int cx, int cy)
+{
+    g_layer->setScreenSize(cx, cy);
+}
+
+void SetDialogBaseUnits(BaseUnits units)
+{
+    g_layer->setDialogBaseUnits(units);
+}
+
 }  // namespace detail
 
 }  // namespace win16
-
-extern "C" __attribute__((visibility("default"))) win16::detail::UiBackend*
-Win16MakeTtyBackend(int version, const win16::detail::TtyLayerCalls* layer)
-{
-    if (version != win16::detail::kTtyPluginVersion) {
-        std::fprintf(stderr, "%s: the terminal UI belongs to another build of the layer; using the headless UI\n",
-                     program_invocation_short_name);
-        return nullptr;
-    }
-    win16::g_layer = layer;
-    return win16::detail::MakeTerminalBackend().release();
-}

@@ -1,0 +1,16 @@
+// Inside a UI plugin: taking the layer's table of inner calls, through which
+// the window view (windows_view.h) and the dialog manager's calls of
+// dialog.h and windows_state.h reach the layer.
+#pragma once
+
+#include "ui/plugin.h"
+
+namespace win16::detail {
+
+// Takes the table; false for a layer of another build.
+bool AcceptLayer(int version, const UiLayerCalls* layer);
+
+// One wait of the layer's message loop for any of its sources.
+void WaitForSources();
+
+}  // namespace win16::detail
