@@ -1,7 +1,8 @@
 // Reading job lines and converting the status text.
 #include "jobfile.h"
 
-#include <cerrno>
+#include "posix/io.h"
+
 #include <cstring>
 #include <unistd.h>
 
@@ -16,10 +17,7 @@ bool ReadJobLine(std::span<char> line, int fd)
     if (line.size() == 1)
         return false;
 
-    ssize_t got;
-    do
-        got = ::read(fd, buffer, line.size() - 1);
-    while (got < 0 && errno == EINTR);
+    ssize_t got = posix::ReadOnce(fd, buffer, line.size() - 1);
     if (got <= 0) {
         buffer[0] = '\0';
         return false;

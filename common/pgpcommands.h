@@ -1,7 +1,7 @@
 // What the library gives PGP, gathered once: the option strings of every
-// operation and the DOS null device that some of them redirect to. The options
-// go into line 2 of the job file; the launcher puts them, a blank and the
-// extra arguments on PGP's command line, with argument zero "PGP".
+// operation. They go into line 2 of the job file; the launcher puts them, a
+// blank and the extra arguments on PGP's command line, with argument zero
+// "PGP".
 #pragma once
 
 namespace pgpkw::pgp {
@@ -14,12 +14,5 @@ inline constexpr char kSignEncrypt[] = "+bat -feas";  // filter, encrypt, armour
 inline constexpr char kFilter[] = "+bat -f";          // decrypt or verify standard input
 inline constexpr char kKeyCheck[] = "+bat -kc";       // check the key ring for a user ID
 inline constexpr char kKeyAdd[] = "+bat -ka";         // add the keys of a file to the ring
-
-// The DOS null device, as the job file names it; the launcher's DOS layer
-// maps it onto /dev/null.
-inline constexpr char kNullDevice[] = "nul";
-
-// ShowWindow value every caller hands the job runner: minimised, not active.
-inline constexpr unsigned short kShowMinNoActive = 7;
 
 }  // namespace pgpkw::pgp

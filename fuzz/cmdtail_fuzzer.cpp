@@ -2,7 +2,7 @@
 // a blank or tab outside quotes (a separator), or a byte of an argument, in
 // order; no argument holds a quote, and none holds a separator it was not
 // quoted for.
-#include "cmdtail.h"
+#include "dos/commandtail.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view tail(reinterpret_cast<const char*>(data), size);
-    const std::vector<std::string> arguments = pgpkw::SplitCommandTail(tail);
+    const std::vector<std::string> arguments = pgpkw::dos::SplitCommandTail(tail);
 
     // The arguments' bytes, joined, are the tail without its quotes and
     // unquoted separators; an argument ends at an unquoted separator.

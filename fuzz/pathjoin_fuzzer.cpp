@@ -3,7 +3,7 @@
 // whole directory, a separator where one is missing, and the name's last
 // component, cut only at the buffer's end. SplitPath's four parts hold at most
 // 255 characters each.
-#include "pathjoin.h"
+#include "dos/paths.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -36,13 +36,13 @@ std::string ExpectedJoin(const std::string& directory, const std::string& name)
         if (IsSeparator(name[i]))
             start = i + 1;
     joined += name.substr(start);
-    return joined.substr(0, pgpkw::kPathSize - 1);
+    return joined.substr(0, pgpkw::dos::kPathSize - 1);
 }
 
 void CheckParts(const char* path)
 {
-    pgpkw::PathParts parts;
-    pgpkw::SplitPath(path, parts);
+    pgpkw::dos::PathParts parts;
+    pgpkw::dos::SplitPath(path, parts);
     for (const char* part : {parts.drive, parts.directory, parts.name, parts.extension})
         if (strnlen(part, sizeof parts.name) > 255)
             std::abort();
@@ -54,18 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     FuzzedDataProvider input(data, size);
     // Texts end at their first NUL, as C strings do.
-    const std::string directory = input.ConsumeRandomLengthString(pgpkw::kPathSize - 1).c_str();
+    const std::string directory = input.ConsumeRandomLengthString(pgpkw::dos::kPathSize - 1).c_str();
     const std::string name = input.ConsumeRemainingBytesAsString().c_str();
 
     CheckParts(directory.c_str());
     CheckParts(name.c_str());
 
-    auto path = std::make_unique<char[]>(pgpkw::kPathSize);
+    auto path = std::make_unique<char[]>(pgpkw::dos::kPathSize);
     std::memcpy(path.get(), directory.c_str(), directory.size() + 1);
-    if (pgpkw::JoinPath(pgpkw::PathBuffer(path.get(), pgpkw::kPathSize), name.c_str()) != path.get())
+    if (pgpkw::dos::JoinPath(pgpkw::dos::PathBuffer(path.get(), pgpkw::dos::kPathSize), name.c_str()) != path.get())
         std::abort();
-    const std::size_t length = strnlen(path.get(), pgpkw::kPathSize);
-    if (length == pgpkw::kPathSize || std::string(path.get(), length) != ExpectedJoin(directory, name))
+    const std::size_t length = strnlen(path.get(), pgpkw::dos::kPathSize);
+    if (length == pgpkw::dos::kPathSize || std::string(path.get(), length) != ExpectedJoin(directory, name))
         std::abort();
     return 0;
 }

@@ -25,14 +25,14 @@
 #include "dos/environment.h"
 #include "dos/files.h"
 #include "dos/handles.h"
+#include "dos/paths.h"
+#include "dos/process.h"
 #include "dos/spawn.h"
 #include "exitcodes.h"
-#include "hostdeath.h"
 #include "jobfile.h"
 #include "jobreader.h"
 #include "messages.h"
 #include "passphrase.h"
-#include "pathjoin.h"
 #include "pgpcommands.h"
 #include "redirect.h"
 #include "wipe.h"
@@ -40,8 +40,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace pgpkw::launcher {
 
@@ -64,11 +62,11 @@ const char* TempDirectory()
 }
 
 // The job file's name and extension joined to the temp directory.
-dos::Result<void> MakeJobFilePath(const char* tempDirectory, const char* name, char (&path)[kPathSize])
+dos::Result<void> MakeJobFilePath(const char* tempDirectory, const char* name, char (&path)[dos::kPathSize])
 {
     // Cut to fit, the path still says in the message which one was meant.
     if (std::snprintf(path, sizeof path, "%s", tempDirectory) >= static_cast<int>(sizeof path) ||
-        !JoinWholePath(path, name))
+        !dos::JoinWholePath(path, name))
         return dos::Error{ENAMETOOLONG};
     return {};
 }
@@ -141,9 +139,8 @@ int WriteStatusText(const dos::UniqueHandle& file, int status)
     dos::Result<std::size_t> written = dos::Write(file.Get(), text.data(), text.size());
     if (!written.Ok())
         return written.ErrorNumber();
-    if (::ftruncate(file.Get(), static_cast<off_t>(text.size())) != 0)
-        return errno;
-    return 0;
+    dos::Result<void> cut = dos::SetFileLength(file.Get(), static_cast<off_t>(text.size()));
+    return cut.Ok() ? 0 : cut.ErrorNumber();
 }
 
 // Leaves the status for the library: the status text in the job file, which
@@ -166,8 +163,11 @@ void LeaveStatus(const char* jobPath, dos::UniqueHandle& file, int status)
 
 int RunLauncher(int argc, char** argv)
 {
-    EndWithHost();
-    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    // A launcher whose host dies (killed outright, so that it stopped nobody)
+    // ends, and takes PGP with it. A failure of either call does not stop
+    // the run.
+    (void)dos::EndWithParent();
+    (void)dos::ForbidDumps();
     dos::EnsureStandardHandles();
     PassPhrase passPhrase;
     passPhrase.Receive();
@@ -180,7 +180,7 @@ int RunLauncher(int argc, char** argv)
         PrintText(kNoTempText);
         return kNoTempDirectory;
     }
-    char jobPath[kPathSize];
+    char jobPath[dos::kPathSize];
     dos::Result<void> joined = MakeJobFilePath(tempDirectory, argv[1], jobPath);
     if (!joined.Ok()) {
         PrintFailure(jobPath, joined.ErrorNumber());

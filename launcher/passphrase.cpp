@@ -18,18 +18,17 @@
 // dumpable (main.cpp), so no core file can hold it.
 #include "passphrase.h"
 
-#include "cmdtail.h"
+#include "dos/commandtail.h"
 #include "dos/environment.h"
+#include "dos/handles.h"
 #include "dos/spawn.h"
+#include "posix/secret.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <span>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace pgpkw::launcher {
@@ -42,7 +41,7 @@ static_assert(dos::kHandOverHandle == 3, "g_descriptorEntry names the hand-over 
 void WipeStrings(std::vector<std::string>& strings)
 {
     for (std::string& text : strings)
-        ::explicit_bzero(text.data(), text.size());
+        posix::WipeBytes(text);
 }
 
 // The descriptor that `value` names: decimal digits alone; -1 otherwise.
@@ -57,29 +56,21 @@ int DescriptorNamed(const char* value)
 }
 
 // Reads the pipe to its end, at most the buffer's size less one bytes,
-// NUL-terminated.
+// NUL-terminated; a pipe that cannot be read holds no tail.
 void ReadTail(int fd, std::span<char> tail)
 {
-    std::size_t length = 0;
-    while (length + 1 < tail.size()) {
-        ssize_t got = ::read(fd, tail.data() + length, tail.size() - 1 - length);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        length += static_cast<std::size_t>(got);
-    }
-    tail[length] = '\0';
+    dos::Result<std::size_t> got = dos::ReadAll(fd, tail.data(), tail.size() - 1);
+    tail[got.Ok() ? got.Value() : 0] = '\0';
 }
 
 // A pipe that holds `text` and a line feed, write end closed; -1 on failure.
 int PipeHolding(const char* text)
 {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)
+    dos::Result<dos::Pipe> pipe = dos::CreatePipe();
+    if (!pipe.Ok())
         return -1;
-    dos::UniqueHandle readEnd(ends[0]);
-    dos::UniqueHandle writeEnd(ends[1]);
+    dos::UniqueHandle readEnd(pipe.Value().readEnd);
+    dos::UniqueHandle writeEnd(pipe.Value().writeEnd);
     std::size_t length = std::strlen(text);
     // The pass phrase is far smaller than a pipe's buffer: nothing blocks.
     if (!dos::Write(writeEnd.Get(), text, length).Ok() || !dos::Write(writeEnd.Get(), "\n", 1).Ok())
@@ -99,15 +90,15 @@ void PassPhrase::Receive()
     if (fd < 0)
         return;
 
-    char tail[kPassPhraseTailSize + 1];
-    ReadTail(fd, tail);
-    ::close(fd);
+    posix::SecretBuffer<kPassPhraseTailSize + 1> tail;
+    ReadTail(fd, tail.Text());
+    (void)dos::Close(fd);
     // DOS puts a blank in front of the command tail; it changes nothing in
     // the split, so the tail is split as it is.
-    std::vector<std::string> arguments = SplitCommandTail(tail);
-    ::explicit_bzero(tail, sizeof tail);
+    std::vector<std::string> arguments = dos::SplitCommandTail(tail.Text());
+    tail.Wipe();
     if (!arguments.empty()) {
-        std::snprintf(m_entry, sizeof m_entry, "%s%s", kEntryPrefix, arguments.front().c_str());
+        std::snprintf(m_entry.Text(), sizeof m_entry.Text(), "%s%s", kEntryPrefix, arguments.front().c_str());
         m_received = true;
     }
     WipeStrings(arguments);
@@ -118,12 +109,12 @@ int PassPhrase::Install()
     if (!m_received)
         return -1;
     if (!m_toDescriptor) {
-        m_installed = dos::PutEnvironment(m_entry).Ok();
+        m_installed = dos::PutEnvironment(m_entry.Text()).Ok();
         return -1;
     }
-    m_pipe = dos::UniqueHandle(PipeHolding(m_entry + sizeof kEntryPrefix - 1));
+    m_pipe = dos::UniqueHandle(PipeHolding(m_entry.Text() + sizeof kEntryPrefix - 1));
     // The pipe holds it now: this copy is not needed any more.
-    ::explicit_bzero(m_entry, sizeof m_entry);
+    m_entry.Wipe();
     if (!m_pipe.Valid())
         return -1;
     (void)dos::RemoveEnvironment("PGPPASS");
@@ -137,7 +128,7 @@ void PassPhrase::Wipe()
         (void)dos::RemoveEnvironment(m_toDescriptor ? "PGPPASSFD" : "PGPPASS");
     m_installed = false;
     (void)m_pipe.Close();
-    ::explicit_bzero(m_entry, sizeof m_entry);
+    m_entry.Wipe();
 }
 
 }  // namespace pgpkw::launcher

@@ -4,6 +4,7 @@
 
 #include "dos/handles.h"
 #include "jobfile.h"
+#include "posix/secret.h"
 
 #include <cstddef>
 
@@ -41,7 +42,7 @@ private:
     static constexpr std::size_t kEntrySize = 128;
     static constexpr char kEntryPrefix[] = "PGPPASS=";
 
-    char m_entry[kEntrySize] = {};
+    posix::SecretBuffer<kEntrySize> m_entry;
     bool m_received = false;
     bool m_toDescriptor = false;
     bool m_installed = false;

@@ -1,8 +1,8 @@
 // Redirecting and restoring the standard handles.
 #include "redirect.h"
 
+#include "dos/paths.h"
 #include "messages.h"
-#include "pathjoin.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,8 +13,8 @@ namespace pgpkw::launcher {
 
 bool StandardRedirections::IsLibraryTempFile(const char* path) const
 {
-    PathParts parts;
-    SplitPath(path, parts);
+    dos::PathParts parts;
+    dos::SplitPath(path, parts);
     if (std::strlen(parts.name) != 8 || std::strncmp(parts.name, "KW", 2) != 0 || parts.extension[0] != '\0')
         return false;
     std::string directory = std::string(parts.drive) + parts.directory;

@@ -29,9 +29,8 @@
 #include "exports/globals.h"
 #include "exports/streamwarn.h"
 #include "files/fileerror.h"
-#include "files/fileio.h"
 #include "files/pieces.h"
-#include "files/result.h"
+#include "dos/result.h"
 #include "files/scopedtemp.h"
 #include "files/stream.h"
 #include "job/advisory.h"
@@ -40,6 +39,7 @@
 #include "pgpcommands.h"
 #include "pgpkw/exports.h"
 #include "pgpkw/reportdialog.h"
+#include "posix/io.h"
 
 #include <cstdio>
 #include <cstring>
@@ -196,7 +196,7 @@ struct Block {
 // Writes bytes of the block to its temp file; false after the file error.
 bool WriteBlock(const Block& block, std::string_view bytes)
 {
-    if (WriteAll(block.file->Descriptor(), bytes.data(), bytes.size()))
+    if (posix::WriteAll(block.file->Descriptor(), bytes.data(), bytes.size()))
         return true;
     WarnFileError(g_state.hostWindow, block.file->Path());
     return false;
@@ -381,7 +381,7 @@ bool EndsInsideALine(const StreamFile& output, off_t start, off_t end)
 bool TakePgpOutput(StreamFile& output, const Prefix& prefix, off_t outputEnd, const FoundVerdict& found,
                    PreparedJob& job, bool& lineEndPending)
 {
-    if (Result<void> escaped =
+    if (dos::Result<void> escaped =
             EscapeAdvisoryLines(output.descriptor, prefix.pgpStart, outputEnd, CurrentAdvisoryMarkers());
         !escaped.Ok()) {
         WarnFileError(g_state.hostWindow, output.path, escaped.ErrorNumber());

@@ -5,7 +5,7 @@
 
 #include "exports/globals.h"
 #include "files/fileerror.h"
-#include "files/result.h"
+#include "dos/result.h"
 
 #include "pgpkw/exports.h"
 
@@ -24,10 +24,10 @@ constexpr std::size_t kBlock = 4096;
 constexpr char kZeros[kBlock] = {};
 
 // Commits the file's data to disk.
-Result<void> CommitToDisk(int descriptor)
+dos::Result<void> CommitToDisk(int descriptor)
 {
     if (::fsync(descriptor) != 0)
-        return Error{errno};
+        return dos::Error{errno};
     return {};
 }
 
@@ -59,7 +59,7 @@ bool ZeroFillStream(StreamFile& file)
 {
     std::FILE* stream = file.stream;
     std::rewind(stream);
-    Result<off_t> fileLength = StreamFileLength(file);
+    dos::Result<off_t> fileLength = StreamFileLength(file);
     int error = fileLength.ErrorNumber();
     off_t length = fileLength.Ok() ? fileLength.Value() : 0;
 

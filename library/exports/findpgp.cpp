@@ -4,10 +4,10 @@
 // against the current directory (a relative PATH entry, "." or a relative
 // PGPPATH), since the launcher runs PGP in the library's folder, where a
 // relative path would name another file or none.
-#include "copywhole.h"
+#include "text/copywhole.h"
 #include "exports/globals.h"
 #include "files/pathclass.h"
-#include "pathjoin.h"
+#include "dos/paths.h"
 #include "exports/startup.h"
 
 #include <cstdio>
@@ -28,8 +28,8 @@ constexpr char kOpenCommandKey[] = ".PGP\\shell\\open\\command";
 constexpr char kPathListSeparator = ':';
 // Values that hold a path are read into buffers longer than a path, so that
 // a path too long for one is seen as such instead of cut into another name.
-constexpr std::size_t kProfileValueSize = kPathSize + 1;
-constexpr std::size_t kOpenCommandSize = kPathSize + 4;
+constexpr std::size_t kProfileValueSize = dos::kPathSize + 1;
+constexpr std::size_t kOpenCommandSize = dos::kPathSize + 4;
 
 bool IsRegularFile(const char* path)
 {
@@ -43,14 +43,14 @@ bool Executable(const char* path)
 }
 
 // PGPPATH names PGP's directory or PGP itself.
-bool FromPgpPath(PathBuffer buffer)
+bool FromPgpPath(dos::PathBuffer buffer)
 {
     const char* value = std::getenv("PGPPATH");
     if (value == nullptr || !CopyWhole(buffer, value))
         return false;
     switch (ClassifyPath(buffer.data())) {
     case PathClass::Directory:
-        return JoinWholePath(buffer, g_state.settings.pgpExe) && Executable(buffer.data());
+        return dos::JoinWholePath(buffer, g_state.settings.pgpExe) && Executable(buffer.data());
     case PathClass::Executable:
         return true;
     default:
@@ -58,7 +58,7 @@ bool FromPgpPath(PathBuffer buffer)
     }
 }
 
-bool FromWinIni(PathBuffer buffer)
+bool FromWinIni(dos::PathBuffer buffer)
 {
     char value[kProfileValueSize] = {};
     GetProfileString(kProgramsSection, g_state.settings.pgpExe, "", value, static_cast<int>(sizeof value));
@@ -66,7 +66,7 @@ bool FromWinIni(PathBuffer buffer)
 }
 
 // The open command of .PGP files: its first word is the program.
-bool FromRegistration(PathBuffer buffer)
+bool FromRegistration(dos::PathBuffer buffer)
 {
     char command[kOpenCommandSize] = {};
     LONG size = sizeof command;
@@ -80,7 +80,7 @@ bool FromRegistration(PathBuffer buffer)
 
 // As the DOS run time's environment search: the name itself (so relative to
 // the current directory), then each PATH entry; any regular file will do.
-bool FromSearchPath(PathBuffer buffer)
+bool FromSearchPath(dos::PathBuffer buffer)
 {
     const char* name = g_state.settings.pgpExe;
     buffer[0] = '\0';
@@ -96,7 +96,7 @@ bool FromSearchPath(PathBuffer buffer)
         entries = end == std::string_view::npos ? std::string_view() : entries.substr(end + 1);
         if (directory.empty())
             continue;  // the current directory, already searched
-        if (CopyWhole(buffer, directory) && JoinWholePath(buffer, name) && IsRegularFile(buffer.data()))
+        if (CopyWhole(buffer, directory) && dos::JoinWholePath(buffer, name) && IsRegularFile(buffer.data()))
             return true;
     }
     buffer[0] = '\0';
@@ -105,11 +105,11 @@ bool FromSearchPath(PathBuffer buffer)
 
 // Puts the current directory in front of a relative path; false, with the
 // buffer empty, when the whole path does not fit.
-bool MakeFullPath(PathBuffer buffer)
+bool MakeFullPath(dos::PathBuffer buffer)
 {
     if (buffer[0] == '/')
         return true;
-    char directory[kPathSize];
+    char directory[dos::kPathSize];
     if (::getcwd(directory, sizeof directory) == nullptr) {
         buffer[0] = '\0';
         return false;
@@ -119,7 +119,7 @@ bool MakeFullPath(PathBuffer buffer)
 
 }  // namespace
 
-char* FindPgpExecutable(PathBuffer buffer)
+char* FindPgpExecutable(dos::PathBuffer buffer)
 {
     if ((FromPgpPath(buffer) || FromWinIni(buffer) || FromRegistration(buffer) || FromSearchPath(buffer)) &&
         MakeFullPath(buffer))

@@ -2,7 +2,7 @@
 // everywhere else.
 #pragma once
 
-#include "pathjoin.h"
+#include "dos/paths.h"
 #include "win16/windows.h"
 
 #include <cstddef>
@@ -46,11 +46,11 @@ struct LibraryState {
     HINSTANCE instance = 0;  // 0 until start-up has succeeded
     BOOL ctl3dRegistered = FALSE;
     HWND hostWindow = 0;  // 0 until FORMINIT
-    char libraryDirectory[kPathSize] = {};
+    char libraryDirectory[dos::kPathSize] = {};
     Settings settings = {};
-    char pgpPath[kPathSize] = {};
-    char tempDirectory[kPathSize] = {};     // TEMP, or TMP, as an absolute path
-    char defaultKey[kDefaultKeySize] = {};  // empty when PGPKWKEY is not set
+    char pgpPath[dos::kPathSize] = {};
+    char tempDirectory[dos::kPathSize] = {};  // TEMP, or TMP, as an absolute path
+    char defaultKey[kDefaultKeySize] = {};    // empty when PGPKWKEY is not set
 };
 
 extern LibraryState g_state;

@@ -17,6 +17,7 @@
 #include "text/textbuffer.h"
 #include "job/preparedjob.h"
 #include "pgpkw/keydialog.h"
+#include "dos/devices.h"
 #include "pgpcommands.h"
 #include "job/report.h"
 #include "files/scopedtemp.h"
@@ -115,7 +116,7 @@ void CheckForKey(HWND dialog)
         TextBuffer userId = MakeTextBuffer(static_cast<std::size_t>(lstrlen(text.data)) + 3, text.data);
         if (userId.data) {
             QuoteIfSpaced(userId.data);
-            job.Run({.options = pgp::kKeyCheck, .input = pgp::kNullDevice, .output = result, .extra = userId.data});
+            job.Run({.options = pgp::kKeyCheck, .input = dos::kNullDevice, .output = result, .extra = userId.data});
             ReleaseTextBuffer(userId);
             job.Report(kCheckReport);
         }
@@ -167,7 +168,7 @@ void AddKeyToRing(HWND dialog)
     char keyArgument[sizeof "\"\"" + 260] = {};
     lstrcpyn(keyArgument, key.Path(), 260);
     QuoteIfSpaced(keyArgument);
-    job.Run({.options = pgp::kKeyAdd, .input = pgp::kNullDevice, .output = result, .extra = keyArgument});
+    job.Run({.options = pgp::kKeyAdd, .input = dos::kNullDevice, .output = result, .extra = keyArgument});
     job.Report(kAddReport);
     SetFocus(GetDlgItem(dialog, kKeyText));
 }

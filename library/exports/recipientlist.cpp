@@ -8,7 +8,7 @@
 // before anything runs, as a cut list would encrypt to other people than the
 // host named.
 #include "job/argcheck.h"
-#include "cmdtail.h"
+#include "dos/commandtail.h"
 #include "exports/filterjob.h"
 #include "exports/context.h"
 #include "exports/globals.h"
@@ -52,7 +52,7 @@ std::optional<std::string> ListArguments(const char* list, const char* options)
     extra = WithDefaultKey(std::move(extra));
     // The launcher puts the options, a blank and the extra arguments into one
     // DOS command tail.
-    const std::size_t room = kMaxCommandTail - std::strlen(options) - 1;
+    const std::size_t room = dos::kMaxCommandTail - std::strlen(options) - 1;
     if (extra.size() > room) {
         MessageBox(g_state.hostWindow, TooManyRecipients(extra.size(), room).c_str(), kBoxCaption,
                    MB_OK | MB_ICONEXCLAMATION);

@@ -1,13 +1,13 @@
 // The library's entry and exit: InitLibrary runs the start-up when Windows
 // loads the library into the host's task, WEP undoes it when Windows frees it.
 #include "job/argcheck.h"
-#include "copywhole.h"
+#include "text/copywhole.h"
 #include "pgpkw/exports.h"
 #include "exports/globals.h"
 #include "files/fileerror.h"
 #include "files/pathclass.h"
 #include "text/text.h"
-#include "pathjoin.h"
+#include "dos/paths.h"
 #include "exports/settings.h"
 #include "exports/startup.h"
 
@@ -56,12 +56,12 @@ void RegisterCtl3d(HINSTANCE instance)
 // A path that does not fit is left empty rather than cut into another name:
 // the settings then keep their defaults, and the launcher runs in the host's
 // current directory.
-void LocateLibraryFiles(HINSTANCE instance, PathBuffer settingsPath)
+void LocateLibraryFiles(HINSTANCE instance, dos::PathBuffer settingsPath)
 {
-    char moduleName[kPathSize] = {};
+    char moduleName[dos::kPathSize] = {};
     GetModuleFileName(instance, moduleName, sizeof moduleName);
-    PathParts parts;
-    SplitPath(moduleName, parts);
+    dos::PathParts parts;
+    dos::SplitPath(moduleName, parts);
     std::string directory = std::string(parts.drive) + parts.directory;
 
     std::error_code error;
@@ -81,7 +81,7 @@ bool StartUp(HINSTANCE instance)
     }
     RegisterCtl3d(instance);
 
-    char settingsPath[kPathSize];
+    char settingsPath[dos::kPathSize];
     LocateLibraryFiles(instance, settingsPath);
     ReadSettings(g_state.settings, settingsPath);
 
@@ -102,7 +102,7 @@ bool StartUp(HINSTANCE instance)
 
 }  // namespace
 
-const char* FindTempDirectory(PathBuffer buffer)
+const char* FindTempDirectory(dos::PathBuffer buffer)
 {
     for (const char* name : {"TEMP", "TMP"}) {
         const char* value = std::getenv(name);

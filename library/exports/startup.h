@@ -16,14 +16,14 @@ bool CheckResources();
 // returns null (the buffer then empty or holding a path that did not
 // qualify) when PGP is nowhere to be found. A place whose path does not fit
 // whole holds no PGP: a cut path names another file.
-char* FindPgpExecutable(PathBuffer buffer);
+char* FindPgpExecutable(dos::PathBuffer buffer);
 
 // The value of TEMP, else of TMP, when it names a directory, made absolute
 // (against the current directory) into `buffer`, which is returned; null
 // when neither names a directory whose absolute path fits. The launcher is
 // handed this folder, so both sides mean the same one although the launcher
 // runs in another directory.
-const char* FindTempDirectory(PathBuffer buffer);
+const char* FindTempDirectory(dos::PathBuffer buffer);
 
 // The default key from PGPKWKEY into `key`: at most kDefaultKeyLength
 // characters, in double quotes when they hold a blank. Unchanged when the

@@ -4,7 +4,7 @@
 
 #include "exports/globals.h"
 #include "files/fileerror.h"
-#include "files/result.h"
+#include "dos/result.h"
 #include "files/stream.h"
 
 namespace pgpkw {
@@ -12,7 +12,7 @@ namespace pgpkw {
 // The stream's position, or -1 after the file error.
 inline off_t PositionOrWarn(const StreamFile& file)
 {
-    Result<off_t> position = StreamPosition(file);
+    dos::Result<off_t> position = StreamPosition(file);
     if (position.Ok())
         return position.Value();
     WarnFileError(g_state.hostWindow, file.path, position.ErrorNumber());
@@ -22,7 +22,7 @@ inline off_t PositionOrWarn(const StreamFile& file)
 // SeekStream; false after the file error.
 inline bool SeekOrWarn(StreamFile& file, off_t offset, int whence)
 {
-    Result<void> moved = SeekStream(file, offset, whence);
+    dos::Result<void> moved = SeekStream(file, offset, whence);
     if (!moved.Ok())
         WarnFileError(g_state.hostWindow, file.path, moved.ErrorNumber());
     return moved.Ok();

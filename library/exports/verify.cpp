@@ -6,6 +6,7 @@
 #include "files/stream.h"
 #include "job/preparedjob.h"
 #include "job/verdict.h"
+#include "dos/devices.h"
 #include "pgpcommands.h"
 #include "pgpkw/exports.h"
 
@@ -43,7 +44,7 @@ std::int16_t VERIFY_SIGNATURE(LPCSTR input, LPSTR verdictLine)
     PreparedJob job(CurrentJobSite());
     if (!job.Prepare({.input = input}) || !MessageReadable(job.Input()))
         return 0;
-    JobOutcome outcome = job.Run({.options = pgp::kFilter, .input = job.Input(), .output = pgp::kNullDevice});
+    JobOutcome outcome = job.Run({.options = pgp::kFilter, .input = job.Input(), .output = dos::kNullDevice});
     // Statuses 0 and 1 both carry PGP's verdict; anything else is a failed
     // run, and the caller's buffer is left as it was.
     std::optional<std::int16_t> status = outcome.PgpStatus();

@@ -1,5 +1,7 @@
-// Descriptor calls that retry on EINTR and move everything they can.
+// Whole ranges and opens without waiting.
 #include "files/fileio.h"
+
+#include "posix/io.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -7,56 +9,20 @@
 
 namespace pgpkw {
 
-ssize_t ReadRetrying(int fd, char* buffer, std::size_t size)
+dos::Result<void> ReadWholeAt(int fd, char* buffer, std::size_t size, off_t offset)
 {
-    ssize_t count;
-    do
-        count = ::read(fd, buffer, size);
-    while (count < 0 && errno == EINTR);
-    return count;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t count = ::write(fd, data, size);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        data += count;
-        size -= static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
-Result<void> ReadWholeAt(int fd, char* buffer, std::size_t size, off_t offset)
-{
-    while (size > 0) {
-        ssize_t got = ::pread(fd, buffer, size, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return Error{got == 0 ? EIO : errno};
-        buffer += got;
-        size -= static_cast<std::size_t>(got);
-        offset += got;
-    }
+    ssize_t got = posix::ReadAllAt(fd, buffer, size, offset);
+    if (got < 0)
+        return dos::Error{errno};
+    if (static_cast<std::size_t>(got) < size)
+        return dos::Error{EIO};
     return {};
 }
 
-Result<void> WriteWholeAt(int fd, const char* buffer, std::size_t size, off_t offset)
+dos::Result<void> WriteWholeAt(int fd, const char* buffer, std::size_t size, off_t offset)
 {
-    while (size > 0) {
-        ssize_t put = ::pwrite(fd, buffer, size, offset);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return Error{put == 0 ? EIO : errno};
-        buffer += put;
-        size -= static_cast<std::size_t>(put);
-        offset += put;
-    }
+    if (!posix::WriteAllAt(fd, buffer, size, offset))
+        return dos::Error{errno};
     return {};
 }
 

@@ -15,7 +15,7 @@ MarkerSearch SkipToMarker(StreamFile& file, const char* marker, int keepPosition
     for (;;) {
         // Where the piece begins: moving back there is moving back by the
         // piece's length, also when the piece holds a NUL byte.
-        Result<off_t> start = StreamPosition(file);
+        dos::Result<off_t> start = StreamPosition(file);
         if (!start.Ok()) {
             WarnFileError(owner, file.path, start.ErrorNumber());
             return MarkerSearch::Failed;
@@ -29,7 +29,7 @@ MarkerSearch SkipToMarker(StreamFile& file, const char* marker, int keepPosition
         if (std::strncmp(line, marker, markerLength) == 0) {
             if (keepPosition != 0)
                 return MarkerSearch::Found;
-            Result<void> back = SeekStream(file, start.Value(), SEEK_SET);
+            dos::Result<void> back = SeekStream(file, start.Value(), SEEK_SET);
             if (!back.Ok()) {
                 WarnFileError(owner, file.path, back.ErrorNumber());
                 return MarkerSearch::Failed;

@@ -15,7 +15,7 @@
 // compared. A run goes to the output in one write, straight from the block.
 #include "files/pieces.h"
 
-#include "files/fileio.h"
+#include "posix/io.h"
 
 #include <algorithm>
 #include <array>
@@ -136,7 +136,7 @@ bool PieceReader::Refill()
     m_begin = 0;
     m_end = left;
     std::size_t room = std::min(m_blockSize, m_blockSize + kLeftOver - left);
-    ssize_t got = ReadRetrying(m_descriptor, m_buffer.get() + left, room);
+    ssize_t got = posix::ReadOnce(m_descriptor, m_buffer.get() + left, room);
     if (got < 0) {
         m_error = errno;  // as with a line read, the piece under way is lost
         return false;

@@ -30,7 +30,7 @@ public:
     int Descriptor() const { return m_descriptor; }
 
 private:
-    char m_path[kPathSize] = {};
+    char m_path[dos::kPathSize] = {};
     int m_descriptor = -1;
     bool m_created = false;
     dev_t m_device = 0;

@@ -12,7 +12,8 @@
 #include "files/fileerror.h"
 #include "files/stream.h"
 #include "files/tempfile.h"
-#include "pathjoin.h"
+#include "dos/paths.h"
+#include "posix/io.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -77,7 +78,7 @@ ssize_t ReadText(StreamCookie& cookie, char* buffer, std::size_t size)
         buffer[got++] = static_cast<char>(cookie.lookahead);
         cookie.lookahead = -1;
     }
-    ssize_t count = ReadRetrying(cookie.fd, buffer + got, size - got);
+    ssize_t count = posix::ReadOnce(cookie.fd, buffer + got, size - got);
     if (count < 0 && got == 0)
         return -1;
     if (count > 0)
@@ -96,7 +97,7 @@ ssize_t ReadText(StreamCookie& cookie, char* buffer, std::size_t size)
                     continue;  // the LF follows
             } else {
                 char next;
-                if (ReadRetrying(cookie.fd, &next, 1) == 1) {
+                if (posix::ReadOnce(cookie.fd, &next, 1) == 1) {
                     if (next == '\n')
                         byte = '\n';
                     else
@@ -118,12 +119,12 @@ ssize_t WriteText(const StreamCookie& cookie, const char* data, std::size_t size
             chunk[used++] = '\r';
         chunk[used++] = data[i];
         if (used >= sizeof chunk - 1) {
-            if (!WriteAll(cookie.fd, chunk, used))
+            if (!posix::WriteAll(cookie.fd, chunk, used))
                 return -1;
             used = 0;
         }
     }
-    if (!WriteAll(cookie.fd, chunk, used))
+    if (!posix::WriteAll(cookie.fd, chunk, used))
         return -1;
     return static_cast<ssize_t>(size);
 }
@@ -133,7 +134,7 @@ ssize_t CookieRead(void* opaque, char* buffer, std::size_t size)
     auto& cookie = *static_cast<StreamCookie*>(opaque);
     if (cookie.text)
         return ReadText(cookie, buffer, size);
-    return ReadRetrying(cookie.fd, buffer, size);
+    return posix::ReadOnce(cookie.fd, buffer, size);
 }
 
 ssize_t CookieWrite(void* opaque, const char* data, std::size_t size)
@@ -141,7 +142,7 @@ ssize_t CookieWrite(void* opaque, const char* data, std::size_t size)
     auto& cookie = *static_cast<StreamCookie*>(opaque);
     if (cookie.text)
         return WriteText(cookie, data, size);
-    return WriteAll(cookie.fd, data, size) ? static_cast<ssize_t>(size) : -1;
+    return posix::WriteAll(cookie.fd, data, size) ? static_cast<ssize_t>(size) : -1;
 }
 
 int CookieSeek(void* opaque, off64_t* offset, int whence)
@@ -272,32 +273,32 @@ bool StreamAtEnd(const StreamFile& file)
     return file.stream == nullptr || std::feof(file.stream) != 0;
 }
 
-Result<off_t> StreamFileLength(const StreamFile& file)
+dos::Result<off_t> StreamFileLength(const StreamFile& file)
 {
     struct stat status;
     if (file.descriptor < 0)
-        return Error{EBADF};
+        return dos::Error{EBADF};
     if (::fstat(file.descriptor, &status) != 0)
-        return Error{errno};
+        return dos::Error{errno};
     return status.st_size;
 }
 
-Result<off_t> StreamPosition(const StreamFile& file)
+dos::Result<off_t> StreamPosition(const StreamFile& file)
 {
     if (file.stream == nullptr)
-        return Error{EBADF};
+        return dos::Error{EBADF};
     off_t position = ftello(file.stream);
     if (position < 0)
-        return Error{errno};
+        return dos::Error{errno};
     return position;
 }
 
-Result<void> SeekStream(StreamFile& file, off_t offset, int whence)
+dos::Result<void> SeekStream(StreamFile& file, off_t offset, int whence)
 {
     if (file.stream == nullptr)
-        return Error{EBADF};
+        return dos::Error{EBADF};
     if (fseeko(file.stream, offset, whence) != 0)
-        return Error{errno};
+        return dos::Error{errno};
     return {};
 }
 

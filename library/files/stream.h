@@ -1,8 +1,8 @@
 // Buffered streams bound to their paths.
 #pragma once
 
-#include "files/result.h"
-#include "pathjoin.h"
+#include "dos/result.h"
+#include "dos/paths.h"
 #include "win16/windows.h"
 
 #include <cstdio>
@@ -16,7 +16,7 @@ namespace pgpkw {
 struct StreamFile {
     std::FILE* stream = nullptr;
     // For the file error's box: cut to fit, it still tells which file.
-    char path[kPathSize] = {};
+    char path[dos::kPathSize] = {};
     // The descriptor under the stream, for what the stream facility cannot do
     // itself (changing the file's size, committing it); -1 without a stream.
     int descriptor = -1;
@@ -36,12 +36,12 @@ int StreamPrintf(StreamFile& file, const char* format, ...) __attribute__((forma
 bool StreamFailed(const StreamFile& file);
 bool StreamAtEnd(const StreamFile& file);
 // The length of the file behind the stream's descriptor.
-Result<off_t> StreamFileLength(const StreamFile& file);
+dos::Result<off_t> StreamFileLength(const StreamFile& file);
 // The stream's position; an error when it cannot be told (a pipe, a stream
 // that is not open). Nothing is shown: the caller tells the user.
-Result<off_t> StreamPosition(const StreamFile& file);
+dos::Result<off_t> StreamPosition(const StreamFile& file);
 // Moves the stream as fseeko does. Nothing is shown: the caller tells the
 // user.
-Result<void> SeekStream(StreamFile& file, off_t offset, int whence);
+dos::Result<void> SeekStream(StreamFile& file, off_t offset, int whence);
 
 }  // namespace pgpkw

@@ -19,7 +19,7 @@
 #include "files/fileio.h"
 #include "files/fileerror.h"
 #include "files/tempfile.h"
-#include "pathjoin.h"
+#include "dos/paths.h"
 #include "files/scopedtemp.h"
 
 #include <algorithm>
@@ -75,12 +75,12 @@ bool StillOurs(const char* path, const struct stat& status)
 
 }  // namespace
 
-int CreateTempFile(const char* directory, PathBuffer path, HWND owner)
+int CreateTempFile(const char* directory, dos::PathBuffer path, HWND owner)
 {
     char* out = path.data();
     // Cut to fit for the warning's sake; the name is checked below.
     lstrcpyn(out, directory != nullptr ? directory : "", static_cast<int>(path.size()));
-    JoinPath(path, kTemplate);
+    dos::JoinPath(path, kTemplate);
 
     std::size_t length = std::strlen(out);
     if (length < kUniquePlaces || std::strcmp(out + length - kUniquePlaces, "XXXXXX") != 0) {
@@ -114,7 +114,7 @@ int CreateTempFile(const char* directory, PathBuffer path, HWND owner)
     return fd;
 }
 
-char* MakeTempFile(const char* directory, PathBuffer out, HWND owner)
+char* MakeTempFile(const char* directory, dos::PathBuffer out, HWND owner)
 {
     int fd = CreateTempFile(directory, out, owner);
     if (fd >= 0)

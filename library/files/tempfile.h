@@ -2,7 +2,7 @@
 // themselves.
 #pragma once
 
-#include "pathjoin.h"
+#include "dos/paths.h"
 #include "win16/windows.h"
 
 namespace pgpkw {
@@ -11,11 +11,11 @@ namespace pgpkw {
 // directory, which the caller names) and puts its path into `out`. Returns
 // `out` whether or not the file could be created; a failure has been shown in
 // a box owned by `owner`.
-char* MakeTempFile(const char* directory, PathBuffer out, HWND owner);
+char* MakeTempFile(const char* directory, dos::PathBuffer out, HWND owner);
 // MakeTempFile, keeping the descriptor of the exclusive create: returned, or
 // -1 when no file was made. A name that does not fit is refused as a name
 // that is taken: `out` is empty and nothing is opened.
-int CreateTempFile(const char* directory, PathBuffer out, HWND owner);
+int CreateTempFile(const char* directory, dos::PathBuffer out, HWND owner);
 
 // Opens a temp file again by name (`flags` as open's; O_CREAT and O_EXCL are
 // ignored): never through a symbolic link, and only while it is a regular

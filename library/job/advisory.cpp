@@ -30,8 +30,8 @@ constexpr std::size_t kMarkerRoom = kAdvisoryMarkerRoom;
 
 // The offsets of the lines to escape, in order. Only where a marker's first
 // byte stands at a line start is a line compared.
-Result<void> FindMarkerLines(int descriptor, off_t start, off_t end, const AdvisoryMarkers& markers, char* buffer,
-                             std::vector<off_t>& lines)
+dos::Result<void> FindMarkerLines(int descriptor, off_t start, off_t end, const AdvisoryMarkers& markers, char* buffer,
+                                  std::vector<off_t>& lines)
 {
     PieceWatch watch;
     markers.WatchFor(watch);
@@ -39,7 +39,7 @@ Result<void> FindMarkerLines(int descriptor, off_t start, off_t end, const Advis
     for (off_t block = start; block < end; block += static_cast<off_t>(kBlock)) {
         std::size_t blockLength = static_cast<std::size_t>(std::min<off_t>(end - block, kBlock));
         std::size_t readable = static_cast<std::size_t>(std::min<off_t>(end - block, kBlock + kMarkerRoom));
-        if (Result<void> done = ReadWholeAt(descriptor, buffer, readable, block); !done.Ok())
+        if (dos::Result<void> done = ReadWholeAt(descriptor, buffer, readable, block); !done.Ok())
             return done;
         FirstByteSearch search(watch.FirstBytes(), buffer, blockLength);
         for (std::size_t at = search.From(0); at != std::string_view::npos; at = search.From(at + 1)) {
@@ -53,32 +53,33 @@ Result<void> FindMarkerLines(int descriptor, off_t start, off_t end, const Advis
 }
 
 // Moves the bytes from `from` to `to` up by `shift`, the last block first.
-Result<void> MoveUp(int descriptor, off_t from, off_t to, off_t shift, char* buffer)
+dos::Result<void> MoveUp(int descriptor, off_t from, off_t to, off_t shift, char* buffer)
 {
     for (off_t high = to; high > from;) {
         off_t low = std::max<off_t>(from, high - static_cast<off_t>(kBlock));
         std::size_t size = static_cast<std::size_t>(high - low);
-        if (Result<void> done = ReadWholeAt(descriptor, buffer, size, low); !done.Ok())
+        if (dos::Result<void> done = ReadWholeAt(descriptor, buffer, size, low); !done.Ok())
             return done;
-        if (Result<void> done = WriteWholeAt(descriptor, buffer, size, low + shift); !done.Ok())
+        if (dos::Result<void> done = WriteWholeAt(descriptor, buffer, size, low + shift); !done.Ok())
             return done;
         high = low;
     }
     return {};
 }
 
-Result<void> InsertEscapes(int descriptor, off_t end, const std::vector<off_t>& lines, char* buffer)
+dos::Result<void> InsertEscapes(int descriptor, off_t end, const std::vector<off_t>& lines, char* buffer)
 {
     off_t growth = static_cast<off_t>(lines.size() * kAdvisoryEscapeLength);
     if (int error = ::posix_fallocate(descriptor, end, growth))
-        return Error{error};
+        return dos::Error{error};
     off_t dataEnd = end;
     for (std::size_t index = lines.size(); index-- > 0;) {
         off_t shift = static_cast<off_t>((index + 1) * kAdvisoryEscapeLength);
-        if (Result<void> done = MoveUp(descriptor, lines[index], dataEnd, shift, buffer); !done.Ok())
+        if (dos::Result<void> done = MoveUp(descriptor, lines[index], dataEnd, shift, buffer); !done.Ok())
             return done;
         off_t escapeAt = lines[index] + shift - static_cast<off_t>(kAdvisoryEscapeLength);
-        if (Result<void> done = WriteWholeAt(descriptor, kAdvisoryEscape, kAdvisoryEscapeLength, escapeAt); !done.Ok())
+        if (dos::Result<void> done = WriteWholeAt(descriptor, kAdvisoryEscape, kAdvisoryEscapeLength, escapeAt);
+            !done.Ok())
             return done;
         dataEnd = lines[index];
     }
@@ -98,20 +99,20 @@ void AdvisoryMarkers::WatchFor(PieceWatch& watch) const
             watch.Add(*marker, PieceWatch::Where::LineStart);
 }
 
-Result<void> EscapeAdvisoryLines(int descriptor, off_t start, off_t end, const AdvisoryMarkers& markers)
+dos::Result<void> EscapeAdvisoryLines(int descriptor, off_t start, off_t end, const AdvisoryMarkers& markers)
 {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBlock + kMarkerRoom]);
     if (buffer == nullptr)
-        return Error{ENOMEM};
+        return dos::Error{ENOMEM};
     std::vector<off_t> lines;
-    if (Result<void> found = FindMarkerLines(descriptor, start, end, markers, buffer.get(), lines); !found.Ok()) {
+    if (dos::Result<void> found = FindMarkerLines(descriptor, start, end, markers, buffer.get(), lines); !found.Ok()) {
         // Nothing has moved, but the lines that were not looked at may hold one.
         [[maybe_unused]] int cut = ::ftruncate(descriptor, start);
         return found;
     }
     if (lines.empty())
         return {};
-    Result<void> escaped = InsertEscapes(descriptor, end, lines, buffer.get());
+    dos::Result<void> escaped = InsertEscapes(descriptor, end, lines, buffer.get());
     if (!escaped.Ok()) {
         // Everything in front of the first such line is untouched.
         [[maybe_unused]] int cut = ::ftruncate(descriptor, lines.front());

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "files/pieces.h"
-#include "files/result.h"
+#include "dos/result.h"
 
 #include <cstddef>
 #include <string_view>
@@ -40,6 +40,6 @@ private:
 // counts as the start of a line. The file grows by the escapes. After an
 // error the file is cut back to the first such line, so that no unescaped
 // one stays.
-Result<void> EscapeAdvisoryLines(int descriptor, off_t start, off_t end, const AdvisoryMarkers& markers);
+dos::Result<void> EscapeAdvisoryLines(int descriptor, off_t start, off_t end, const AdvisoryMarkers& markers);
 
 }  // namespace pgpkw

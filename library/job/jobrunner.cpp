@@ -48,13 +48,15 @@
 // the wait, so the host's own loop still sees it.
 #include "job/jobrunner.h"
 
+#include "dos/devices.h"
+#include "dos/paths.h"
 #include "files/fileerror.h"
+#include "files/scopedtemp.h"
 #include "files/stream.h"
 #include "files/tempfile.h"
 #include "jobfile.h"
-#include "pathjoin.h"
 #include "pgpcommands.h"
-#include "files/scopedtemp.h"
+#include "posix/secret.h"
 #include "win16/shellchild.h"
 
 #include <cstdio>
@@ -92,16 +94,6 @@ struct LauncherRef {
     HTASK task = 0;
 };
 
-// Bytes that held the pass phrase, wiped when they go.
-template <std::size_t Size>
-struct SecretBuffer {
-    char text[Size] = {};
-    SecretBuffer() = default;
-    SecretBuffer(const SecretBuffer&) = delete;
-    SecretBuffer& operator=(const SecretBuffer&) = delete;
-    ~SecretBuffer() { ::explicit_bzero(text, sizeof text); }
-};
-
 // EnumWindows' data is 32 bits, too small for a pointer here: it carries the
 // instance looked for, and the window found goes to the search in progress.
 // A search never nests: the callback dispatches nothing.
@@ -136,7 +128,7 @@ private:
 // host's own) when the job captures nothing or the file cannot be opened.
 int OpenLauncherMessages(const char* capture)
 {
-    if (capture == nullptr || capture[0] == '\0' || std::strcmp(capture, pgp::kNullDevice) == 0)
+    if (capture == nullptr || capture[0] == '\0' || std::strcmp(capture, dos::kNullDevice) == 0)
         return -1;
     return OpenTempFile(capture, O_WRONLY | O_APPEND);
 }
@@ -162,7 +154,7 @@ Start StartLauncher(const char* file, const char* parameters, const LauncherSetu
         child.handOverData = setup.passPhraseTail;
         child.handOverSize = std::strlen(setup.passPhraseTail);
     }
-    HINSTANCE result = ShellExecuteWithSetup(0, nullptr, file, parameters, directory, pgp::kShowMinNoActive, &child);
+    HINSTANCE result = ShellExecuteWithSetup(0, nullptr, file, parameters, directory, SW_SHOWMINNOACTIVE, &child);
     if (result == kFileNotFound || result == kPathNotFound)
         return Start::NotFound;
     if (result <= kHighestShellError)
@@ -266,8 +258,8 @@ void AppendCut(char (&parameters)[kParametersSize], const char* text, std::size_
 // behind an eight-character name). The two warnings do not stop the run.
 void BuildParameters(const char* jobPath, const char* passphrase, char (&parameters)[kParametersSize], HWND owner)
 {
-    PathParts parts;
-    SplitPath(jobPath, parts);
+    dos::PathParts parts;
+    dos::SplitPath(jobPath, parts);
     parameters[0] = '\0';
     AppendCut(parameters, parts.name);
     AppendCut(parameters, parts.extension);
@@ -297,11 +289,11 @@ JobOutcome RunJob(const JobSite& site, const JobRequest& request, const char* ca
         }
     }
 
-    SecretBuffer<kParametersSize> parameters;
-    BuildParameters(jobFile.Path(), request.passphrase, parameters.text, site.owner);
+    posix::SecretBuffer<kParametersSize> parameters;  // holds the pass phrase
+    BuildParameters(jobFile.Path(), request.passphrase, parameters.Text(), site.owner);
     // The shell gets the job name; the rest of the tail, behind its blank,
     // waits for the launcher on the hand-over pipe.
-    char* tail = std::strchr(parameters.text, ' ');
+    char* tail = std::strchr(parameters.Text(), ' ');
     if (tail != nullptr)
         *tail++ = '\0';
 
@@ -310,7 +302,7 @@ JobOutcome RunJob(const JobSite& site, const JobRequest& request, const char* ca
     const std::string routeEntry = std::string(kPassPhraseRouteVariable) + "=" + PassPhraseRoute(site.passPhraseTo);
     const char* const environment[] = {tempEntry.c_str(), routeEntry.c_str(), kPassPhraseDescriptorVariable, nullptr};
     const LauncherSetup setup{tail, messages.Get(), environment};
-    switch (StartAndWait(site.launcher, parameters.text, setup, site.libraryDirectory)) {
+    switch (StartAndWait(site.launcher, parameters.Text(), setup, site.libraryDirectory)) {
     case Start::NotFound:
         return JobOutcome::LauncherFailed();
     case Start::Refused:

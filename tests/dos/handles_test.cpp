@@ -5,6 +5,7 @@
 #include "support/scratch_dir.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -193,14 +194,70 @@ TEST(HandlesTest, ClosedStandardHandleIsOpenedOnTheNullDevice)
     EXPECT_TRUE(onNullDevice);
 }
 
+TEST(HandlesTest, ReadAllTakesEveryWriteUpToTheEndOrTheBufferSize)
+{
+    struct Case {
+        const char* name;
+        std::size_t size;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"room for more", 16, "first second"},
+        {"exactly fitting", 12, "first second"},
+        {"one too small", 11, "first secon"},
+    };
+    for (const Case& c : cases) {
+        dos::Result<dos::Pipe> pipe = dos::CreatePipe();
+        ASSERT_TRUE(pipe.Ok()) << c.name;
+        dos::UniqueHandle readEnd(pipe.Value().readEnd);
+        dos::UniqueHandle writeEnd(pipe.Value().writeEnd);
+        ASSERT_TRUE(dos::Write(writeEnd.Get(), "first ", 6).Ok());
+        ASSERT_TRUE(dos::Write(writeEnd.Get(), "second", 6).Ok());
+        ASSERT_TRUE(writeEnd.Close().Ok());
+        std::string buffer(c.size + 1, '#');
+        dos::Result<std::size_t> got = dos::ReadAll(readEnd.Get(), buffer.data(), c.size);
+        ASSERT_TRUE(got.Ok()) << c.name;
+        EXPECT_EQ(buffer.substr(0, got.Value()), c.expected) << c.name;
+        EXPECT_EQ(buffer.substr(got.Value()), std::string(c.size + 1 - got.Value(), '#'))
+            << c.name << ": past the count";
+    }
+}
+
+TEST(HandlesTest, PipeEndsAreClosedOnExec)
+{
+    dos::Result<dos::Pipe> pipe = dos::CreatePipe();
+    ASSERT_TRUE(pipe.Ok());
+    dos::UniqueHandle readEnd(pipe.Value().readEnd);
+    dos::UniqueHandle writeEnd(pipe.Value().writeEnd);
+    EXPECT_NE(::fcntl(readEnd.Get(), F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_NE(::fcntl(writeEnd.Get(), F_GETFD) & FD_CLOEXEC, 0);
+}
+
+TEST(HandlesTest, SetFileLengthCutsTheFileAndKeepsThePosition)
+{
+    pgpkw::test::ScratchDir scratch;
+    std::string path = scratch.Write("file", "0123456789");
+    dos::Result<int> opened = dos::OpenOwnForUpdate(path.c_str());
+    ASSERT_TRUE(opened.Ok());
+    dos::UniqueHandle file(opened.Value());
+    ASSERT_TRUE(dos::Write(file.Get(), "ab", 2).Ok());
+    ASSERT_TRUE(dos::SetFileLength(file.Get(), 4).Ok());
+    EXPECT_EQ(dos::Seek(file.Get(), 0, SEEK_CUR).Value(), 2);
+    EXPECT_EQ(dos::FileLength(file.Get()).Value(), 4);
+    ASSERT_TRUE(file.Close().Ok());
+    EXPECT_EQ(pgpkw::test::ReadFileIfPresent(path), "ab23");
+}
+
 TEST(HandlesTest, FailedCallsGiveTheirErrorNumber)
 {
     char byte;
     EXPECT_EQ(dos::Read(-1, &byte, 1).ErrorNumber(), EBADF);
+    EXPECT_EQ(dos::ReadAll(-1, &byte, 1).ErrorNumber(), EBADF);
     EXPECT_EQ(dos::Write(-1, &byte, 1).ErrorNumber(), EBADF);
     EXPECT_EQ(dos::Duplicate(-1).ErrorNumber(), EBADF);
     EXPECT_EQ(dos::ForceDuplicate(-1, 5).ErrorNumber(), EBADF);
     EXPECT_EQ(dos::Seek(-1, 0, SEEK_END).ErrorNumber(), EBADF);
+    EXPECT_EQ(dos::SetFileLength(-1, 0).ErrorNumber(), EBADF);
     EXPECT_EQ(dos::Close(-1).ErrorNumber(), EBADF);
 }
 

@@ -121,8 +121,8 @@ TEST_F(FindPgpTest, PathsThatDoNotFitArePassedOver)
     const std::string fallback = Program("onpath", 0644);
     env.Set("PATH", Dir("onpath"));
     const std::string decoyDir = Dir("decoy");
-    const std::string decoy = decoyDir + "/" + std::string(kPathSize - 1 - decoyDir.size() - 1, 'p');
-    ASSERT_EQ(decoy.size(), kPathSize - 1);
+    const std::string decoy = decoyDir + "/" + std::string(dos::kPathSize - 1 - decoyDir.size() - 1, 'p');
+    ASSERT_EQ(decoy.size(), dos::kPathSize - 1);
     test::WriteFile(decoy, "#!/bin/sh\n", 0755);
     struct Case {
         const char* name;

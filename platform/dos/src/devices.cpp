@@ -1,15 +1,13 @@
 // Mapping DOS device names onto this platform's devices.
 #include "dos/devices.h"
 
-#include "pgpcommands.h"
-
 #include <cstring>
 
 namespace pgpkw::dos {
 
 bool IsNullDevice(const char* path)
 {
-    return std::strcmp(path, pgp::kNullDevice) == 0;
+    return std::strcmp(path, kNullDevice) == 0;
 }
 
 const char* HostPath(const char* path)

@@ -2,6 +2,7 @@
 #include "dos/handles.h"
 
 #include "dos/devices.h"
+#include "posix/io.h"
 #include "syscall.h"
 
 #include <fcntl.h>
@@ -87,7 +88,15 @@ Result<int> OpenOwnForAppending(const char* path)
 
 Result<std::size_t> Read(int handle, void* buffer, std::size_t size)
 {
-    ssize_t got = RetryOnInterrupt([&] { return ::read(handle, buffer, size); });
+    ssize_t got = posix::ReadOnce(handle, buffer, size);
+    if (got < 0)
+        return LastError();
+    return static_cast<std::size_t>(got);
+}
+
+Result<std::size_t> ReadAll(int handle, void* buffer, std::size_t size)
+{
+    ssize_t got = posix::ReadAll(handle, buffer, size);
     if (got < 0)
         return LastError();
     return static_cast<std::size_t>(got);
@@ -95,15 +104,9 @@ Result<std::size_t> Read(int handle, void* buffer, std::size_t size)
 
 Result<std::size_t> Write(int handle, const void* buffer, std::size_t size)
 {
-    const char* bytes = static_cast<const char*>(buffer);
-    std::size_t written = 0;
-    while (written < size) {
-        ssize_t put = RetryOnInterrupt([&] { return ::write(handle, bytes + written, size - written); });
-        if (put < 0)
-            return LastError();
-        written += static_cast<std::size_t>(put);
-    }
-    return written;
+    if (!posix::WriteAll(handle, buffer, size))
+        return LastError();
+    return size;
 }
 
 Result<off_t> Seek(int handle, off_t offset, int whence)
@@ -120,6 +123,13 @@ Result<off_t> FileLength(int handle)
     if (::fstat(handle, &status) != 0)
         return LastError();
     return status.st_size;
+}
+
+Result<void> SetFileLength(int handle, off_t length)
+{
+    if (RetryOnInterrupt([&] { return ::ftruncate(handle, length); }) != 0)
+        return LastError();
+    return {};
 }
 
 Result<void> Close(int handle)
@@ -151,6 +161,14 @@ Result<void> Commit(int handle)
     if (RetryOnInterrupt([&] { return ::fsync(handle); }) != 0)
         return LastError();
     return {};
+}
+
+Result<Pipe> CreatePipe()
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return LastError();
+    return Pipe{ends[0], ends[1]};
 }
 
 void EnsureStandardHandles()

@@ -1,11 +1,11 @@
 // Spawn-and-wait over posix_spawn and waitpid.
 #include "dos/spawn.h"
 
-#include "cmdtail.h"
+#include "dos/commandtail.h"
 #include "dos/devices.h"
 #include "dos/environment.h"
 #include "dos/handles.h"
-#include "pathjoin.h"
+#include "dos/paths.h"
 #include "syscall.h"
 
 #include <csignal>

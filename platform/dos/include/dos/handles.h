@@ -1,5 +1,5 @@
-// DOS file handles over POSIX descriptors: open, read, write, seek, close,
-// duplicate and force-duplicate, commit. Handles 0, 1 and 2 are standard
+// DOS file handles over POSIX descriptors: open, read, write, seek, set the
+// length, close, duplicate and force-duplicate, commit, and a pipe. Handles 0, 1 and 2 are standard
 // input, output and error, as in DOS. Binary and text mode make no difference
 // to these calls on POSIX; the launcher writes nothing that text mode would
 // change.
@@ -36,12 +36,17 @@ Result<int> OpenOwnForAppending(const char* path);
 
 // One read of at most `size` bytes; 0 at the end of the file.
 Result<std::size_t> Read(int handle, void* buffer, std::size_t size);
+// Reads until `size` bytes are in or the file ends; the count.
+Result<std::size_t> ReadAll(int handle, void* buffer, std::size_t size);
 // Writes all `size` bytes unless an error stops it.
 Result<std::size_t> Write(int handle, const void* buffer, std::size_t size);
 // `whence` is SEEK_SET, SEEK_CUR or SEEK_END.
 Result<off_t> Seek(int handle, off_t offset, int whence);
 // The file's length; the file position is left where it was.
 Result<off_t> FileLength(int handle);
+// Cuts the file to `length` bytes, as DOS's write of no bytes cut it at the
+// file position; the file position is left where it was.
+Result<void> SetFileLength(int handle, off_t length);
 Result<void> Close(int handle);
 
 // A new handle for the same open file.
@@ -51,6 +56,14 @@ Result<int> Duplicate(int handle);
 Result<void> ForceDuplicate(int handle, int target);
 // Writes the file's data through to the disk.
 Result<void> Commit(int handle);
+
+// A pipe's two handles, both closed on exec: what DOS had no way to make, for
+// a secret that must travel on a pipe rather than in the environment.
+struct Pipe {
+    int readEnd = -1;
+    int writeEnd = -1;
+};
+Result<Pipe> CreatePipe();
 
 // A DOS program always starts with its standard handles open. A POSIX one
 // may not; any of handles 0 to 2 that is closed is opened on the null device,

@@ -2,6 +2,7 @@
 // OpenFile returns. Counts are 32 bits here, not 16: a 40 KB key block is read
 // in one call. Failures return HFILE_ERROR with errno set.
 #include "kernel/kernel.h"
+#include "posix/io.h"
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -24,10 +25,7 @@ WIN16_API LONG _lread(HFILE file, void* buffer, LONG count)
 {
     if (count < 0)
         return InvalidArgument();
-    ssize_t got;
-    do
-        got = ::read(file, buffer, static_cast<std::size_t>(count));
-    while (got < 0 && errno == EINTR);
+    const ssize_t got = pgpkw::posix::ReadOnce(file, buffer, static_cast<std::size_t>(count));
     return got < 0 ? HFILE_ERROR : static_cast<LONG>(got);
 }
 
@@ -41,18 +39,7 @@ WIN16_API LONG _lwrite(HFILE file, const void* buffer, LONG count)
         const off_t position = ::lseek(file, 0, SEEK_CUR);
         return position >= 0 && ::ftruncate(file, position) == 0 ? 0 : HFILE_ERROR;
     }
-    const auto* bytes = static_cast<const char*>(buffer);
-    LONG written = 0;
-    while (written < count) {
-        const ssize_t put = ::write(file, bytes + written, static_cast<std::size_t>(count - written));
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return HFILE_ERROR;
-        }
-        written += static_cast<LONG>(put);
-    }
-    return written;
+    return pgpkw::posix::WriteAll(file, buffer, static_cast<std::size_t>(count)) ? count : HFILE_ERROR;
 }
 
 // _llseek: origin 0 from the start, 1 from the current position, 2 from the

@@ -7,7 +7,7 @@
 #include "kernel/kernel_fd.h"
 #include "win16/shellchild.h"
 
-#include "cmdtail.h"
+#include "dos/commandtail.h"
 
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -131,8 +131,8 @@ HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR direc
     const HINSTANCE instance = NewInstanceHandle();
     if (instance == 0)
         return kShellOutOfMemory;
-    const SpawnOutcome child =
-        SpawnChild(program.path, pgpkw::SplitCommandTail(parameters != nullptr ? parameters : ""), directory, extras);
+    const SpawnOutcome child = SpawnChild(
+        program.path, pgpkw::dos::SplitCommandTail(parameters != nullptr ? parameters : ""), directory, extras);
     if (child.stage != SpawnStage::Started) {
         ReleaseInstanceHandle(instance);
         return ErrorFor(child);

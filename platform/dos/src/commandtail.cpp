@@ -1,7 +1,7 @@
 // DOS command tail splitting.
-#include "cmdtail.h"
+#include "dos/commandtail.h"
 
-namespace pgpkw {
+namespace pgpkw::dos {
 
 std::vector<std::string> SplitCommandTail(std::string_view tail)
 {
@@ -33,4 +33,4 @@ std::vector<std::string> SplitCommandTail(std::string_view tail)
     return arguments;
 }
 
-}  // namespace pgpkw
+}  // namespace pgpkw::dos

@@ -1,12 +1,14 @@
-// JoinPath: the one rule by which both deliverables put a file name into a
-// directory. The whole first argument counts as a directory; only the file name
-// and extension of the second are kept.
+// DOS paths: splitting one into its parts, and JoinPath, the one rule by which
+// both deliverables put a file name into a directory (the library, a Windows
+// program, runs on DOS's paths as Windows did). The whole first argument
+// counts as a directory; only the file name and extension of the second are
+// kept.
 #pragma once
 
 #include <cstddef>
 #include <span>
 
-namespace pgpkw {
+namespace pgpkw::dos {
 
 inline constexpr std::size_t kPathSize = 260;  // 259 characters and the terminator
 // A buffer that holds one path.
@@ -31,4 +33,4 @@ char* JoinPath(PathBuffer path, const char* name);
 // then ends in another name, and may be shown but not used).
 bool JoinWholePath(PathBuffer path, const char* name);
 
-}  // namespace pgpkw
+}  // namespace pgpkw::dos

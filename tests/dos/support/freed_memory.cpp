@@ -9,7 +9,7 @@
 #include <malloc.h>
 #include <new>
 
-namespace commontest {
+namespace dostest {
 
 namespace {
 
@@ -62,15 +62,15 @@ bool FreedMemoryWatch::SawText() const
     return g_sawText;
 }
 
-}  // namespace commontest
+}  // namespace dostest
 
 void* operator new(std::size_t size)
 {
-    return commontest::Allocate(size);
+    return dostest::Allocate(size);
 }
 void* operator new[](std::size_t size)
 {
-    return commontest::Allocate(size);
+    return dostest::Allocate(size);
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
@@ -82,25 +82,25 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 }
 void operator delete(void* block) noexcept
 {
-    commontest::Free(block);
+    dostest::Free(block);
 }
 void operator delete[](void* block) noexcept
 {
-    commontest::Free(block);
+    dostest::Free(block);
 }
 void operator delete(void* block, std::size_t) noexcept
 {
-    commontest::Free(block);
+    dostest::Free(block);
 }
 void operator delete[](void* block, std::size_t) noexcept
 {
-    commontest::Free(block);
+    dostest::Free(block);
 }
 void operator delete(void* block, const std::nothrow_t&) noexcept
 {
-    commontest::Free(block);
+    dostest::Free(block);
 }
 void operator delete[](void* block, const std::nothrow_t&) noexcept
 {
-    commontest::Free(block);
+    dostest::Free(block);
 }

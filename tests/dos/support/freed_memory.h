@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace commontest {
+namespace dostest {
 
 class FreedMemoryWatch {
 public:
@@ -18,4 +18,4 @@ public:
     bool SawText() const;
 };
 
-}  // namespace commontest
+}  // namespace dostest

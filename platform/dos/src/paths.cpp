@@ -1,12 +1,12 @@
-// Path splitting and joining shared by the library and the launcher.
-#include "pathjoin.h"
+// Path splitting and joining, for the launcher and the library alike.
+#include "dos/paths.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-namespace pgpkw {
+namespace pgpkw::dos {
 
 namespace {
 
@@ -86,4 +86,4 @@ bool JoinWholePath(PathBuffer path, const char* name)
     return std::strcmp(wanted.name, joined.name) == 0 && std::strcmp(wanted.extension, joined.extension) == 0;
 }
 
-}  // namespace pgpkw
+}  // namespace pgpkw::dos

@@ -1,5 +1,5 @@
 // JoinPath over a table of directories and names.
-#include "pathjoin.h"
+#include "dos/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -33,35 +33,35 @@ const JoinCase kJoinCases[] = {
 TEST(JoinPath, TableOfCases)
 {
     for (const JoinCase& c : kJoinCases) {
-        char path[pgpkw::kPathSize];
+        char path[pgpkw::dos::kPathSize];
         std::strcpy(path, c.directory);
-        EXPECT_EQ(pgpkw::JoinPath(path, c.name), path);
+        EXPECT_EQ(pgpkw::dos::JoinPath(path, c.name), path);
         EXPECT_STREQ(path, c.expected) << "directory \"" << c.directory << "\", name \"" << c.name << "\"";
     }
 }
 
 TEST(JoinPath, OverlongResultIsCutInsideTheBuffer)
 {
-    char path[pgpkw::kPathSize + 8];
+    char path[pgpkw::dos::kPathSize + 8];
     std::memset(path, '#', sizeof path);
     std::string directory = "/" + std::string(250, 'd');
     std::strcpy(path, directory.c_str());
-    pgpkw::JoinPath(pgpkw::PathBuffer(path, pgpkw::kPathSize), "KWXXXXXX.EXT");
-    EXPECT_EQ(std::strlen(path), pgpkw::kPathSize - 1);
-    EXPECT_EQ(path[pgpkw::kPathSize], '#') << "wrote past the 260-byte buffer";
+    pgpkw::dos::JoinPath(pgpkw::dos::PathBuffer(path, pgpkw::dos::kPathSize), "KWXXXXXX.EXT");
+    EXPECT_EQ(std::strlen(path), pgpkw::dos::kPathSize - 1);
+    EXPECT_EQ(path[pgpkw::dos::kPathSize], '#') << "wrote past the 260-byte buffer";
 }
 
 // A path to be used must be whole: the cut one ends in another name.
 TEST(JoinWholePath, CutResultIsRefused)
 {
     const std::string name = "KWXXXXXX.EXT";
-    for (std::size_t length : {pgpkw::kPathSize - 2 - name.size(), pgpkw::kPathSize - 1 - name.size()}) {
+    for (std::size_t length : {pgpkw::dos::kPathSize - 2 - name.size(), pgpkw::dos::kPathSize - 1 - name.size()}) {
         const std::string directory = "/" + std::string(length - 1, 'd');
-        char path[pgpkw::kPathSize];
+        char path[pgpkw::dos::kPathSize];
         std::strcpy(path, directory.c_str());
-        const bool fits = directory.size() + 1 + name.size() < pgpkw::kPathSize;
-        EXPECT_EQ(pgpkw::JoinWholePath(path, name.c_str()), fits) << length;
-        EXPECT_EQ(std::string(path), (directory + "/" + name).substr(0, pgpkw::kPathSize - 1)) << length;
+        const bool fits = directory.size() + 1 + name.size() < pgpkw::dos::kPathSize;
+        EXPECT_EQ(pgpkw::dos::JoinWholePath(path, name.c_str()), fits) << length;
+        EXPECT_EQ(std::string(path), (directory + "/" + name).substr(0, pgpkw::dos::kPathSize - 1)) << length;
     }
 }
 
@@ -72,26 +72,26 @@ TEST(JoinPath, DirectoryLongerThanASplitPartStaysWhole)
 {
     const std::string directory = "/" + std::string(200, 'a') + "/" + std::string(55, 'b') + "/";
     for (const char* name : {"x", "KWXXXXXX.EXT"}) {
-        char path[pgpkw::kPathSize];
+        char path[pgpkw::dos::kPathSize];
         std::strcpy(path, directory.c_str());
-        pgpkw::JoinPath(path, name);
-        EXPECT_EQ(path, (directory + name).substr(0, pgpkw::kPathSize - 1)) << "name \"" << name << "\"";
+        pgpkw::dos::JoinPath(path, name);
+        EXPECT_EQ(path, (directory + name).substr(0, pgpkw::dos::kPathSize - 1)) << "name \"" << name << "\"";
     }
 }
 
 TEST(JoinPath, NameLongerThanASplitPartStaysWhole)
 {
     const std::string name(258, 'n');
-    char path[pgpkw::kPathSize] = "/";
-    pgpkw::JoinPath(path, ("C:\\dir\\" + name).c_str());
+    char path[pgpkw::dos::kPathSize] = "/";
+    pgpkw::dos::JoinPath(path, ("C:\\dir\\" + name).c_str());
     EXPECT_EQ(path, "/" + name);
 }
 
 TEST(SplitPath, PartsAreCutTo255Characters)
 {
-    pgpkw::PathParts parts;
+    pgpkw::dos::PathParts parts;
     std::string longName(300, 'n');
-    pgpkw::SplitPath(("C:\\dir\\" + longName + ".ext").c_str(), parts);
+    pgpkw::dos::SplitPath(("C:\\dir\\" + longName + ".ext").c_str(), parts);
     EXPECT_STREQ(parts.drive, "C:");
     EXPECT_STREQ(parts.directory, "\\dir\\");
     EXPECT_EQ(std::strlen(parts.name), 255u);
