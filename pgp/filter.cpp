@@ -11,10 +11,12 @@
 #include "operations.h"
 #include "plainoutput.h"
 #include "signatures.h"
+#include "signingkeyids.h"
 #include "unsignedtext.h"
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace pgpkw::kwpgp {
@@ -26,6 +28,10 @@ namespace {
 // long. Input that does not tell by then is decrypted.
 constexpr std::size_t kLookAheadPiece = 64 * 1024;
 constexpr std::size_t kLookAheadLimit = 1024 * 1024;
+// How much of the end of an input file is read in place for the signature
+// block of a clear-signed message: thirty-two RSA signatures of 4,096 bits
+// take 23 KB of armour.
+constexpr std::size_t kTailForSignatures = 64 * 1024;
 
 // GnuPG says PLAINTEXT for the literal data it writes out. A message that
 // holds none (a signature alone, whose data GnuPG then asks for and does not
@@ -69,27 +75,29 @@ int Fail(PlainOutput& plain, const std::string& why)
 
 // Delivers the plain text, then says the verdicts; a failed write gives no
 // verdict, so the short output is never taken for the message.
-int Deliver(PlainOutput& plain, gpgme_verify_result_t signatures, gpgme_ctx_t keys, std::size_t unsignedBytes)
+int Deliver(PlainOutput& plain, gpgme_verify_result_t signatures, gpgme_ctx_t keys, std::size_t unsignedBytes,
+            AdvanceListing* ahead = nullptr)
 {
     std::string error;
     if (!plain.Deliver(error)) {
         SayFailure(error);
         return kExitFailure;
     }
-    std::optional<Verdict> worst = ReportSignatures(signatures, keys, unsignedBytes);
+    std::optional<Verdict> worst = ReportSignatures(signatures, keys, unsignedBytes, ahead);
     return worst ? ExitStatusFor(*worst) : kExitSuccess;
 }
 
 // A verification's end (`failed`: its error), or a decryption's that found
 // nothing encrypted: a signed message, or no PGP message at all.
-int Verified(PlainOutput& plain, gpgme_error_t failed, gpgme_ctx_t context, gpgme_ctx_t keys, std::size_t unsignedBytes)
+int Verified(PlainOutput& plain, gpgme_error_t failed, gpgme_ctx_t context, gpgme_ctx_t keys, std::size_t unsignedBytes,
+             AdvanceListing* ahead = nullptr)
 {
     if (failed && gpg_err_code(failed) != GPG_ERR_NO_DATA)
         return Fail(plain, "cannot check the signature: " + ErrorText(failed));
     gpgme_verify_result_t signatures = failed ? nullptr : gpgme_op_verify_result(context);
     if (signatures == nullptr || signatures->signatures == nullptr)
         return Fail(plain, "no encrypted or signed PGP message found in the input");
-    return Deliver(plain, signatures, keys, unsignedBytes);
+    return Deliver(plain, signatures, keys, unsignedBytes, ahead);
 }
 
 // Reads the input's first bytes, until they tell its kind.
@@ -103,6 +111,19 @@ MessageKind LookAhead(DescriptorData& input)
         kind = KindOfMessage(input.ReadSoFar(), got == 0 || input.ReadSoFar().size() >= kLookAheadLimit);
     }
     return kind;
+}
+
+// The signers' keys listed beside GnuPG's check of a clear-signed message
+// in an input file (as the launcher gives it), as far as the signature
+// blocks that its read-ahead or its end hold name them. Input through a pipe
+// is not: what a read ahead of it gets depends on how fast it is written, and
+// the number of gpg runs would too.
+std::unique_ptr<AdvanceListing> ListSignersAhead(const DescriptorData& input)
+{
+    std::optional<std::string> tail = input.Tail(kTailForSignatures);
+    if (!tail)
+        return nullptr;
+    return std::make_unique<AdvanceListing>(SigningKeyIds(std::string(input.ReadSoFar()) + *tail, kMostSignatures));
 }
 
 }  // namespace
@@ -129,16 +150,18 @@ int Filter(Passphrase& passphrase)
     UnsignedText outside;
     input.Watch([&outside](std::string_view bytes) { outside.Feed(bytes); });
     MessageKind kind = LookAhead(input);
-    if (kind == MessageKind::Signed)
+    std::unique_ptr<AdvanceListing> ahead;
+    if (kind == MessageKind::Signed) {
+        ahead = ListSignersAhead(input);
         failed = gpgme_op_verify(context.get(), input.Get(), nullptr, plain.Target());
-    else if (input.Failure() == 0)
+    } else if (input.Failure() == 0)
         failed = gpgme_op_decrypt_verify(context.get(), input.Get(), plain.Target());
     if (input.Failure() != 0)
         return Fail(plain, std::string("cannot read the input: ") + std::strerror(input.Failure()));
     if (plain.WriteFailure() != 0)
         return Fail(plain, std::string("cannot write the output: ") + std::strerror(plain.WriteFailure()));
     if (kind == MessageKind::Signed)
-        return Verified(plain, failed, context.get(), keys.get(), outside.Bytes());
+        return Verified(plain, failed, context.get(), keys.get(), outside.Bytes(), ahead.get());
     gpgme_decrypt_result_t decrypted = gpgme_op_decrypt_result(context.get());
     bool encrypted = decrypted != nullptr && decrypted->recipients != nullptr;
     if (gpg_err_code(failed) == GPG_ERR_NO_DATA && !encrypted)

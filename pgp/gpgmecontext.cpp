@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pgpkw::kwpgp {
@@ -148,6 +149,24 @@ ssize_t DescriptorData::ReadAhead(std::size_t size)
     return got;
 }
 
+std::optional<std::string> DescriptorData::Tail(std::size_t size) const
+{
+    struct stat status {};
+    off_t at = ::lseek(m_descriptor, 0, SEEK_CUR);
+    if (at < 0 || ::fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    if (status.st_size <= at)
+        return std::string();
+    off_t from = std::max<off_t>(at, status.st_size - static_cast<off_t>(size));
+    std::string tail(static_cast<std::size_t>(status.st_size - from), '\0');
+    ssize_t got = 0;
+    do
+        got = ::pread(m_descriptor, tail.data(), tail.size(), from);
+    while (got < 0 && errno == EINTR);
+    tail.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    return tail;
+}
+
 ssize_t DescriptorData::Read(void* hook, void* buffer, std::size_t size)
 {
     auto* data = static_cast<DescriptorData*>(hook);
@@ -195,8 +214,9 @@ Key OnlyKeyFor(gpgme_ctx_t keys, const char* fingerprint)
     return key;
 }
 
-gpgme_error_t ListKeys(gpgme_ctx_t keys, const std::vector<std::string>& names, std::vector<Key>& listed)
+gpgme_error_t StartListing(gpgme_ctx_t keys, const std::vector<std::string>& names, bool& started)
 {
+    started = false;
     // GnuPG lists the whole ring for no pattern at all, or for an empty one.
     std::vector<const char*> patterns;
     for (const std::string& name : names)
@@ -206,6 +226,13 @@ gpgme_error_t ListKeys(gpgme_ctx_t keys, const std::vector<std::string>& names, 
         return 0;
     patterns.push_back(nullptr);
     gpgme_error_t failed = gpgme_op_keylist_ext_start(keys, patterns.data(), 0, 0);
+    started = failed == 0;
+    return failed;
+}
+
+gpgme_error_t CollectListing(gpgme_ctx_t keys, std::vector<Key>& listed)
+{
+    gpgme_error_t failed = 0;
     while (!failed) {
         gpgme_key_t key = nullptr;
         failed = gpgme_op_keylist_next(keys, &key);
@@ -214,6 +241,15 @@ gpgme_error_t ListKeys(gpgme_ctx_t keys, const std::vector<std::string>& names, 
     }
     (void)gpgme_op_keylist_end(keys);
     return gpg_err_code(failed) == GPG_ERR_EOF ? 0 : failed;
+}
+
+gpgme_error_t ListKeys(gpgme_ctx_t keys, const std::vector<std::string>& names, std::vector<Key>& listed)
+{
+    bool started = false;
+    gpgme_error_t failed = StartListing(keys, names, started);
+    if (failed || !started)
+        return failed;
+    return CollectListing(keys, listed);
 }
 
 CollectedBytes::CollectedBytes(Data data)

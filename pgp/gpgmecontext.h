@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -65,6 +66,10 @@ public:
     // reads first: the number read, 0 at the end, -1 when the read failed.
     ssize_t ReadAhead(std::size_t size);
     std::string_view ReadSoFar() const { return m_ahead; }
+    // Up to `size` of the last bytes of the descriptor's file, of those only
+    // the ones beyond what was read ahead; read in place, where the file ends
+    // now, and not given to GnuPG. None when it is no regular file.
+    std::optional<std::string> Tail(std::size_t size) const;
 
     // `watcher` sees every byte that is read from the descriptor, once, in
     // order.
@@ -100,6 +105,11 @@ Key OnlyKeyFor(gpgme_ctx_t keys, const char* fingerprint);
 // nothing, an empty one is passed over; a key that several name is listed
 // once.
 gpgme_error_t ListKeys(gpgme_ctx_t keys, const std::vector<std::string>& names, std::vector<Key>& listed);
+// ListKeys in two steps: the gpg run starts, and GnuPG lists while the
+// caller does other work (the keys wait in the pipes), until they are
+// collected. Nothing starts for no names at all; `started` says whether it did.
+gpgme_error_t StartListing(gpgme_ctx_t keys, const std::vector<std::string>& names, bool& started);
+gpgme_error_t CollectListing(gpgme_ctx_t keys, std::vector<Key>& listed);
 
 // What a memory data object collected, taken out of it; wiped when it goes,
 // as it may be plain text.

@@ -1,6 +1,8 @@
 // Telling an encrypted message from a signed one by its first packet.
 #include "messagekind.h"
 
+#include "armour.h"
+
 #include <optional>
 
 namespace pgpkw::kwpgp {
@@ -32,21 +34,6 @@ MessageKind KindOfPacket(unsigned char header)
     default:
         return MessageKind::Unknown;
     }
-}
-
-std::optional<unsigned> Base64Digit(char digit)
-{
-    if (digit >= 'A' && digit <= 'Z')
-        return digit - 'A';
-    if (digit >= 'a' && digit <= 'z')
-        return digit - 'a' + 26;
-    if (digit >= '0' && digit <= '9')
-        return digit - '0' + 52;
-    if (digit == '+')
-        return 62;
-    if (digit == '/')
-        return 63;
-    return std::nullopt;
 }
 
 // The kind of the armoured message whose header lines `body` begins with:

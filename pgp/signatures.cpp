@@ -7,6 +7,7 @@
 #include "sendertext.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace pgpkw::kwpgp {
@@ -160,8 +161,50 @@ const char* PrimaryFingerprint(gpgme_key_t key)
 
 }  // namespace
 
-SignerKeys::SignerKeys(gpgme_ctx_t keys, const std::vector<std::string>& names)
+AdvanceListing::AdvanceListing(std::vector<std::string> keyIds) : m_keyIds(std::move(keyIds))
 {
+    if (m_keyIds.empty())
+        return;
+    std::string ignored;
+    m_context = MakeContext(nullptr, ignored);
+    if (m_context && StartListing(m_context.get(), m_keyIds, m_started) != 0)
+        m_started = false;
+}
+
+bool AdvanceListing::Covers(const std::vector<std::string>& names) const
+{
+    if (!m_started)
+        return false;
+    for (const std::string& name : names) {
+        // A key ID, a v4 fingerprint or a v5 one, in hex digits.
+        bool readable = (name.size() == 16 || name.size() == 40 || name.size() == 64) &&
+                        name.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
+        if (!readable)
+            return false;
+        std::string keyId = LongKeyIdOf(name);
+        std::transform(keyId.begin(), keyId.end(), keyId.begin(),
+                       [](unsigned char digit) { return std::toupper(digit); });
+        if (std::find(m_keyIds.begin(), m_keyIds.end(), keyId) == m_keyIds.end())
+            return false;
+    }
+    return true;
+}
+
+bool AdvanceListing::Collect(std::vector<Key>& keys)
+{
+    if (!m_started)
+        return false;
+    m_started = false;
+    if (CollectListing(m_context.get(), keys) == 0)
+        return true;
+    keys.clear();
+    return false;
+}
+
+SignerKeys::SignerKeys(gpgme_ctx_t keys, const std::vector<std::string>& names, AdvanceListing* ahead)
+{
+    if (names.empty() || (ahead != nullptr && ahead->Covers(names) && ahead->Collect(m_keys)))
+        return;
     if (ListKeys(keys, names, m_keys) != 0)
         m_keys.clear();
 }
@@ -246,7 +289,8 @@ void SayLines(const Judgement& judgement)
 
 }  // namespace
 
-std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_t keys, std::size_t unsignedBytes)
+std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_t keys, std::size_t unsignedBytes,
+                                        AdvanceListing* ahead)
 {
     std::vector<gpgme_signature_t> signatures;
     for (gpgme_signature_t signature = result != nullptr ? result->signatures : nullptr; signature != nullptr;
@@ -259,7 +303,7 @@ std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_
         SayLines(judgement);
         return judgement.verdict;
     }
-    SignerKeys signers(keys, SigningKeyNames(signatures));
+    SignerKeys signers(keys, SigningKeyNames(signatures), ahead);
     std::optional<Verdict> worst;
     std::time_t now = std::time(nullptr);
     for (gpgme_signature_t signature : signatures) {

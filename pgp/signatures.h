@@ -55,12 +55,39 @@ inline constexpr std::size_t kMostSignatures = 32;
 // judged, and the line that says why.
 Judgement JudgeTooManySignatures(std::size_t count);
 
+// The keys that a message's signature packets name (long key IDs, as
+// SigningKeyIds reads them), listed in a context of its own while GnuPG
+// checks the message: the listing is then done by the time the verdicts
+// need it, in place of a gpg run after the check.
+class AdvanceListing {
+public:
+    // Starts the listing; nothing starts for no key IDs, or when GPGME fails.
+    explicit AdvanceListing(std::vector<std::string> keyIds);
+    AdvanceListing(const AdvanceListing&) = delete;
+    AdvanceListing& operator=(const AdvanceListing&) = delete;
+    // A listing that was not collected ends with the context.
+    ~AdvanceListing() = default;
+
+    // Whether the listing holds every key that a listing of `names` (GPGME's
+    // fingerprints or key IDs of the signing keys) gives: each names a key
+    // whose key ID was listed, and a key ID lists every key that holds it.
+    bool Covers(const std::vector<std::string>& names) const;
+    // The keys listed, once; false when the listing failed.
+    bool Collect(std::vector<Key>& keys);
+
+private:
+    std::vector<std::string> m_keyIds;
+    Context m_context;
+    bool m_started = false;
+};
+
 // The signing keys of several signatures, listed together.
 class SignerKeys {
 public:
     // Each key that `names` (the fingerprints or key IDs that GPGME gave of
-    // the signing keys) names, listed on `keys` in one gpg run.
-    SignerKeys(gpgme_ctx_t keys, const std::vector<std::string>& names);
+    // the signing keys) names, listed on `keys` in one gpg run; or taken from
+    // `ahead` when it covers them all.
+    SignerKeys(gpgme_ctx_t keys, const std::vector<std::string>& names, AdvanceListing* ahead = nullptr);
     // The one key on the ring that holds the subkey `name` names; none when
     // there is none or more than one (listed twice under one fingerprint
     // counts as one), or when the listing failed.
@@ -76,10 +103,11 @@ SignatureFacts GatherFacts(gpgme_signature_t signature, const SignerKeys& signer
 
 // Says every signature's verdict; the worst of them, or none when there are
 // no signatures. `keys` is a context for the key listing (not the one that
-// holds the result). `unsignedBytes`: how much of the input lies outside its
-// PGP blocks, beyond blank lines; a good verdict says that it covers only
-// part.
-std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_t keys, std::size_t unsignedBytes = 0);
+// holds the result), unless `ahead` has listed the keys already.
+// `unsignedBytes`: how much of the input lies outside its PGP blocks, beyond
+// blank lines; a good verdict says that it covers only part.
+std::optional<Verdict> ReportSignatures(gpgme_verify_result_t result, gpgme_ctx_t keys, std::size_t unsignedBytes = 0,
+                                        AdvanceListing* ahead = nullptr);
 
 // The exit status for a verdict, as pgpgpg gives it.
 int ExitStatusFor(Verdict verdict);

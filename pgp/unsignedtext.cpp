@@ -1,6 +1,9 @@
 // Counting the input outside its PGP blocks, line by line.
 #include "unsignedtext.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pgpkw::kwpgp {
 
 namespace {
@@ -18,17 +21,23 @@ bool IsBlank(char byte)
 
 }  // namespace
 
+// A piece is taken a line at a time: the line feeds are found by memchr,
+// and of each line only its first bytes are kept and looked at.
 void UnsignedText::Feed(std::string_view bytes)
 {
-    for (char byte : bytes) {
-        ++m_lineLength;
-        if (byte == '\n') {
-            EndLine();
-            continue;
-        }
+    while (!bytes.empty()) {
+        const void* found = std::memchr(bytes.data(), '\n', bytes.size());
+        std::size_t length = found != nullptr ? static_cast<const char*>(found) - bytes.data() : bytes.size();
+        std::string_view run = bytes.substr(0, length);
         if (m_lineStart.size() < kLongestMarker)
-            m_lineStart += byte;
-        m_lineBlank = m_lineBlank && IsBlank(byte);
+            m_lineStart.append(run.substr(0, kLongestMarker - m_lineStart.size()));
+        m_lineBlank = m_lineBlank && std::all_of(run.begin(), run.end(), IsBlank);
+        m_lineLength += length;
+        if (found == nullptr)
+            return;
+        ++m_lineLength;
+        EndLine();
+        bytes.remove_prefix(length + 1);
     }
 }
 

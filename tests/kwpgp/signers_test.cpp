@@ -68,6 +68,9 @@ struct SignersCase {
     int exitCode;
     std::vector<SignerLine> verdictLines;
     std::size_t gpgRuns;  // besides the version query
+    // From a file, the listing starts ahead of the check, for the keys that
+    // the signature packets name, whether they are on the ring or not.
+    std::size_t gpgRunsFromFile;
 };
 
 void PrintTo(const SignersCase& row, std::ostream* out)
@@ -76,28 +79,31 @@ void PrintTo(const SignersCase& row, std::ostream* out)
 }
 
 const SignersCase kCases[] = {
-    {"OneSignature", {&Messages::aliceSigned}, 0, {kAliceGood}, 2},
+    {"OneSignature", {&Messages::aliceSigned}, 0, {kAliceGood}, 2, 2},
     {"ThreeSignatures",
      {&Messages::aliceSigned, &Messages::mallorySigned, &Messages::ritaSigned},
      30,
      {kAliceGood, BadLine(kMallory, "Mallory Test ...", "UNCERTIFIED"), BadLine(kRita, "Rita Test <rita...")},
+     2,
      2},
     {"ThreeSignaturesOneKeyNotOnTheRing",
      {&Messages::edSigned, &Messages::bobSigned, &Messages::aliceSigned},
      11,
      {GoodLine(kEd, "Ed Test <ed@example.org>", "UNCERTIFIED"), kNoKey, kAliceGood},
+     2,
      2},
     // GnuPG found no key: nothing to list.
-    {"NoKeyOnTheRing", {&Messages::bobSigned}, 11, {kNoKey}, 1},
+    {"NoKeyOnTheRing", {&Messages::bobSigned}, 11, {kNoKey}, 1, 2},
     {"AsManySignaturesAsAreJudged",
      std::vector<std::string Messages::*>(pgpkw::kwpgp::kMostSignatures, &Messages::aliceSigned), 0,
-     std::vector<SignerLine>(pgpkw::kwpgp::kMostSignatures, kAliceGood), 2},
+     std::vector<SignerLine>(pgpkw::kwpgp::kMostSignatures, kAliceGood), 2, 2},
     // None judged, none listed; the text is still delivered, as with any
     // bad signature.
     {"MoreSignaturesThanAreJudged",
      std::vector<std::string Messages::*>(pgpkw::kwpgp::kMostSignatures + 1, &Messages::aliceSigned),
      30,
      {FixedLine(kTooMany)},
+     1,
      1},
 };
 
@@ -111,14 +117,28 @@ TEST_P(Signers, OneListingForAllOfThemWhateverTheirNumber)
         messages.push_back(&(SharedRing().Mail().*signer));
     std::string input = row.signers.size() == 1 ? *messages.front() : WithSignaturesOf(messages);
     CountedGpg gpg;
-    ProcessResult run = RunKwpgp({{"+bat", "-f"}, input, std::nullopt, std::nullopt, {gpg.PathVariable()}});
-    EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
-    EXPECT_EQ(run.out, kText);
-    ExpectOrderlyMessages(run.err, LinesOf(row.verdictLines));
-    int versionQueries = 0;
-    std::vector<std::string> runs = gpg.TakeRuns(versionQueries);
-    EXPECT_EQ(runs.size(), row.gpgRuns) << ::testing::PrintToString(runs);
-    EXPECT_LE(versionQueries, 1);
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "from a file" : "from a pipe");
+        KwpgpRun request{{"+bat", "-f"}, input, std::nullopt, std::nullopt, {gpg.PathVariable()}};
+        request.inputFromFile = fromFile;
+        ProcessResult run = RunKwpgp(request);
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
+        EXPECT_EQ(run.out, kText);
+        ExpectOrderlyMessages(run.err, LinesOf(row.verdictLines));
+        int versionQueries = 0;
+        std::vector<std::string> runs = gpg.TakeRuns(versionQueries);
+        EXPECT_EQ(runs.size(), fromFile ? row.gpgRunsFromFile : row.gpgRuns) << ::testing::PrintToString(runs);
+        EXPECT_LE(versionQueries, 1);
+        // The listing, when there is one: ahead, from a file, of the key IDs
+        // that the signature packets name; after the check, from a pipe, of
+        // the fingerprints that GnuPG reported.
+        std::erase_if(runs, [](const std::string& arguments) { return !Contains(arguments, "--list-keys"); });
+        for (const std::string& listing : runs) {
+            std::string names = listing.substr(listing.find(" -- ") + 4);
+            EXPECT_EQ(names.find(' ') == std::string::npos ? names.size() : names.find(' '), fromFile ? 16u : 40u)
+                << listing;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kwpgp, Signers, ::testing::ValuesIn(kCases),

@@ -222,6 +222,12 @@ ProcessResult RunKwpgp(const KwpgpRun& run)
         request.environment.push_back(entry);
     }
     request.input = run.input;
+    std::optional<e2e::GnupgHome> inputFolder;
+    if (run.inputFromFile) {
+        inputFolder.emplace("kwpgp-input", "");
+        request.inputFile = inputFolder->Root() + "/input";
+        WriteFile(*request.inputFile, run.input);
+    }
     if (run.closeStandardInput)
         request.argv.insert(request.argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" <&-"});
     else if (!run.shell.empty())

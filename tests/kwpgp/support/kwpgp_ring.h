@@ -119,6 +119,7 @@ struct KwpgpRun {
     std::vector<std::string> environment;             // NAME=value, added or in place of the default
     std::string home;                                 // GNUPGHOME; the shared ring's when empty
     bool closeStandardInput = false;                  // kwpgp starts with descriptor 0 closed
+    bool inputFromFile = false;  // standard input reads a file that holds `input`, as the launcher gives it
     // A bash command line that runs kwpgp as "$0" "$@" (its redirections
     // and limits); kwpgp runs directly when empty.
     std::string shell;

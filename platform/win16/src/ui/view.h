@@ -1,8 +1,9 @@
-// What a drawing backend (the terminal UI) may read of the window manager,
-// and how it hands the user's input back. Reading takes a copy; nothing here
-// changes a window. Geometry is in dialog units, so that one 4 x 8
-// dialog-unit cell is one character of the terminal (edit_layout.h), and in
-// the layer's pixels, which a desktop shows as they are.
+// What a drawing backend (the terminal UI, the desktop UI) may read of the
+// window manager, and how it hands the user's input back: the one way in
+// from a backend to USER, beside the Windows calls. Reading takes a copy;
+// nothing here changes a window but the focus that FocusFirstTabStop sets. Geometry is in dialog units, so that one 4 x
+// 8 dialog-unit cell is one character of the terminal (ui/edit_layout.h), and in the layer's pixels, which a desktop
+// shows as they are.
 //
 // Input: ReadInput() should post what the user did with PostKey and
 // PostCharacter rather than act at once. The messages go to the focused
@@ -55,12 +56,20 @@ struct DialogView {
     RECT rect;                          // dialog units on the screen
     RECT pixels;                        // the same in pixels
     bool enabled;                       // false while a nested dialog runs over it
+    bool running;                       // EndDialog has not been called for it
     std::vector<ControlView> controls;  // in tab order
 };
 
 // The dialogs in their modal loops, the first one opened first; the last is
 // the active dialog.
 std::vector<DialogView> OpenDialogs();
+// Whether one of them is still running.
+bool AnyDialogRunning();
+// Whether `window` is `ancestor` or lies inside it.
+bool IsWithin(HWND ancestor, HWND window);
+// The dialog manager's first focus: the dialog's first tab stop, unless one
+// of its controls has the focus already.
+void FocusFirstTabStop(HWND dialog);
 // The screen in dialog units (GetSystemMetrics / 2).
 int ScreenWidthDlu();
 int ScreenHeightDlu();
@@ -69,5 +78,15 @@ int ScreenHeightDlu();
 void PostKey(UINT virtualKey, bool shift);
 // A character typed (a printable byte of the Windows character set).
 void PostCharacter(char character);
+
+// For a backend that shows on a real screen: the screen's size in pixels
+// (GetSystemMetrics), and its dialog font's average character width and
+// height, by which dialog units become pixels. Set before the first dialog.
+struct BaseUnits {
+    int width = 8;
+    int height = 16;
+};
+void SetScreenSize(int cx, int cy);
+void SetDialogBaseUnits(BaseUnits units);
 
 }  // namespace win16::view

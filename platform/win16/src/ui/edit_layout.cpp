@@ -1,5 +1,5 @@
 // The edit control's text metrics and line layout (see edit_layout.h).
-#include "user/edit_layout.h"
+#include "ui/edit_layout.h"
 
 #include <algorithm>
 
