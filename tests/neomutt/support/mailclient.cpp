@@ -222,7 +222,7 @@ std::string ClientSession::Send()
         // mutt asks this when it finds the body file newer than it noted
         // after the editor (seen under load); a new look at the encoding
         // leaves the text as it is.
-        {"Attachment modified, update encoding?", [this] { Screen().Press("y"); }},
+        {"modified. Update encoding for", [this] { Screen().Press("y"); }},
     };
     const std::size_t keyMenu = 2;
     std::string lastAnswered;
