@@ -12,8 +12,8 @@
 // measures cat and dd on their own (the rusage of a child started from here
 // would count this process's pages from before its exec).
 #include "pgpkw/exports.h"
-#include "globals.h"
-#include "settings.h"
+#include "exports/globals.h"
+#include "exports/settings.h"
 #include "win16/ui.h"
 #include "support/scratch_dir.h"
 #include "win16/windows.h"

@@ -2,9 +2,9 @@
 // with GnuPG's (PGPKW-pgpgpg.INI): the worst verdict of the lines that begin
 // with a verdict text decides, and the caller's 81 bytes get its first line
 // cut, cleaned and terminated, or the empty string for no verdict.
-#include "globals.h"
-#include "settings.h"
-#include "verdict.h"
+#include "exports/globals.h"
+#include "exports/settings.h"
+#include "job/verdict.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "verdict_model.h"
@@ -21,6 +21,22 @@ namespace {
 const pgpkw::test::ScratchDir* g_scratch = nullptr;
 pgpkw::Settings g_pgp2Texts;
 pgpkw::Settings g_gnupgTexts;
+
+// The model's verdict code: good 1, bad 0, no key 2, none -1.
+int VerdictCode(pgpkw::Verdict verdict)
+{
+    switch (verdict) {
+    case pgpkw::Verdict::Good:
+        return 1;
+    case pgpkw::Verdict::Bad:
+        return 0;
+    case pgpkw::Verdict::NoKey:
+        return 2;
+    case pgpkw::Verdict::None:
+        break;
+    }
+    return pgpkw::fuzz::kNoVerdict;
+}
 
 }  // namespace
 
@@ -43,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string capture(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string capturePath = *g_scratch / "capture";
     pgpkw::test::WriteFile(capturePath, capture);
-    pgpkw::g_state.settings = texts;
     win16::ClearUiRecords();
 
     auto line = std::make_unique<char[]>(pgpkw::kVerdictLineSize);
     std::memset(line.get(), 'x', pgpkw::kVerdictLineSize);
-    const int verdict =
-        pgpkw::ScanVerdict(capturePath.c_str(), pgpkw::VerdictLine(line.get(), pgpkw::kVerdictLineSize));
+    const pgpkw::VerdictTexts verdictTexts{texts.goodSig, texts.badSig, texts.noKeySig, texts.alteredMsg};
+    const int verdict = VerdictCode(pgpkw::ScanVerdict(capturePath.c_str(), verdictTexts, 0,
+                                                       pgpkw::VerdictLine(line.get(), pgpkw::kVerdictLineSize)));
     const std::size_t length = strnlen(line.get(), pgpkw::kVerdictLineSize);
     if (length == pgpkw::kVerdictLineSize)
         std::abort();
@@ -58,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pgpkw::fuzz::ExpectedVerdict(capture, {texts.goodSig, texts.badSig, texts.noKeySig});
     if (verdict != expected || std::strncmp(line.get(), marker, std::strlen(marker)) != 0)
         std::abort();
-    if (verdict == pgpkw::kVerdictNone && length != 0)
+    if (verdict == pgpkw::fuzz::kNoVerdict && length != 0)
         std::abort();
     return 0;
 }

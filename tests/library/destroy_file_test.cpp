@@ -1,6 +1,6 @@
 // DESTROY_FILE over real files: zeroed in place at the same length, then gone;
 // refused updates and failed writes leave the file and say why.
-#include "destroy.h"
+#include "exports/destroy.h"
 #include "pgpkw/exports.h"
 #include "library/support/file_faults.h"
 #include "library/support/library_fixture.h"
@@ -172,12 +172,12 @@ TEST_F(DestroyFileTest, ZeroFillRewindsFirst)
 {
     std::string path = File("positioned.txt", Pattern(9000));
     StreamFile file;
-    OpenStream(file, path.c_str(), "r+b", 4096);
+    OpenStream(file, path.c_str(), "r+b", 4096, g_state.hostWindow);
     ASSERT_FALSE(StreamFailed(file));
     ASSERT_EQ(std::fseek(file.stream, 7000, SEEK_SET), 0);
     std::fgetc(file.stream);
 
-    EXPECT_EQ(ZeroFillStream(file), 0);
+    EXPECT_TRUE(ZeroFillStream(file));
     CloseStream(file);
     EXPECT_EQ(ReadFile(path), std::string(9000, '\0'));
     EXPECT_TRUE(win16::ShownBoxes().empty());

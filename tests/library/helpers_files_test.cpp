@@ -1,7 +1,8 @@
 // File helpers: path classes and the unique temporary files.
-#include "helpers.h"
+#include "files/tempfile.h"
+#include "files/pathclass.h"
 #include "library/support/library_fixture.h"
-#include "scopedtemp.h"
+#include "files/scopedtemp.h"
 #include "win16/testctl.h"
 
 #include <gtest/gtest.h>
@@ -35,24 +36,24 @@ TEST_F(ClassifyPathTest, Table)
 
     struct Case {
         std::string path;
-        int expected;
+        PathClass expected;
     };
     const Case cases[] = {
-        {dir + "/PGP.EXE", kPathExecutable},
-        {dir + "/owner-only", kPathExecutable},
-        {dir + "/others-only", kPathUnusable},
-        {dir + "/PGP.DLL", kPathUnusable},
-        {dir + "/link-to-exe", kPathExecutable},
-        {dir, kPathDirectory},
-        {dir + "/", kPathDirectory},
-        {"/", kPathDirectory},
-        {"/dev/null", kPathUnusable},  // a character device
-        {dir + "/fifo", kPathUnusable},
-        {dir + "/missing", kPathUnusable},
-        {"", kPathUnusable},
+        {dir + "/PGP.EXE", PathClass::Executable},
+        {dir + "/owner-only", PathClass::Executable},
+        {dir + "/others-only", PathClass::Unusable},
+        {dir + "/PGP.DLL", PathClass::Unusable},
+        {dir + "/link-to-exe", PathClass::Executable},
+        {dir, PathClass::Directory},
+        {dir + "/", PathClass::Directory},
+        {"/", PathClass::Directory},
+        {"/dev/null", PathClass::Unusable},  // a character device
+        {dir + "/fifo", PathClass::Unusable},
+        {dir + "/missing", PathClass::Unusable},
+        {"", PathClass::Unusable},
         // Wildcards are refused even where a file of that very name exists.
-        {dir + "/PGP.EX?", kPathUnusable},
-        {dir + "/star*", kPathUnusable},
+        {dir + "/PGP.EX?", PathClass::Unusable},
+        {dir + "/star*", PathClass::Unusable},
     };
     for (const Case& row : cases)
         EXPECT_EQ(ClassifyPath(row.path.c_str()), row.expected) << row.path;
@@ -80,7 +81,7 @@ TEST_F(MakeTempFileTest, NamesTheTwentySevenCandidatesInOrder)
     const std::string letters = "0abcdefghijklmnopqrstuvwxyz";
     for (char first : letters) {
         char out[260];
-        ASSERT_EQ(MakeTempFile(nullptr, out), out);
+        ASSERT_EQ(MakeTempFile(g_state.tempDirectory, out, g_state.hostWindow), out);
         EXPECT_EQ(std::string(out), TempPath(Candidate(first)));
         struct stat status;
         ASSERT_EQ(::lstat(out, &status), 0) << out;
@@ -102,9 +103,9 @@ TEST_F(MakeTempFileTest, TaskIdentifierFillsFiveDigitsBehindTheFirstPlace)
     for (const Case& row : cases) {
         win16::test::SetCurrentTaskId(row.task);
         char out[260];
-        MakeTempFile(nullptr, out);
+        MakeTempFile(g_state.tempDirectory, out, g_state.hostWindow);
         EXPECT_EQ(std::string(out), TempPath(row.first));
-        MakeTempFile(nullptr, out);
+        MakeTempFile(g_state.tempDirectory, out, g_state.hostWindow);
         EXPECT_EQ(std::string(out), TempPath(row.second));
     }
 }
@@ -118,7 +119,7 @@ TEST_F(MakeTempFileTest, LinkAtTheFirstNameIsNeitherFollowedNorChanged)
     fs::create_symlink(dangling, TempPath(Candidate('a')));
 
     char out[260];
-    MakeTempFile(nullptr, out);
+    MakeTempFile(g_state.tempDirectory, out, g_state.hostWindow);
     EXPECT_EQ(std::string(out), TempPath(Candidate('b')));
     EXPECT_TRUE(fs::is_symlink(TempPath(Candidate('0'))));
     EXPECT_EQ(test::ReadFile(target), "precious");
@@ -133,7 +134,7 @@ TEST_F(MakeTempFileTest, AllNamesTakenWarnsAndLeavesEveryFileAlone)
         test::WriteFile(TempPath(Candidate(first)), std::string("owner ") + first);
 
     char out[260] = "sentinel";
-    EXPECT_EQ(MakeTempFile(nullptr, out), out);
+    EXPECT_EQ(MakeTempFile(g_state.tempDirectory, out, g_state.hostWindow), out);
     test::ExpectBoxes({{HostWindow(), TempPath(Candidate('z')) + ": File exists\n", "PGP Interface", 0x30}});
     // No name of another's file is handed out for opening or deleting.
     EXPECT_STREQ(out, "");
@@ -171,10 +172,10 @@ TEST_F(MakeTempFileTest, NameThatDoesNotFitIsRefusedAndNoFileOfThatNameIsTouched
             }
             std::strcpy(g_state.tempDirectory, directory.c_str());
             {
-                ScopedTempFile temp;
+                ScopedTempFile temp(g_state.tempDirectory, g_state.hostWindow);
                 EXPECT_STREQ(temp.Path(), "");
                 char out[260] = "sentinel";
-                EXPECT_EQ(MakeTempFile(nullptr, out), out);
+                EXPECT_EQ(MakeTempFile(g_state.tempDirectory, out, g_state.hostWindow), out);
                 EXPECT_STREQ(out, "");
             }
             EXPECT_EQ(win16::ShownBoxes().size(), 2u);
@@ -197,7 +198,7 @@ TEST_F(MakeTempFileTest, GivenDirectoryIsUsed)
 {
     const std::string dir = WorkDir();
     char out[260];
-    MakeTempFile(dir.c_str(), out);
+    MakeTempFile(dir.c_str(), out, g_state.hostWindow);
     EXPECT_EQ(std::string(out), dir + "/KW000615");
     EXPECT_TRUE(fs::is_regular_file(out));
     EXPECT_TRUE(TempFiles().empty());
@@ -218,7 +219,7 @@ TEST_F(MakeTempFileTest, FailedCreationWarnsAndStillReturnsThePath)
     for (const Case& row : cases) {
         win16::ClearUiRecords();
         char out[260];
-        EXPECT_EQ(MakeTempFile(row.directory.c_str(), out), out);
+        EXPECT_EQ(MakeTempFile(row.directory.c_str(), out, g_state.hostWindow), out);
         EXPECT_EQ(std::string(out), row.directory + "/KW000615");
         test::ExpectBoxes({{HostWindow(), row.directory + "/KW000615: " + row.error + "\n", "PGP Interface", 0x30}});
     }
@@ -228,7 +229,7 @@ TEST_F(MakeTempFileTest, BeforeFormInitTheWarningHasNoOwner)
 {
     g_state.hostWindow = 0;
     char out[260];
-    MakeTempFile(TempPath("missing").c_str(), out);
+    MakeTempFile(TempPath("missing").c_str(), out, g_state.hostWindow);
     ASSERT_EQ(win16::ShownBoxes().size(), 1u);
     EXPECT_EQ(win16::ShownBoxes()[0].owner, 0);
 }

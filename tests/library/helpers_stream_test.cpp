@@ -1,6 +1,8 @@
 // Streams: DOS text mode both ways, buffer sizes, the open-failure warning,
 // and the marker search.
-#include "helpers.h"
+#include "files/fileerror.h"
+#include "files/stream.h"
+#include "files/marker.h"
 #include "library/support/library_fixture.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +25,7 @@ protected:
     std::string ReadAll(const std::string& path, const char* mode, unsigned bufferSize = 512)
     {
         StreamFile file;
-        OpenStream(file, path.c_str(), mode, bufferSize);
+        OpenStream(file, path.c_str(), mode, bufferSize, g_state.hostWindow);
         EXPECT_FALSE(StreamFailed(file));
         std::string text;
         for (int c; (c = std::fgetc(file.stream)) != EOF;)
@@ -70,7 +72,7 @@ TEST_F(StreamTest, WritingTextModeStoresCrLf)
         const std::string path = Path("out");
         {
             StreamFile file;
-            OpenStream(file, path.c_str(), row.mode, 512);
+            OpenStream(file, path.c_str(), row.mode, 512, g_state.hostWindow);
             ASSERT_FALSE(StreamFailed(file)) << row.mode;
             EXPECT_GE(StreamPrintf(file, "%s", row.written), 0);
             CloseStream(file);
@@ -85,7 +87,7 @@ TEST_F(StreamTest, AppendingTextModeKeepsWhatIsThere)
     const std::string path = Path("append");
     test::WriteFile(path, "x\r\n");
     StreamFile file;
-    OpenStream(file, path.c_str(), "a", 512);
+    OpenStream(file, path.c_str(), "a", 512, g_state.hostWindow);
     StreamPrintf(file, "y\n");
     CloseStream(file);
     EXPECT_EQ(test::ReadFile(path), "x\r\ny\r\n");
@@ -143,7 +145,7 @@ TEST_F(StreamTest, BufferIsTheSizeAsked)
     for (unsigned size : {512u, 4096u}) {
         const std::string path = Path("buffered");
         StreamFile file;
-        OpenStream(file, path.c_str(), "wb", size);
+        OpenStream(file, path.c_str(), "wb", size, g_state.hostWindow);
         for (unsigned i = 0; i < size; ++i)
             std::fputc('x', file.stream);
         EXPECT_EQ(SizeOnDisk(path), 0) << "a full buffer of " << size << " is not written yet";
@@ -175,7 +177,7 @@ TEST_F(StreamTest, OpenFailureWarnsWithPathAndSystemMessage)
     for (const Case& row : cases) {
         win16::ClearUiRecords();
         StreamFile file;
-        OpenStream(file, row.path.c_str(), row.mode, 512);
+        OpenStream(file, row.path.c_str(), row.mode, 512, g_state.hostWindow);
         EXPECT_EQ(file.stream, nullptr);
         EXPECT_EQ(std::string(file.path), row.path);
         EXPECT_TRUE(StreamFailed(file));
@@ -188,9 +190,9 @@ TEST_F(StreamTest, OpenFailureWarnsWithPathAndSystemMessage)
 
 TEST_F(StreamTest, WarnFileErrorTexts)
 {
-    WarnFileError("C:\\TEMP\\KW000615", EACCES);
-    WarnFileError("", ENOSPC);
-    WarnFileError("/x", EMFILE);
+    WarnFileError(g_state.hostWindow, "C:\\TEMP\\KW000615", EACCES);
+    WarnFileError(g_state.hostWindow, "", ENOSPC);
+    WarnFileError(g_state.hostWindow, "/x", EMFILE);
     test::ExpectBoxes({
         {HostWindow(), "C:\\TEMP\\KW000615: Permission denied\n", "PGP Interface", 0x30},
         {HostWindow(), "No space left on device\n", "PGP Interface", 0x30},
@@ -203,7 +205,7 @@ constexpr char kMarker[] = "-----BEGIN PGP MESSAGE";
 class SkipToMarkerTest : public StreamTest {
 protected:
     struct Outcome {
-        int result;
+        MarkerSearch result;
         std::string rest;  // what the stream delivers afterwards
     };
 
@@ -212,8 +214,8 @@ protected:
         const std::string path = Path("message");
         test::WriteFile(path, content);
         StreamFile file;
-        OpenStream(file, path.c_str(), mode, 4096);
-        Outcome outcome{SkipToMarker(file, marker, keepPosition), ""};
+        OpenStream(file, path.c_str(), mode, 4096, g_state.hostWindow);
+        Outcome outcome{SkipToMarker(file, marker, keepPosition, g_state.hostWindow), ""};
         for (int c; (c = std::fgetc(file.stream)) != EOF;)
             outcome.rest += static_cast<char>(c);
         return outcome;
@@ -228,24 +230,26 @@ TEST_F(SkipToMarkerTest, Table)
         const char* name;
         std::string content;
         int keepPosition;
-        int result;
+        MarkerSearch result;
         std::string rest;
     };
     const Case cases[] = {
-        {"back to the marker line", "head\n" + block, 0, 0, block},
-        {"behind the marker line", "head\n" + block, 1, 0, "body\n"},
-        {"flag not 0 or 1", "head\n" + block, 7, 0, "body\n"},
-        {"first line", block, 0, 0, block},
-        {"CR LF lines, back", "a\r\n" + std::string(kMarker) + "\r\nb\r\n", 0, 0, std::string(kMarker) + "\r\nb\r\n"},
-        {"absent", "a\nb\n", 0, 1, ""},
-        {"empty file", "", 0, 1, ""},
-        {"last line without line end", "a\n" + std::string(kMarker), 0, 1, ""},
-        {"last line with line end", "a\n" + std::string(kMarker) + "\n", 1, 0, ""},
-        {"marker later in a line", "x" + std::string(kMarker) + "\n", 0, 1, ""},
-        {"a 79-byte piece then the marker", piece + std::string(kMarker) + "\nz\n", 0, 0,
+        {"back to the marker line", "head\n" + block, 0, MarkerSearch::Found, block},
+        {"behind the marker line", "head\n" + block, 1, MarkerSearch::Found, "body\n"},
+        {"flag not 0 or 1", "head\n" + block, 7, MarkerSearch::Found, "body\n"},
+        {"first line", block, 0, MarkerSearch::Found, block},
+        {"CR LF lines, back", "a\r\n" + std::string(kMarker) + "\r\nb\r\n", 0, MarkerSearch::Found,
+         std::string(kMarker) + "\r\nb\r\n"},
+        {"absent", "a\nb\n", 0, MarkerSearch::NotFound, ""},
+        {"empty file", "", 0, MarkerSearch::NotFound, ""},
+        {"last line without line end", "a\n" + std::string(kMarker), 0, MarkerSearch::NotFound, ""},
+        {"last line with line end", "a\n" + std::string(kMarker) + "\n", 1, MarkerSearch::Found, ""},
+        {"marker later in a line", "x" + std::string(kMarker) + "\n", 0, MarkerSearch::NotFound, ""},
+        {"a 79-byte piece then the marker", piece + std::string(kMarker) + "\nz\n", 0, MarkerSearch::Found,
          std::string(kMarker) + "\nz\n"},
-        {"marker split between pieces", std::string(78, 'x') + std::string(kMarker) + "\nz\n", 0, 1, ""},
-        {"NUL inside the marker line", std::string(kMarker) + std::string("\0tail\n", 6), 0, 0,
+        {"marker split between pieces", std::string(78, 'x') + std::string(kMarker) + "\nz\n", 0,
+         MarkerSearch::NotFound, ""},
+        {"NUL inside the marker line", std::string(kMarker) + std::string("\0tail\n", 6), 0, MarkerSearch::Found,
          std::string(kMarker) + std::string("\0tail\n", 6)},
     };
     for (const Case& row : cases) {
@@ -259,10 +263,10 @@ TEST_F(SkipToMarkerTest, Table)
 TEST_F(SkipToMarkerTest, TextModeLinesEndAtCtrlZ)
 {
     Outcome behind = Skip("a\r\nMARK\r\nb\r\n", 1, "MARK", "r");
-    EXPECT_EQ(behind.result, 0);
+    EXPECT_EQ(behind.result, MarkerSearch::Found);
     EXPECT_EQ(behind.rest, "b\n");
     Outcome hidden = Skip("a\r\n\x1aMARK\r\n", 1, "MARK", "r");
-    EXPECT_EQ(hidden.result, 1);
+    EXPECT_EQ(hidden.result, MarkerSearch::NotFound);
 }
 
 // The search asks for the position line by line; the end of the data at a
@@ -273,13 +277,13 @@ TEST_F(SkipToMarkerTest, TextModeEndAtCtrlZHoldsAcrossPositionQueries)
     while (filler.size() < 3 * 4096)
         filler += "junk line\r\n";
     Outcome hidden = Skip("a\r\nb\r\n\x1a" + filler + "MARK\r\nafter\r\n", 1, "MARK", "r");
-    EXPECT_EQ(hidden.result, 1);
+    EXPECT_EQ(hidden.result, MarkerSearch::NotFound);
     EXPECT_EQ(hidden.rest, "");
 
     const std::string path = Path("ctrlz");
     test::WriteFile(path, "line\r\n\x1a" + filler);
     StreamFile file;
-    OpenStream(file, path.c_str(), "r", 16);
+    OpenStream(file, path.c_str(), "r", 16, g_state.hostWindow);
     char line[32];
     ASSERT_NE(std::fgets(line, sizeof line, file.stream), nullptr);
     EXPECT_STREQ(line, "line\n");
@@ -296,9 +300,9 @@ TEST_F(SkipToMarkerTest, ReadErrorWarnsOnce)
 {
     // A directory opens for reading on this system, and every read fails.
     StreamFile file;
-    OpenStream(file, WorkDir().c_str(), "rb", 4096);
+    OpenStream(file, WorkDir().c_str(), "rb", 4096, g_state.hostWindow);
     ASSERT_FALSE(StreamFailed(file));
-    EXPECT_EQ(SkipToMarker(file, kMarker, 0), 1);
+    EXPECT_EQ(SkipToMarker(file, kMarker, 0, g_state.hostWindow), MarkerSearch::NotFound);
     test::ExpectBoxes({{HostWindow(), WorkDir() + ": Is a directory\n", "PGP Interface", 0x30}});
 }
 

@@ -1,6 +1,7 @@
 // Text helpers: cleaning for an edit control, edit-box preparation of a
 // file's text, quoting, and heap text buffers.
-#include "helpers.h"
+#include "text/text.h"
+#include "text/textbuffer.h"
 #include "library/support/library_fixture.h"
 #include "win16/testctl.h"
 

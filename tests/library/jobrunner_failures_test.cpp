@@ -4,7 +4,7 @@
 // intact, and no file left in TEMP.
 #include "pgpkw/exports.h"
 #include "library/support/operations_fixture.h"
-#include "startup.h"
+#include "exports/startup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,12 @@
 // The job runner with the real launcher and the stand-in PGP: statuses, the
 // launcher's start failures, an unwritable job file, and the pass phrase.
 #include "fakepgp/fakepgp_record.h"
-#include "helpers.h"
-#include "jobrunner.h"
+#include "files/stream.h"
+#include "files/tempfile.h"
+#include "exports/context.h"
+#include "job/jobrunner.h"
 #include "library/support/library_fixture.h"
-#include "scopedtemp.h"
+#include "files/scopedtemp.h"
 #include "win16/testctl.h"
 #include "support/text.h"
 
@@ -44,7 +46,7 @@ protected:
 
     std::int16_t Run(const char* passphrase = "", const char* extra = "")
     {
-        return RunJob(SW_SHOWMINNOACTIVE, "+bat -f", "nul", "nul", extra, passphrase, "nul");
+        return test::StatusCode(RunJob(CurrentJobSite(), {"+bat -f", "nul", "nul", extra, passphrase}, "nul"));
     }
 
     std::vector<fakepgp::Record> Records() const { return fakepgp::ReadRecords(recordPath); }
@@ -136,8 +138,9 @@ TEST_F(JobRunnerTest, LauncherThatFailsOrDiesGivesMinusOneAndItsMessageInTheCapt
             local.Set("FAKEPGP_KILL_PARENT", row.killParent);
         std::strcpy(g_state.pgpPath, row.pgp.c_str());
         {
-            ScopedTempFile capture;
-            EXPECT_EQ(RunJob(SW_SHOWMINNOACTIVE, "+bat -f", "nul", "nul", "", "", capture.Path()), -1) << row.name;
+            ScopedTempFile capture(g_state.tempDirectory, g_state.hostWindow);
+            EXPECT_EQ(test::StatusCode(RunJob(CurrentJobSite(), {"+bat -f", "nul", "nul"}, capture.Path())), -1)
+                << row.name;
             EXPECT_EQ(test::ReadFile(capture.Path()), row.message) << row.name;
         }
         EXPECT_TRUE(TempFiles().empty()) << row.name;
@@ -429,7 +432,8 @@ TEST_F(StandInLauncherTest, SixCrLfLinesAndOnlyTheJobNameOnTheCommandLine)
 {
     win16::test::SetCurrentTaskId(615);
     ASSERT_EQ(
-        RunJob(SW_SHOWMINNOACTIVE, "+bat -feas", "in.txt", "out.asc", "\"First Last\" 0x1234", "pass word", "capture"),
+        test::StatusCode(RunJob(CurrentJobSite(),
+                                {"+bat -feas", "in.txt", "out.asc", "\"First Last\" 0x1234", "pass word"}, "capture")),
         0);
     EXPECT_EQ(Out("job-as-written"), std::string(FAKEPGP_PATH) +
                                          "\r\n+bat -feas\r\nin.txt\r\nout.asc\r\n\"First Last\" 0x1234\r\ncapture\r\n");

@@ -1,6 +1,7 @@
 // The job runner's wait: the hourglass, the host's messages dispatched while
 // PGP runs (a nested job among them), and a WM_QUIT kept for the host.
-#include "jobrunner.h"
+#include "exports/context.h"
+#include "job/jobrunner.h"
 #include "library/support/library_fixture.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ protected:
 
     static std::int16_t Run(const char* passphrase = "")
     {
-        return RunJob(SW_SHOWMINNOACTIVE, "+bat -f", "nul", "nul", "", passphrase, "nul");
+        return test::StatusCode(RunJob(CurrentJobSite(), {"+bat -f", "nul", "nul", "", passphrase}, "nul"));
     }
 
     bool Received(UINT message) const

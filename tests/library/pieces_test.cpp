@@ -2,10 +2,10 @@
 // a 256-byte buffer gives, whatever the block size of its reads, and leaves
 // the stream where the line read would have left it; PieceWriter's output is
 // the bytes written, in order.
-#include "helpers.h"
+#include "files/stream.h"
 #include "library/support/file_faults.h"
 #include "library/support/library_fixture.h"
-#include "pieces.h"
+#include "files/pieces.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ protected:
     {
         test::WriteFile(Path(), bytes);
         StreamFile file;
-        OpenStream(file, Path().c_str(), "rb", 4096);
+        OpenStream(file, Path().c_str(), "rb", 4096, g_state.hostWindow);
         Pieces pieces;
         char buffer[256];
         for (;;) {
@@ -52,7 +52,7 @@ protected:
     {
         test::WriteFile(Path(), bytes);
         StreamFile file;
-        OpenStream(file, Path().c_str(), "rb", 4096);
+        OpenStream(file, Path().c_str(), "rb", 4096, g_state.hostWindow);
         PieceReader reader(file.stream, file.descriptor, blockSize);
         Pieces pieces;
         for (std::string_view piece; reader.Next(piece);)
@@ -165,7 +165,7 @@ protected:
     {
         test::WriteFile(Path(), bytes);
         StreamFile file;
-        OpenStream(file, Path().c_str(), "rb", 4096);
+        OpenStream(file, Path().c_str(), "rb", 4096, g_state.hostWindow);
         PieceReader reader(file.stream, file.descriptor, 4096);
         std::vector<Seen> seen;
         for (std::string_view piece; reader.Next(piece);) {
@@ -181,7 +181,7 @@ protected:
     {
         test::WriteFile(Path(), bytes);
         StreamFile file;
-        OpenStream(file, Path().c_str(), "rb", 4096);
+        OpenStream(file, Path().c_str(), "rb", 4096, g_state.hostWindow);
         PieceReader reader(file.stream, file.descriptor, blockSize);
         reader.TakeAsLineStart(beginsLine);
         std::vector<Seen> seen;
@@ -297,7 +297,7 @@ TEST_F(PiecesTest, StreamGoesOnBehindTheLastPiece)
     const std::string bytes = "skip\nfirst\n" + std::string(300, 's') + "\nafter\nend";
     test::WriteFile(Path(), bytes);
     StreamFile file;
-    OpenStream(file, Path().c_str(), "rb", 4096);
+    OpenStream(file, Path().c_str(), "rb", 4096, g_state.hostWindow);
     char line[256];
     ASSERT_NE(std::fgets(line, sizeof line, file.stream), nullptr);  // the stream has read ahead
     {
@@ -325,7 +325,7 @@ TEST_F(PiecesTest, WriterKeepsTheOrderOfEverythingWritten)
         std::string expected;
         {
             StreamFile file;
-            OpenStream(file, Path().c_str(), "wb", 4096);
+            OpenStream(file, Path().c_str(), "wb", 4096, g_state.hostWindow);
             PieceWriter writer(file.stream, blockSize);
             for (int i = 0; i < 2000; ++i) {
                 std::string piece = std::to_string(i) + std::string(static_cast<std::size_t>(i % 255), 'w') + "\n";
@@ -349,7 +349,7 @@ TEST_F(PiecesTest, WriterKeepsTheOrderOfEverythingWritten)
 TEST_F(PiecesTest, WriterStopsAtTheFirstFailedWrite)
 {
     StreamFile file;
-    OpenStream(file, Path().c_str(), "wb", 4096);
+    OpenStream(file, Path().c_str(), "wb", 4096, g_state.hostWindow);
     PieceWriter writer(file.stream, 300);
     test::FileSizeLimit limit(1000);
     const std::string piece(200, 'p');

@@ -3,7 +3,7 @@
 // and the keys and button that close it.
 #include "pgpkw/exports.h"
 #include "library/support/operations_fixture.h"
-#include "report.h"
+#include "job/report.h"
 #include "win16/testctl.h"
 #include "win16/ui.h"
 
@@ -46,7 +46,7 @@ protected:
             view.rect = dialog.WindowRect();
             dialog.Key(VK_ESCAPE);
         });
-        ShowReport(message, path.c_str(), HostWindow());
+        ShowReport(message, path.c_str(), HostWindow(), g_state.instance);
         return view;
     }
 };
@@ -140,17 +140,17 @@ TEST_F(ReportDialogTest, LoadFileIntoEditTellsWhetherTheFileOpened)
 {
     std::string path = WorkDir() + "/capture.txt";
     WriteFile(path, "text\n");
-    std::optional<int> loaded;
-    std::optional<int> missing;
+    std::optional<bool> loaded;
+    std::optional<bool> missing;
     win16::QueueDialogHandler([&](win16::DialogDriver& dialog) {
         HWND edit = dialog.Item(kReportText);
         loaded = LoadFileIntoEdit(edit, path.c_str());
         missing = LoadFileIntoEdit(edit, (path + ".gone").c_str());
         dialog.Key(VK_ESCAPE);
     });
-    ShowReport("m", path.c_str(), HostWindow());
-    EXPECT_EQ(loaded, 0);
-    EXPECT_EQ(missing, 1);
+    ShowReport("m", path.c_str(), HostWindow(), g_state.instance);
+    EXPECT_EQ(loaded, true);
+    EXPECT_EQ(missing, false);
 }
 
 // Escape, Enter and the OK button end the report; other command ids do not.
@@ -181,7 +181,7 @@ TEST_F(ReportDialogTest, ClosedByEscapeEnterAndOkOnly)
             if (dialog.Running())
                 dialog.Key(VK_ESCAPE);
         });
-        ShowReport("m", path.c_str(), HostWindow());
+        ShowReport("m", path.c_str(), HostWindow(), g_state.instance);
         ASSERT_TRUE(runningAfter.has_value());
         EXPECT_EQ(*runningAfter, !c.ends);
         ASSERT_EQ(win16::ShownDialogs().size(), 1u);

@@ -1,9 +1,8 @@
 // Start-up's searches, called directly: the PGP executable in its four
 // places, the temp directory, the default key, and the settings file.
-#include "helpers.h"
 #include "library/support/library_fixture.h"
-#include "settings.h"
-#include "startup.h"
+#include "exports/settings.h"
+#include "exports/startup.h"
 
 #include <gtest/gtest.h>
 

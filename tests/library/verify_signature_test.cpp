@@ -2,8 +2,9 @@
 // ScanVerdict over capture files: which line decides, what the caller gets,
 // and the sounds.
 #include "pgpkw/exports.h"
+#include "exports/context.h"
 #include "library/support/operations_fixture.h"
-#include "verdict.h"
+#include "job/verdict.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,7 @@ TEST_F(VerifySignatureTest, RelativeMessageIsTheHostsFile)
 class ScanVerdictTest : public LibraryFixture {
 protected:
     struct Scan {
-        int verdict;
+        Verdict verdict;
         std::string line;
     };
     Scan ScanText(const std::string& capture)
@@ -179,7 +180,7 @@ protected:
         WriteFile(path, capture);
         char line[kVerdictLineSize];
         std::memset(line, '#', sizeof line);
-        int verdict = ScanVerdict(path.c_str(), line);
+        Verdict verdict = ScanVerdict(path.c_str(), CurrentVerdictTexts(), g_state.hostWindow, line);
         return {verdict, line};
     }
 };
@@ -189,7 +190,7 @@ TEST_F(ScanVerdictTest, WorstVerdictOfALineStartWinsAndTheCallerGetsItCutAndClea
     struct Case {
         const char* name;
         std::string capture;
-        int verdict;
+        Verdict verdict;
         std::string line;
         std::vector<UINT> beeps;
     };
@@ -197,93 +198,93 @@ TEST_F(ScanVerdictTest, WorstVerdictOfALineStartWinsAndTheCallerGetsItCutAndClea
     const Case cases[] = {
         {"good among other lines",
          "File has signature.\nGood signature from \"A\".\nmore\n",
-         kVerdictGood,
+         Verdict::Good,
          "Good signature from \"A\".",
          {0}},
-        {"CR LF line ends", "x\r\nGood signature from \"A\".\r\n", kVerdictGood, "Good signature from \"A\".", {0}},
-        {"no key", std::string(kNoKey) + "\n", kVerdictNoKey, kNoKey, {MB_ICONEXCLAMATION}},
+        {"CR LF line ends", "x\r\nGood signature from \"A\".\r\n", Verdict::Good, "Good signature from \"A\".", {0}},
+        {"no key", std::string(kNoKey) + "\n", Verdict::NoKey, kNoKey, {MB_ICONEXCLAMATION}},
         // The worst verdict decides, bad over no key over good, and only its
         // sound is made.
-        {"bad before good", std::string(kBad) + "\n" + kGood + "\n", kVerdictBad, kBad, {MB_ICONEXCLAMATION}},
-        {"good before bad", std::string(kGood) + "\n" + kBad + "\n", kVerdictBad, kBad, {MB_ICONEXCLAMATION}},
-        {"good before no key", std::string(kGood) + "\n" + kNoKey + "\n", kVerdictNoKey, kNoKey, {MB_ICONEXCLAMATION}},
-        {"no key before bad", std::string(kNoKey) + "\n" + kBad + "\n", kVerdictBad, kBad, {MB_ICONEXCLAMATION}},
+        {"bad before good", std::string(kBad) + "\n" + kGood + "\n", Verdict::Bad, kBad, {MB_ICONEXCLAMATION}},
+        {"good before bad", std::string(kGood) + "\n" + kBad + "\n", Verdict::Bad, kBad, {MB_ICONEXCLAMATION}},
+        {"good before no key", std::string(kGood) + "\n" + kNoKey + "\n", Verdict::NoKey, kNoKey, {MB_ICONEXCLAMATION}},
+        {"no key before bad", std::string(kNoKey) + "\n" + kBad + "\n", Verdict::Bad, kBad, {MB_ICONEXCLAMATION}},
         {"two good lines: the first is shown",
          "Good signature from \"A\".\nGood signature from \"B\".\n",
-         kVerdictGood,
+         Verdict::Good,
          "Good signature from \"A\".",
          {0}},
         {"two bad lines: the first is shown",
          std::string(kBad) + " 1\n" + kBad + " 2\n",
-         kVerdictBad,
+         Verdict::Bad,
          std::string(kBad) + " 1",
          {MB_ICONEXCLAMATION}},
-        {"a blank in front does not match", std::string(" ") + kGood + "\n", kVerdictNone, "", {}},
-        {"a tab in front does not match", std::string("\t") + kGood + "\n", kVerdictNone, "", {}},
+        {"a blank in front does not match", std::string(" ") + kGood + "\n", Verdict::None, "", {}},
+        {"a tab in front does not match", std::string("\t") + kGood + "\n", Verdict::None, "", {}},
         {"cut after 80 characters",
          "Good signature from " + longTail + "\n",
-         kVerdictGood,
+         Verdict::Good,
          ("Good signature from " + longTail).substr(0, 80),
          {0}},
         {"control characters are taken out",
          "Good signature from \"A\tB\x07\".\n",
-         kVerdictGood,
+         Verdict::Good,
          "Good signature from \"AB\".",
          {0}},
         // Text is UTF-8: the cut never leaves half a character, and what
         // reorders the line on the screen goes as control characters do.
         {"a character that the cut halves goes whole",
          "Good signature from " + std::string(59, 'x') + "\xd0\x90lice\n",
-         kVerdictGood,
+         Verdict::Good,
          "Good signature from " + std::string(59, 'x'),
          {0}},
         {"two bytes of a three-byte character before the cut",
          "Good signature from " + std::string(58, 'x') + "\xe2\x82\xac\n",
-         kVerdictGood,
+         Verdict::Good,
          "Good signature from " + std::string(58, 'x'),
          {0}},
         {"a character that ends at the cut stays",
          "Good signature from " + std::string(58, 'x') + "\xd0\x90lice\n",
-         kVerdictGood,
+         Verdict::Good,
          "Good signature from " + std::string(58, 'x') + "\xd0\x90",
          {0}},
         {"a right-to-left override goes",
          "Good signature from \"Alice \xe2\x80\xae<gro.elpmaxe@ecila>\".\n",
-         kVerdictGood,
+         Verdict::Good,
          "Good signature from \"Alice <gro.elpmaxe@ecila>\".",
          {0}},
         // A line is read in pieces of 82 characters; only the piece that
         // begins the line may decide, as the text behind can be a sender's.
-        {"a continuation piece that begins with the text", std::string(82, '-') + kGood + "\n", kVerdictNone, "", {}},
+        {"a continuation piece that begins with the text", std::string(82, '-') + kGood + "\n", Verdict::None, "", {}},
         {"a forged good piece behind a real no key line",
          std::string(82, '-') + kGood + "\n" + kNoKey + "\n",
-         kVerdictNoKey,
+         Verdict::NoKey,
          kNoKey,
          {MB_ICONEXCLAMATION}},
-        {"a continuation piece of a CR LF line", std::string(82, '-') + kGood + "\r\n", kVerdictNone, "", {}},
-        {"a second continuation piece", std::string(164, '-') + kGood + "\n", kVerdictNone, "", {}},
+        {"a continuation piece of a CR LF line", std::string(82, '-') + kGood + "\r\n", Verdict::None, "", {}},
+        {"a second continuation piece", std::string(164, '-') + kGood + "\n", Verdict::None, "", {}},
         {"the line feed of an 82-character line is a piece of its own",
          std::string(82, '-') + "\n" + kGood + "\n",
-         kVerdictGood,
+         Verdict::Good,
          kGood,
          {0}},
-        {"a line after a long one", std::string(200, '-') + "\n" + kGood + "\n", kVerdictGood, kGood, {0}},
-        {"last line without line feed", std::string("x\n") + kGood, kVerdictGood, kGood, {0}},
+        {"a line after a long one", std::string(200, '-') + "\n" + kGood + "\n", Verdict::Good, kGood, {0}},
+        {"last line without line feed", std::string("x\n") + kGood, Verdict::Good, kGood, {0}},
         // PGP's messages echo a sender's bytes; none of them ends the
         // messages or starts a line of its own.
         {"a Ctrl-Z hides no line behind it",
          std::string(kGood) + "\n\x1a\n" + kBad + "\n",
-         kVerdictBad,
+         Verdict::Bad,
          kBad,
          {MB_ICONEXCLAMATION}},
         {"a Ctrl-Z inside a line",
          std::string("x\x1ay\n") + kNoKey + "\n",
-         kVerdictNoKey,
+         Verdict::NoKey,
          kNoKey,
          {MB_ICONEXCLAMATION}},
-        {"a lone CR starts no line", std::string("x\r") + kGood + "\n", kVerdictNone, "", {}},
-        {"a NUL starts no line", std::string("x\0", 2) + kGood + "\n", kVerdictNone, "", {}},
-        {"empty", "", kVerdictNone, "", {}},
+        {"a lone CR starts no line", std::string("x\r") + kGood + "\n", Verdict::None, "", {}},
+        {"a NUL starts no line", std::string("x\0", 2) + kGood + "\n", Verdict::None, "", {}},
+        {"empty", "", Verdict::None, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,7 +303,7 @@ TEST_F(ScanVerdictTest, UsesTheSettingsTexts)
 {
     std::snprintf(g_state.settings.goodSig, sizeof g_state.settings.goodSig, "%s", "Korrekte Unterschrift von");
     Scan scan = ScanText(std::string(kGood) + "\nKorrekte Unterschrift von \"Alice\"\n");
-    EXPECT_EQ(scan.verdict, kVerdictGood);
+    EXPECT_EQ(scan.verdict, Verdict::Good);
     EXPECT_EQ(scan.line, "Korrekte Unterschrift von \"Alice\"");
 }
 
@@ -323,7 +324,7 @@ TEST_F(ScanVerdictTest, AUserIdInPgpsMessagesCannotPassForTheVerdict)
                          "gpg: Signature made Thu Dec 24 03:50:45 2026 UTC\n"
                          "gpg:                using EDDSA key 865202BDC69B4004328A13EBFB6FC3A364A3BCDD\n"
                          "gpg: Can't check signature: No public key\n");
-    EXPECT_EQ(scan.verdict, kVerdictNoKey);
+    EXPECT_EQ(scan.verdict, Verdict::NoKey);
     EXPECT_EQ(scan.line, "gpg: Can't check signature: No public key");
 }
 
@@ -331,7 +332,7 @@ TEST_F(ScanVerdictTest, MissingCaptureFileGivesNoneAndAnEmptyLine)
 {
     std::string path = WorkDir() + "/gone.txt";
     char line[kVerdictLineSize] = "something";
-    EXPECT_EQ(ScanVerdict(path.c_str(), line), kVerdictNone);
+    EXPECT_EQ(ScanVerdict(path.c_str(), CurrentVerdictTexts(), g_state.hostWindow, line), Verdict::None);
     EXPECT_STREQ(line, "");
     ASSERT_EQ(win16::ShownBoxes().size(), 1u);
     EXPECT_EQ(win16::ShownBoxes()[0].text, path + ": No such file or directory\n");
@@ -342,7 +343,7 @@ TEST_F(ScanVerdictTest, NullBufferGetsOnlyTheVerdict)
 {
     std::string path = WorkDir() + "/capture.txt";
     WriteFile(path, std::string(kNoKey) + "\n");
-    EXPECT_EQ(ScanVerdict(path.c_str()), kVerdictNoKey);
+    EXPECT_EQ(ScanVerdict(path.c_str(), CurrentVerdictTexts(), g_state.hostWindow), Verdict::NoKey);
 }
 
 }  // namespace

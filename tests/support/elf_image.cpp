@@ -41,18 +41,31 @@ void EachEntry(const std::string& image, unsigned type,
     }
 }
 
-}  // namespace
-
-std::set<std::string> DefinedDynamicSymbols(const std::string& path)
+// The named symbols that the table of `type` defines, local ones only when
+// asked for.
+std::set<std::string> Defined(const std::string& path, unsigned type, bool withLocal)
 {
     std::set<std::string> names;
-    EachEntry<Elf64_Sym>(ReadFile(path), SHT_DYNSYM, [&](const Elf64_Sym& symbol, std::string_view strings) {
+    EachEntry<Elf64_Sym>(ReadFile(path), type, [&](const Elf64_Sym& symbol, std::string_view strings) {
         const unsigned char binding = ELF64_ST_BIND(symbol.st_info);
-        if (symbol.st_shndx != SHN_UNDEF && (binding == STB_GLOBAL || binding == STB_WEAK) &&
+        const bool shown = binding == STB_GLOBAL || binding == STB_WEAK;
+        if (symbol.st_shndx != SHN_UNDEF && (shown || withLocal) && symbol.st_name != 0 &&
             symbol.st_name < strings.size())
             names.insert(strings.data() + symbol.st_name);
     });
     return names;
+}
+
+}  // namespace
+
+std::set<std::string> DefinedDynamicSymbols(const std::string& path)
+{
+    return Defined(path, SHT_DYNSYM, false);
+}
+
+std::set<std::string> DefinedSymbols(const std::string& path)
+{
+    return Defined(path, SHT_SYMTAB, true);
 }
 
 std::set<std::string> NeededLibraries(const std::string& path)

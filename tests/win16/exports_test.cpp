@@ -1,10 +1,11 @@
-// What the shipped shared objects of the layer show: libwin16.so exports the
-// Windows calls of windows.h, the UI selection and driving of ui.h and the
-// profile kept parsed of profile.h, and nothing else (the test controls stay in the test build); libwin16tty.so
+// What the shipped shared objects of the layer show: libwin16.so exports what
+// its export list (platform/win16/exports.txt) names, and nothing else (the
+// test controls are the test build's alone); libwin16tty.so
 // and libwin16gui.so export their one entry each; and only the terminal UI
 // needs curses, only the desktop UI (with kwhost's pass phrase window) GTK,
 // so that a headless run loads neither.
 #include "support/elf_image.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <initializer_list>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -34,13 +36,18 @@ std::string PlainName(const char* symbol)
     return name;
 }
 
+std::set<std::string> PlainSymbols(const std::set<std::string>& symbols)
+{
+    std::set<std::string> names;
+    for (const std::string& symbol : symbols)
+        names.insert(PlainName(symbol.c_str()));
+    return names;
+}
+
 // The symbols that the shared object defines for others, by their plain names.
 std::set<std::string> PlainDefinedSymbols(const std::string& path)
 {
-    std::set<std::string> names;
-    for (const std::string& symbol : pgpkw::test::DefinedDynamicSymbols(path))
-        names.insert(PlainName(symbol.c_str()));
-    return names;
+    return PlainSymbols(pgpkw::test::DefinedDynamicSymbols(path));
 }
 
 // Whether any of the needed libraries' names holds one of the parts.
@@ -63,41 +70,38 @@ bool NeedsGtk(const std::set<std::string>& libraries)
     return NeedsAny(libraries, {"libgtk", "libgdk"});
 }
 
-TEST(Exports, LibWin16ShowsTheWindowsCallsAndTheUiSelectionAlone)
+// The names of the export list, one a line, without its comments.
+std::set<std::string> ListedExports()
 {
-    const std::set<std::string> expected = {
-        // KERNEL
-        "GetVersion", "GetFreeSystemResources", "GetCurrentTask", "IsTask", "LoadLibrary", "FreeLibrary",
-        "GetProcAddress", "GetModuleFileName", "UnlockSegment", "GlobalDosAlloc", "GlobalDosFree", "_fmalloc", "_ffree",
-        "OpenFile", "_lread", "_lwrite", "_llseek", "_lclose", "GetPrivateProfileString", "GetProfileString", "lstrcat",
-        "lstrcmp", "lstrcmpi", "lstrcpy", "lstrcpyn", "lstrlen", "Yield",
-        // USER
-        "CreateWindow", "DefWindowProc", "DestroyWindow", "DialogBox", "DialogBoxIndirect", "DispatchMessage",
-        "EnableWindow", "EndDialog", "EnumWindows", "GetCursor", "GetDlgItem", "GetDlgItemText", "GetFocus",
-        "GetMessage", "GetParent", "GetSystemMetrics", "GetWindowRect", "GetWindowTask", "GetWindowText",
-        "GetWindowTextLength", "GetWindowWord", "IsWindow", "IsWindowEnabled", "LoadCursor", "MessageBeep",
-        "MessageBox", "PeekMessage", "PostMessage", "PostQuitMessage", "RegisterClass", "SendDlgItemMessage",
-        "SendMessage", "SetCursor", "SetDlgItemText", "SetFocus", "SetWindowPos", "SetWindowText", "TranslateMessage",
-        // SHELL
-        "ShellExecute", "RegQueryValue",
-        // shellchild.h: ShellExecute with the child's own environment and descriptors
-        "ShellExecuteWithSetup",
-        // CTL3D
-        "Ctl3dRegister", "Ctl3dAutoSubclass", "Ctl3dUnregister",
-        // ui.h
-        "win16::SelectUi", "win16::CurrentUi", "win16::QueueDialogHandler", "win16::PendingDialogHandlers",
-        "win16::ShownBoxes", "win16::Beeps", "win16::ShownDialogs", "win16::CursorHistory", "win16::ClearUiRecords",
-        "win16::QueueBoxAnswer", "win16::DialogDriver::Caption", "win16::DialogDriver::Item",
-        "win16::DialogDriver::Text", "win16::DialogDriver::Enabled", "win16::DialogDriver::Focus",
-        "win16::DialogDriver::Selection", "win16::DialogDriver::LineCount", "win16::DialogDriver::FirstVisibleLine",
-        "win16::DialogDriver::WindowRect", "win16::DialogDriver::Running", "win16::DialogDriver::Type",
-        "win16::DialogDriver::Clear", "win16::DialogDriver::Click", "win16::DialogDriver::Key",
-        "win16::DialogDriver::ShiftKey",
-        // profile.h
-        "win16::ProfileKeptParsed::Keep", "win16::ProfileKeptParsed::Forget",
-        // quit.h
-        "win16::EnableQuitRequests", "win16::RequestQuit"};
-    EXPECT_EQ(PlainDefinedSymbols(PGPKW_BIN_DIR "/libwin16.so"), expected);
+    std::istringstream list(pgpkw::test::ReadFile(PGPKW_SOURCE_DIR "/platform/win16/exports.txt"));
+    std::set<std::string> names;
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty() && line.front() != '#')
+            names.insert(line);
+    return names;
+}
+
+TEST(Exports, LibWin16ShowsItsExportListAlone)
+{
+    const std::set<std::string> listed = ListedExports();
+    // The list holds the calls of each module and of the C++ interface.
+    for (const char* name : {"GetVersion", "MessageBox", "ShellExecute", "Ctl3dRegister", "win16::SelectUi",
+                             "win16::DialogDriver::Click", "win16::ProfileKeptParsed::Keep", "win16::RequestQuit"})
+        EXPECT_TRUE(listed.contains(name)) << name;
+    EXPECT_EQ(PlainDefinedSymbols(PGPKW_BIN_DIR "/libwin16.so"), listed);
+}
+
+// The test controls are the test library's own: the shipped layer has none
+// compiled in, not even hidden ones.
+TEST(Exports, TheShippedLayerHoldsNoTestControl)
+{
+    const std::set<std::string> compiledIn = PlainSymbols(pgpkw::test::DefinedSymbols(PGPKW_BIN_DIR "/libwin16.so"));
+    ASSERT_TRUE(compiledIn.contains("GetVersion")) << "libwin16.so has no symbol table";
+    for (const std::string& name : compiledIn)
+        EXPECT_FALSE(name.starts_with("win16::test::")) << name;
+    // The test build, which the other cases use, has them.
+    EXPECT_TRUE(PlainSymbols(pgpkw::test::DefinedDynamicSymbols(PGPKW_TEST_LIB_DIR "/libwin16.so"))
+                    .contains("win16::test::Reset"));
 }
 
 TEST(Exports, TheTerminalUiShowsItsEntryAlone)

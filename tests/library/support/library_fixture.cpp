@@ -1,6 +1,6 @@
 #include "library/support/library_fixture.h"
 
-#include "settings.h"
+#include "exports/settings.h"
 #include "win16/testctl.h"
 #include "win16/ui.h"
 
@@ -21,6 +21,19 @@ constexpr char kHostClass[] = "PgpkwTestHost";
 LibraryFixture* g_currentFixture = nullptr;
 
 }  // namespace
+
+std::int16_t StatusCode(const JobOutcome& outcome)
+{
+    switch (outcome.HowEnded()) {
+    case JobOutcome::Ending::NotStarted:
+        return -3;
+    case JobOutcome::Ending::LauncherFailed:
+        return -1;
+    case JobOutcome::Ending::PgpEnded:
+        break;
+    }
+    return *outcome.PgpStatus();
+}
 
 void ExpectBoxes(const std::vector<win16::BoxRecord>& expected)
 {

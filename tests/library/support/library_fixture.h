@@ -5,7 +5,8 @@
 // gone on success and failure paths alike.
 #pragma once
 
-#include "globals.h"
+#include "exports/globals.h"
+#include "job/jobrunner.h"
 #include "support/environment.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
@@ -26,6 +27,10 @@ namespace pgpkw::test {
 
 // The message boxes shown so far must be exactly `expected`, in order.
 void ExpectBoxes(const std::vector<win16::BoxRecord>& expected);
+
+// A job's outcome as the tables write it: PGP's status, -1 for a failed
+// launcher, -3 for a run that did not start.
+std::int16_t StatusCode(const JobOutcome& outcome);
 
 // A copy of the real libpgpkw.so in a library directory of its own, loaded
 // through LoadLibrary, so that GetModuleFileName names the copy and the

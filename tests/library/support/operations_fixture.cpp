@@ -1,6 +1,6 @@
 #include "library/support/operations_fixture.h"
 
-#include "report.h"
+#include "job/report.h"
 
 #include <algorithm>
 #include <cstdlib>

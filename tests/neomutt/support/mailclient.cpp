@@ -219,6 +219,10 @@ std::string ClientSession::Send()
          }},
         {"really want to use the key?", [this] { Screen().Press("y"); }},
         {"PGP keys matching", [this] { Screen().Press("Enter"); }},
+        // mutt asks this when it finds the body file newer than it noted
+        // after the editor (seen under load); a new look at the encoding
+        // leaves the text as it is.
+        {"modified. Update encoding for", [this] { Screen().Press("y"); }},
     };
     const std::size_t keyMenu = 2;
     std::string lastAnswered;

@@ -18,7 +18,7 @@
 #ifndef WIN16_API
 #define WIN16_API extern "C" __attribute__((visibility("default")))
 #endif
-// The layer's own C++ interface (ui.h, testctl.h) keeps its namespace in the
+// The layer's own C++ interface (ui.h, the test controls) keeps its namespace in the
 // exported names, so that generic names such as Reset clash with nothing.
 #ifndef WIN16_CXX_API
 #define WIN16_CXX_API __attribute__((visibility("default")))

@@ -2,10 +2,9 @@
 // registered with it and asked for every dialog to be subclassed.
 //
 // The look itself is the UI backends' business; what the kit keeps, and
-// what the test controls show, is who registered, who asked for automatic
+// what the test library reads, is who registered, who asked for automatic
 // subclassing, and how often registering and unregistering were asked for.
-#include "kernel/kernel.h"
-#include "win16/testctl.h"
+#include "test_hooks.h"
 
 #include <map>
 
@@ -21,6 +20,24 @@ unsigned g_registerCalls = 0;
 unsigned g_unregisterCalls = 0;
 
 }  // namespace
+
+Ctl3dClientState Ctl3dClient(HINSTANCE instance)
+{
+    const auto client = g_clients.find(instance);
+    if (client == g_clients.end())
+        return {};
+    return {.registered = true, .autoSubclass = client->second.autoSubclass};
+}
+
+unsigned Ctl3dRegisterRequests()
+{
+    return g_registerCalls;
+}
+
+unsigned Ctl3dUnregisterRequests()
+{
+    return g_unregisterCalls;
+}
 
 void ResetCtl3d()
 {
@@ -58,28 +75,3 @@ WIN16_API BOOL Ctl3dUnregister(HINSTANCE instance)
     ++g_unregisterCalls;
     return g_clients.erase(instance) == 1;
 }
-
-namespace win16::test {
-
-bool Ctl3dRegistered(HINSTANCE instance)
-{
-    return g_clients.contains(instance);
-}
-
-bool Ctl3dAutoSubclassed(HINSTANCE instance)
-{
-    const auto client = g_clients.find(instance);
-    return client != g_clients.end() && client->second.autoSubclass;
-}
-
-unsigned Ctl3dRegisterCalls()
-{
-    return g_registerCalls;
-}
-
-unsigned Ctl3dUnregisterCalls()
-{
-    return g_unregisterCalls;
-}
-
-}  // namespace win16::test

@@ -1,7 +1,7 @@
-// The run-time far heap: _fmalloc and _ffree over the C heap, with a test
-// switch that makes large requests fail as an exhausted heap would.
-#include "kernel/kernel.h"
-#include "win16/testctl.h"
+// The run-time far heap: _fmalloc and _ffree over the C heap, with a switch
+// for the test library that makes large requests fail as an exhausted heap
+// would.
+#include "test_hooks.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,6 +12,11 @@ namespace {
 std::size_t g_failFromSize = 0;  // 0: no request is failed on purpose
 
 }  // namespace
+
+void FailHeapFromSize(std::size_t minimumSize)
+{
+    g_failFromSize = minimumSize;
+}
 
 void ResetHeap()
 {
@@ -38,12 +43,3 @@ WIN16_API void _ffree(void* block)
 {
     std::free(block);
 }
-
-namespace win16::test {
-
-void FailHeapAllocations(std::size_t minimumSize)
-{
-    g_failFromSize = minimumSize;
-}
-
-}  // namespace win16::test

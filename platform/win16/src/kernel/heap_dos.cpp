@@ -7,7 +7,7 @@
 // segment, as on Windows; nothing in this system addresses the memory itself,
 // so the pool keeps the bookkeeping only.
 #include "kernel/kernel.h"
-#include "win16/testctl.h"
+#include "test_hooks.h"
 
 #include <algorithm>
 #include <map>
@@ -62,6 +62,11 @@ WORD NewSelector()
 
 }  // namespace
 
+void FailDosPool(bool fail)
+{
+    g_failAll = fail;
+}
+
 void ResetDosPool()
 {
     g_blocks.clear();
@@ -96,12 +101,3 @@ WIN16_API WORD GlobalDosFree(WORD selector)
 {
     return g_blocks.erase(selector) == 1 ? 0 : selector;
 }
-
-namespace win16::test {
-
-void FailDosAllocations(bool fail)
-{
-    g_failAll = fail;
-}
-
-}  // namespace win16::test

@@ -1,7 +1,10 @@
-// What the KERNEL, SHELL and CTL3D modules of the layer tell each other:
-// the task list that ShellExecute fills, the Windows directory, the text
-// rules shared by profiles, the registration database and lstrcmpi, and the
-// reset hooks that test::Reset calls.
+// What KERNEL offers the layer's other modules (USER, SHELL, CTL3D): the
+// task list that ShellExecute fills and the message queue waits on, the
+// instance handles, the modules' dialog templates, the Windows directory, and
+// the text rules shared by profiles, the registration database and lstrcmpi
+// (the test library's hooks are in test_hooks.h). KERNEL knows no windows: what a
+// task's end must tell the window manager goes through the hooks that USER
+// registers here.
 #pragma once
 
 #include "win16/windows.h"
@@ -23,6 +26,35 @@ HTASK AddTask(pid_t pid, int pidfd, HINSTANCE instance, std::string modulePath);
 void EndAndCollect(pid_t pid);
 // The program file of the task whose instance this is, or null.
 const std::string* TaskModulePath(HINSTANCE instance);
+// Descriptors that become readable when a child task ends (pidfds); the
+// message queue polls them while it waits.
+std::vector<int> TaskWaitDescriptors();
+// Reaps every child that has ended: its windows are destroyed, its task and
+// instance are gone, and the message loop is woken (through the user hooks).
+void ReapEndedTasks();
+// Ends every child task: SIGTERM to its process group on the first call,
+// SIGKILL on a later one. The tasks go as they end, through ReapEndedTasks.
+void EndChildTasks();
+
+// ---- the window manager's hooks (tasks.cpp) ------------------------------------
+// What the end of a task tells USER, which registers these when the layer is
+// loaded. Without them (no USER) a task ends with nothing more to tell.
+struct UserHooks {
+    // Destroys every top-level window that belongs to the task.
+    void (*destroyTaskWindows)(HTASK task) = nullptr;
+    // Wakes a waiting GetMessage.
+    void (*wakeMessageLoop)() = nullptr;
+};
+void RegisterUserHooks(const UserHooks& hooks);
+
+// ---- instance handles (tasks_instances.cpp) --------------------------------------
+// Issued by one counter for modules and tasks alike.
+HINSTANCE NewInstanceHandle();
+void ReleaseInstanceHandle(HINSTANCE instance);
+
+// ---- the loader (loader.cpp) -----------------------------------------------------
+// The dialog template with this number among the module's resources, or null.
+const DLGTEMPLATE16* FindDialogTemplate(HINSTANCE instance, WORD id);
 
 // ---- the Windows directory (kernel_windir.cpp) ---------------------------------
 std::string WindowsDirectory();
@@ -52,12 +84,5 @@ int CopyCut(std::string_view text, char* buffer, long size);
 // The lines of a text file, without their CR LF or LF ends, up to a Ctrl-Z
 // (the DOS end of text) if there is one; nothing when it cannot be read.
 std::optional<std::vector<std::string>> ReadTextLines(const std::string& path);
-
-// ---- reset hooks, called by test::Reset (testctl.cpp) ----------------------------
-void ResetSystemFacts();  // kernel_system.cpp
-void ResetHeap();         // heap.cpp
-void ResetDosPool();      // heap_dos.cpp
-void ResetTasks();        // tasks.cpp: ends and reaps every child task
-void ResetCtl3d();        // ctl3d.cpp
 
 }  // namespace win16::detail

@@ -1,7 +1,7 @@
 // System facts: the Windows version and the free system resources, each as
-// the system reports it unless a test sets it.
+// the system reports it unless the test library sets it.
 #include "kernel/kernel.h"
-#include "win16/testctl.h"
+#include "test_hooks.h"
 
 #include <array>
 #include <optional>
@@ -24,6 +24,17 @@ std::optional<Version> g_versionOverride;
 std::array<UINT, kResourceKinds> g_freePercent{kDefaultFreePercent, kDefaultFreePercent, kDefaultFreePercent};
 
 }  // namespace
+
+void SetWindowsVersion(BYTE major, BYTE minor)
+{
+    g_versionOverride = Version{major, minor};
+}
+
+void SetFreeResourcePercent(UINT kind, UINT percent)
+{
+    if (kind < kResourceKinds)
+        g_freePercent[kind] = percent;
+}
 
 void ResetSystemFacts()
 {
@@ -50,18 +61,3 @@ WIN16_API UINT GetFreeSystemResources(UINT kind)
 {
     return kind < kResourceKinds ? g_freePercent[kind] : 0;
 }
-
-namespace win16::test {
-
-void SetVersion(BYTE major, BYTE minor)
-{
-    g_versionOverride = Version{major, minor};
-}
-
-void SetFreeResources(UINT kind, UINT percent)
-{
-    if (kind < kResourceKinds)
-        g_freePercent[kind] = percent;
-}
-
-}  // namespace win16::test

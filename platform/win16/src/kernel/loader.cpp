@@ -7,9 +7,8 @@
 // first loaded. Loading a module that is loaded already only counts one more
 // use; the last FreeLibrary calls its `WEP` and unloads it. Its resources are
 // the table it exports as `Win16Resources`.
-#include "internal.h"
 #include "kernel/kernel.h"
-#include "win16/testctl.h"
+#include "test_hooks.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -127,6 +126,12 @@ void Unload(HINSTANCE instance)
 
 }  // namespace
 
+int SegmentLocks(HINSTANCE instance)
+{
+    const auto module = g_modules.find(instance);
+    return module != g_modules.end() ? static_cast<int>(module->second.segmentLocks) : -1;
+}
+
 const DLGTEMPLATE16* FindDialogTemplate(HINSTANCE instance, WORD id)
 {
     const auto module = g_modules.find(instance);
@@ -237,18 +242,3 @@ WIN16_API BOOL UnlockSegment(WORD segment)
         --module->second.segmentLocks;
     return TRUE;
 }
-
-namespace win16::test {
-
-int SegmentLockCount(HINSTANCE instance)
-{
-    const auto module = g_modules.find(instance);
-    return module != g_modules.end() ? static_cast<int>(module->second.segmentLocks) : -1;
-}
-
-const DLGTEMPLATE16* ModuleDialogTemplate(HINSTANCE instance, WORD id)
-{
-    return FindDialogTemplate(instance, id);
-}
-
-}  // namespace win16::test

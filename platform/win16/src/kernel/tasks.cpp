@@ -4,12 +4,12 @@
 // A child task is watched through a pidfd, which becomes readable when the
 // child ends. The message queue polls those descriptors while GetMessage
 // waits and then calls ReapEndedTasks, which collects the child's status,
-// destroys its windows, forgets the task and wakes the loop. Nothing here
-// polls on its own or keeps a timer.
-#include "internal.h"
+// has the window manager destroy its windows, forgets the task and has the
+// loop woken. Nothing here polls on its own or keeps a timer, and nothing
+// here knows windows: USER's hooks do that part.
 #include "kernel/kernel.h"
 #include "kernel/kernel_fd.h"
-#include "win16/testctl.h"
+#include "test_hooks.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +32,8 @@ struct Task {
 
 std::vector<Task> g_tasks;
 HTASK g_currentOverride = 0;
+// Set while the layer loads, before any task can start.
+constinit UserHooks g_userHooks{};
 
 // 16 bits of the pid: stable for the process, and different between the
 // processes that run at the same time in all but rare cases.
@@ -77,11 +79,17 @@ ChildState CollectIfEnded(const Task& task)
 
 void Forget(Task& task)
 {
-    DestroyTaskWindows(task.id);
+    if (g_userHooks.destroyTaskWindows != nullptr)
+        g_userHooks.destroyTaskWindows(task.id);
     ReleaseInstanceHandle(task.instance);
 }
 
 }  // namespace
+
+void RegisterUserHooks(const UserHooks& hooks)
+{
+    g_userHooks = hooks;
+}
 
 // The pid stays the child's until it is collected, so killing by pid is exact.
 void EndAndCollect(pid_t pid)
@@ -131,8 +139,8 @@ void ReapEndedTasks()
     // The list is settled before the window manager is called back.
     for (Task& task : ended)
         Forget(task);
-    if (!ended.empty())
-        WakeMessageLoop();
+    if (!ended.empty() && g_userHooks.wakeMessageLoop != nullptr)
+        g_userHooks.wakeMessageLoop();
 }
 
 // Each child leads a process group of its own (shell_spawn.cpp), so the
@@ -143,6 +151,11 @@ void EndChildTasks()
         ::killpg(task.pid, task.ending ? SIGKILL : SIGTERM);
         task.ending = true;
     }
+}
+
+void OverrideCurrentTask(HTASK task)
+{
+    g_currentOverride = task;
 }
 
 void ResetTasks()
@@ -161,7 +174,7 @@ void ResetTasks()
 using namespace win16::detail;
 
 // GetCurrentTask: the calling process's task, a nonzero 16-bit identifier
-// derived from its pid (or the one a test set).
+// derived from its pid (or the one the test library set).
 WIN16_API HTASK GetCurrentTask()
 {
     return g_currentOverride != 0 ? g_currentOverride : TaskIdForPid(::getpid());
@@ -173,12 +186,3 @@ WIN16_API BOOL IsTask(HTASK task)
 {
     return task != 0 && (task == GetCurrentTask() || IsChildTask(task));
 }
-
-namespace win16::test {
-
-void SetCurrentTaskId(HTASK task)
-{
-    g_currentOverride = task;
-}
-
-}  // namespace win16::test

@@ -1,6 +1,6 @@
 // Instance handles: one counter for modules (LoadLibrary) and tasks
 // (ShellExecute), so that no two live instances share a handle.
-#include "internal.h"
+#include "kernel/kernel.h"
 
 #include <set>
 

@@ -1,10 +1,10 @@
 // ShellExecute: starts a program as a child task whose DOS window exists
 // before the call returns. RegQueryValue, the shell's other call, lives in
 // registry.cpp.
-#include "internal.h"
 #include "kernel/kernel.h"
-#include "shell/shell.h"
 #include "kernel/kernel_fd.h"
+#include "shell/shell.h"
+#include "user/user.h"
 #include "win16/shellchild.h"
 
 #include "dos/commandtail.h"

@@ -2,13 +2,12 @@
 // (libwin16tty.so, libwin16gui.so), so that only a run that shows one of
 // them loads curses or GTK. This is what the layer and such an object agree
 // on: the entry that the layer looks up after loading it, and the table of
-// the layer's inner calls that the entry receives, since libwin16.so exports
-// none of them.
+// the window view's calls (ui/view.h) and the few others that the entry
+// receives, since libwin16.so exports none of them.
 #pragma once
 
 #include "ui/backend.h"
-#include "user/windows_state.h"
-#include "user/windows_view.h"
+#include "ui/view.h"
 
 #include <vector>
 
@@ -16,7 +15,7 @@ namespace win16::detail {
 
 // Raised whenever the table or the backend interface changes, so that a
 // plugin of another build is refused instead of called wrongly.
-inline constexpr int kUiPluginVersion = 3;
+inline constexpr int kUiPluginVersion = 4;
 
 struct UiLayerCalls {
     std::vector<view::DialogView> (*openDialogs)();
@@ -24,18 +23,15 @@ struct UiLayerCalls {
     int (*screenHeightDlu)();
     void (*postKey)(UINT virtualKey, bool shift);
     void (*postCharacter)(char character);
-    bool (*dialogRunning)(HWND dialog);
-    const std::vector<HWND>& (*modalDialogs)();
-    HWND (*firstTabStop)(HWND dialog);
+    bool (*anyDialogRunning)();
     bool (*isWithin)(HWND ancestor, HWND window);
+    void (*focusFirstTabStop)(HWND dialog);
     UiBackend* (*makeHeadlessBackend)();
     // One wait of the message loop for any of its sources, as GetMessage
     // sleeps; for a backend that waits for a box's answer.
     void (*waitForSources)();
-    // The screen's size in pixels (GetSystemMetrics), and the dialog font's
-    // base units, for a backend that shows on a real screen.
     void (*setScreenSize)(int cx, int cy);
-    void (*setDialogBaseUnits)(BaseUnits units);
+    void (*setDialogBaseUnits)(view::BaseUnits units);
 };
 
 // Inside libwin16tty.so: the tty backend, or null without a terminal.

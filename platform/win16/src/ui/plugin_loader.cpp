@@ -4,10 +4,7 @@
 // the headless UI in charge, with a word on standard error, as a terminal
 // that curses refuses does; for the desktop UI the caller hears why.
 #include "ui/plugin.h"
-#include "user/dialog.h"
-#include "user/dialog_keys.h"
 #include "user/queue.h"
-#include "user/windows_state.h"
 
 #include <dlfcn.h>
 
@@ -35,14 +32,13 @@ const UiLayerCalls kLayerCalls{
     .screenHeightDlu = view::ScreenHeightDlu,
     .postKey = view::PostKey,
     .postCharacter = view::PostCharacter,
-    .dialogRunning = DialogRunning,
-    .modalDialogs = ModalDialogs,
-    .firstTabStop = FirstTabStop,
-    .isWithin = IsWithin,
+    .anyDialogRunning = view::AnyDialogRunning,
+    .isWithin = view::IsWithin,
+    .focusFirstTabStop = view::FocusFirstTabStop,
     .makeHeadlessBackend = NewHeadlessBackend,
     .waitForSources = WaitOnce,
-    .setScreenSize = SetScreenSize,
-    .setDialogBaseUnits = SetDialogBaseUnits,
+    .setScreenSize = view::SetScreenSize,
+    .setDialogBaseUnits = view::SetDialogBaseUnits,
 };
 
 // The folder that this libwin16.so was loaded from, with a trailing slash;

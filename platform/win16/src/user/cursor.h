@@ -1,4 +1,4 @@
-// The cursor state, for test::Reset.
+// The cursor state, for the reset of the window manager.
 #pragma once
 
 namespace win16::detail {

@@ -9,7 +9,7 @@
 #include "ui/backend.h"
 #include "user/dialog_keys.h"
 #include "user/dialog.h"
-#include "internal.h"
+#include "kernel/kernel.h"
 #include "user/queue.h"
 #include "ui/ui_state.h"
 #include "user/windows_state.h"

@@ -1,7 +1,7 @@
 // The edit control's layout as the view and the DialogDriver read it.
 #pragma once
 
-#include "user/edit_layout.h"
+#include "ui/edit_layout.h"
 #include "user/windows_state.h"
 
 namespace win16::detail {

@@ -23,7 +23,7 @@
 // at the sources every 100 ms instead of spinning.
 #include "ui/backend.h"
 #include "user/dialog_keys.h"
-#include "internal.h"
+#include "kernel/kernel.h"
 #include "user/queue.h"
 #include "user/windows_state.h"
 

@@ -1,5 +1,5 @@
-// What the dialog manager's modal loop needs of the message queue beyond the
-// Windows calls.
+// What the dialog manager's modal loop and the window table need of the
+// message queue beyond the Windows calls, and the quit requests it polls.
 #pragma once
 
 namespace win16::detail {
@@ -14,5 +14,13 @@ void ServiceSources(Wait wait);
 bool QueueHasMessages();
 // An empty queue, no quit pending.
 void ResetQueue();
+// Wakes a waiting GetMessage: posts WM_NULL to no window.
+void WakeMessageLoop();
+
+// ---- the quit requests (quit.cpp) --------------------------------------------
+// The read end of the quit pipe, or -1 before EnableQuitRequests.
+int QuitRequestDescriptor();
+// Drains the pipe; for a request, ends the child tasks and posts WM_QUIT.
+void ServiceQuitRequests();
 
 }  // namespace win16::detail

@@ -1,7 +1,8 @@
 // Quit requests from signal handlers: a self-pipe whose read end the message
 // queue polls beside its other sources (queue.cpp). Servicing a request ends
 // the child tasks (tasks.cpp) and posts WM_QUIT.
-#include "internal.h"
+#include "kernel/kernel.h"
+#include "user/queue.h"
 #include "win16/quit.h"
 
 #include <fcntl.h>

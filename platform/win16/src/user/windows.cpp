@@ -4,10 +4,11 @@
 // starts are made here too. Geometry is in pixels (see windows_state.h).
 #include "ui/backend.h"
 #include "user/cursor.h"
-#include "internal.h"
+#include "kernel/kernel.h"
 #include "user/queue.h"
+#include "test_hooks.h"
+#include "user/user.h"
 #include "ui/ui_state.h"
-#include "win16/testctl.h"
 #include "user/windows_params.h"
 #include "user/windows_state.h"
 
@@ -245,6 +246,9 @@ HWND CreateTaskWindow(HTASK task, HINSTANCE instance, const char* title, int sho
     return NewWindow(request);
 }
 
+namespace {
+
+// Every top-level window that belongs to the task goes with it.
 void DestroyTaskWindows(HTASK task)
 {
     std::vector<HWND> order = ZOrder();
@@ -254,6 +258,13 @@ void DestroyTaskWindows(HTASK task)
             DestroyWindow(window);
     }
 }
+
+// KERNEL tells the window manager of an ended task through these, set while
+// the layer loads, before any task can start.
+[[maybe_unused]] const bool g_userHooksRegistered =
+    (RegisterUserHooks({.destroyTaskWindows = DestroyTaskWindows, .wakeMessageLoop = WakeMessageLoop}), true);
+
+}  // namespace
 
 void ResetWindowManager()
 {
@@ -615,9 +626,4 @@ void win16::detail::SetScreenSize(int cx, int cy)
 {
     Table().screenWidth = cx;
     Table().screenHeight = cy;
-}
-
-void win16::test::SetScreenSize(int cx, int cy)
-{
-    detail::SetScreenSize(cx, cy);
 }

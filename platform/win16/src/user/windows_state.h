@@ -13,6 +13,7 @@
 // theirs on the screen.
 #pragma once
 
+#include "ui/view.h"
 #include "win16/windows.h"
 
 #include <cstddef>
@@ -21,10 +22,7 @@
 
 namespace win16::detail {
 
-struct BaseUnits {
-    int width = 8;
-    int height = 16;
-};
+using view::BaseUnits;
 BaseUnits DialogBaseUnits();
 // Before the first dialog is made.
 void SetDialogBaseUnits(BaseUnits units);

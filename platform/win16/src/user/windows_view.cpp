@@ -1,11 +1,13 @@
-// The read-only view of the window manager for a drawing backend (see
-// windows_view.h).
-#include "user/windows_view.h"
+// The view of the window manager for a drawing backend (see ui/view.h).
+#include "ui/view.h"
 
 #include "user/controls.h"
 #include "user/dialog_keys.h"
 #include "user/dialog.h"
 #include "user/edit.h"
+#include "user/windows_state.h"
+
+#include <algorithm>
 
 namespace win16::view {
 
@@ -89,6 +91,7 @@ std::vector<DialogView> OpenDialogs()
         view.rect = ToDlu(screen.left, screen.top, record->cx, record->cy);
         view.pixels = Pixels(screen.left, screen.top, record->cx, record->cy);
         view.enabled = record->enabled;
+        view.running = DialogRunning(dialog);
         for (HWND child : record->children) {
             if (const Window* control = FindWindowRecord(child))
                 view.controls.push_back(ViewOfControl(*control));
@@ -96,6 +99,25 @@ std::vector<DialogView> OpenDialogs()
         dialogs.push_back(std::move(view));
     }
     return dialogs;
+}
+
+bool AnyDialogRunning()
+{
+    return std::any_of(ModalDialogs().begin(), ModalDialogs().end(), DialogRunning);
+}
+
+bool IsWithin(HWND ancestor, HWND window)
+{
+    return detail::IsWithin(ancestor, window);
+}
+
+void FocusFirstTabStop(HWND dialog)
+{
+    HWND focus = GetFocus();
+    if (focus != 0 && detail::IsWithin(dialog, focus))
+        return;
+    if (HWND first = FirstTabStop(dialog))
+        SetFocus(first);
 }
 
 int ScreenWidthDlu()
@@ -116,6 +138,16 @@ void PostKey(UINT virtualKey, bool shift)
 void PostCharacter(char character)
 {
     PostMessage(InputTarget(), WM_CHAR, static_cast<BYTE>(character), KeyDownParam(false));
+}
+
+void SetScreenSize(int cx, int cy)
+{
+    detail::SetScreenSize(cx, cy);
+}
+
+void SetDialogBaseUnits(BaseUnits units)
+{
+    detail::SetDialogBaseUnits(units);
 }
 
 }  // namespace win16::view

@@ -24,9 +24,6 @@
 #include "ui/gui/gui_units.h"
 #include "ui/plugin/plugin_layer.h"
 #include "ui/plugin/shown_text.h"
-#include "user/dialog.h"
-#include "user/dialog_keys.h"
-#include "user/windows_state.h"
 #include "win16/quit.h"
 
 #include <gdk/gdkx.h>
@@ -99,14 +96,14 @@ public:
         g_object_unref(probe);
         // The templates become pixels of this font, and CentreWindow,
         // GetSystemMetrics and GetWindowRect see the real screen and windows.
-        SetDialogBaseUnits(m_units);
+        view::SetDialogBaseUnits(m_units);
         GdkRectangle screen{0, 0, 0, 0};
         if (GdkMonitor* monitor = gdk_display_get_primary_monitor(display))
             gdk_monitor_get_geometry(monitor, &screen);
         else if (GdkMonitor* first = gdk_display_get_monitor(display, 0))
             gdk_monitor_get_geometry(first, &screen);
         if (screen.width > 0 && screen.height > 0)
-            SetScreenSize(screen.width, screen.height);
+            view::SetScreenSize(screen.width, screen.height);
         if (GDK_IS_X11_DISPLAY(display)) {
             XSetIOErrorHandler(OnDisplayLost);
             XSetIOErrorExitHandler(GDK_DISPLAY_XDISPLAY(display), OnDisplayLostExit, nullptr);
@@ -151,11 +148,7 @@ public:
     {
         // The window system's activation of the dialog gives the first tab
         // stop the focus when none of its controls has it.
-        HWND focus = GetFocus();
-        if (focus == 0 || !IsWithin(dialog, focus)) {
-            if (HWND first = FirstTabStop(dialog))
-                SetFocus(first);
-        }
+        view::FocusFirstTabStop(dialog);
         Sync();
     }
 
@@ -234,7 +227,7 @@ private:
         if (g_displayLost)
             return;
         std::vector<view::DialogView> dialogs = view::OpenDialogs();
-        std::erase_if(dialogs, [](const view::DialogView& dialog) { return !DialogRunning(dialog.dialog); });
+        std::erase_if(dialogs, [](const view::DialogView& dialog) { return !dialog.running; });
         std::erase_if(m_windows, [&](const auto& entry) {
             return std::none_of(dialogs.begin(), dialogs.end(),
                                 [&](const view::DialogView& dialog) { return dialog.dialog == entry.first; });
@@ -268,7 +261,7 @@ private:
     GtkWindow* OwnerWindow(HWND owner) const
     {
         for (const auto& [dialog, window] : m_windows)
-            if (owner != 0 && (owner == dialog || IsWithin(dialog, owner)))
+            if (owner != 0 && (owner == dialog || view::IsWithin(dialog, owner)))
                 return window->Window();
         return nullptr;
     }
@@ -297,7 +290,7 @@ private:
     }
 
     GdkDisplay* m_display;
-    BaseUnits m_units;
+    view::BaseUnits m_units;
     std::map<HWND, std::unique_ptr<DialogWindow>> m_windows;
     GtkWidget* m_busyWindow = nullptr;
     bool m_busy = false;

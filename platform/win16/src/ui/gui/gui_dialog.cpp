@@ -4,7 +4,6 @@
 #include "ui/gui/gui_text.h"
 #include "ui/plugin/mnemonics.h"
 #include "ui/plugin/shown_text.h"
-#include "user/dialog.h"
 
 #include <optional>
 

@@ -7,7 +7,7 @@
 // through Update.
 #pragma once
 
-#include "user/windows_view.h"
+#include "ui/view.h"
 
 #include <gtk/gtk.h>
 

@@ -2,7 +2,7 @@
 // Alt and a letter as the button it marks, typed characters as characters.
 #pragma once
 
-#include "user/windows_view.h"
+#include "ui/view.h"
 
 #include <gtk/gtk.h>
 

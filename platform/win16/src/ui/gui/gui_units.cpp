@@ -2,7 +2,7 @@
 
 namespace win16::detail::gui {
 
-BaseUnits MeasureBaseUnits(GtkWidget* widget)
+view::BaseUnits MeasureBaseUnits(GtkWidget* widget)
 {
     PangoLayout* layout =
         gtk_widget_create_pango_layout(widget, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -13,18 +13,18 @@ BaseUnits MeasureBaseUnits(GtkWidget* widget)
     int height = 0;
     pango_layout_get_pixel_size(layout, &width, &height);
     g_object_unref(layout);
-    BaseUnits units{(width / 26 + 1) / 2, height};
+    view::BaseUnits units{(width / 26 + 1) / 2, height};
     if (units.width <= 0 || units.height <= 0)
         units = {6, 13};  // a font that measures nothing: the common 8-point figures
     return units;
 }
 
-int PixelsX(const BaseUnits& units, int dlu)
+int PixelsX(const view::BaseUnits& units, int dlu)
 {
     return (dlu * units.width + 2) / 4;
 }
 
-int PixelsY(const BaseUnits& units, int dlu)
+int PixelsY(const view::BaseUnits& units, int dlu)
 {
     return (dlu * units.height + 4) / 8;
 }

@@ -4,7 +4,7 @@
 // backend's own small windows (the busy window) are laid out with them too.
 #pragma once
 
-#include "user/windows_state.h"
+#include "ui/view.h"
 
 #include <gtk/gtk.h>
 
@@ -15,10 +15,10 @@ namespace win16::detail::gui {
 inline constexpr char kDialogFont[] = "Sans 8";
 
 // The base units of kDialogFont on the given widget's screen.
-BaseUnits MeasureBaseUnits(GtkWidget* widget);
+view::BaseUnits MeasureBaseUnits(GtkWidget* widget);
 
 // Dialog units as pixels by `units` (MulDiv, as the layer converts).
-int PixelsX(const BaseUnits& units, int dlu);
-int PixelsY(const BaseUnits& units, int dlu);
+int PixelsX(const view::BaseUnits& units, int dlu);
+int PixelsY(const view::BaseUnits& units, int dlu);
 
 }  // namespace win16::detail::gui

@@ -3,7 +3,7 @@
 // or the letter alone while no edit box takes it).
 #pragma once
 
-#include "user/windows_view.h"
+#include "ui/view.h"
 
 #include <string>
 

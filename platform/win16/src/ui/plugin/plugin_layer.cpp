@@ -2,9 +2,6 @@
 // makes them, through the table that the layer hands over when it loads the
 // plugin.
 #include "ui/plugin/plugin_layer.h"
-#include "user/dialog.h"
-#include "user/dialog_keys.h"
-#include "user/windows_state.h"
 
 namespace win16 {
 
@@ -41,29 +38,34 @@ void PostCharacter(char character)
     g_layer->postCharacter(character);
 }
 
-}  // namespace view
-
-namespace detail {
-
-bool DialogRunning(HWND dialog)
+bool AnyDialogRunning()
 {
-    return g_layer->dialogRunning(dialog);
-}
-
-const std::vector<HWND>& ModalDialogs()
-{
-    return g_layer->modalDialogs();
-}
-
-HWND FirstTabStop(HWND dialog)
-{
-    return g_layer->firstTabStop(dialog);
+    return g_layer->anyDialogRunning();
 }
 
 bool IsWithin(HWND ancestor, HWND window)
 {
     return g_layer->isWithin(ancestor, window);
 }
+
+void FocusFirstTabStop(HWND dialog)
+{
+    g_layer->focusFirstTabStop(dialog);
+}
+
+void SetScreenSize(int cx, int cy)
+{
+    g_layer->setScreenSize(cx, cy);
+}
+
+void SetDialogBaseUnits(BaseUnits units)
+{
+    g_layer->setDialogBaseUnits(units);
+}
+
+}  // namespace view
+
+namespace detail {
 
 std::unique_ptr<UiBackend> MakeHeadlessBackend()
 {
@@ -81,16 +83,6 @@ bool AcceptLayer(int version, const UiLayerCalls* layer)
 void WaitForSources()
 {
     g_layer->waitForSources();
-}
-
-void SetScreenSize(int cx, int cy)
-{
-    g_layer->setScreenSize(cx, cy);
-}
-
-void SetDialogBaseUnits(BaseUnits units)
-{
-    g_layer->setDialogBaseUnits(units);
 }
 
 }  // namespace detail

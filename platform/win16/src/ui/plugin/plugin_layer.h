@@ -1,6 +1,5 @@
 // Inside a UI plugin: taking the layer's table of inner calls, through which
-// the window view (windows_view.h) and the dialog manager's calls of
-// dialog.h and windows_state.h reach the layer.
+// the window view (ui/view.h) reaches the layer.
 #pragma once
 
 #include "ui/plugin.h"

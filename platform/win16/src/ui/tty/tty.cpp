@@ -17,12 +17,9 @@
 // the dialog gives it, so that the user's keys reach the dialog.
 #include "ui/backend.h"
 #include "ui/plugin/plugin_layer.h"
-#include "user/dialog_keys.h"
-#include "user/dialog.h"
 #include "ui/tty/tty_draw.h"
 #include "ui/tty/tty_keys.h"
 #include "ui/tty/tty_screen.h"
-#include "user/windows_state.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>
@@ -71,11 +68,7 @@ public:
 
     void DialogShown(HWND dialog) override
     {
-        HWND focus = GetFocus();
-        if (focus == 0 || !IsWithin(dialog, focus)) {
-            if (HWND first = FirstTabStop(dialog))
-                SetFocus(first);
-        }
+        view::FocusFirstTabStop(dialog);
         if (!TakeScreen()) {
             m_headless->DialogShown(dialog);
             return;
@@ -162,13 +155,7 @@ private:
         return false;
     }
 
-    static bool SomethingOnShow()
-    {
-        for (HWND dialog : ModalDialogs())
-            if (DialogRunning(dialog))
-                return true;
-        return false;
-    }
+    static bool SomethingOnShow() { return view::AnyDialogRunning(); }
 
     tty::Layout CurrentLayout() const
     {
@@ -182,7 +169,7 @@ private:
             m_looksSet = true;
         }
         std::vector<view::DialogView> dialogs = view::OpenDialogs();
-        std::erase_if(dialogs, [](const view::DialogView& dialog) { return !DialogRunning(dialog.dialog); });
+        std::erase_if(dialogs, [](const view::DialogView& dialog) { return !dialog.running; });
         std::optional<tty::Cell> caret = tty::DrawDialogs(dialogs, layout);
         if (m_busy)
             tty::DrawBusySign(kBusyText, layout);

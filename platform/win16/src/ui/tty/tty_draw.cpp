@@ -3,7 +3,7 @@
 
 #include "ui/plugin/mnemonics.h"
 #include "ui/plugin/shown_text.h"
-#include "user/edit_layout.h"
+#include "ui/edit_layout.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>

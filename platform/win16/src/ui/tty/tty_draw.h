@@ -3,7 +3,7 @@
 // busy sign. Every call draws into the curses screen; the caller refreshes.
 #pragma once
 
-#include "user/windows_view.h"
+#include "ui/view.h"
 
 #include <optional>
 #include <string>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ui/tty/tty_screen.h"
-#include "user/windows_view.h"
+#include "ui/view.h"
 
 namespace win16::detail::tty {
 

@@ -1,8 +1,0 @@
-// The one copy of the library's global state.
-#include "globals.h"
-
-namespace pgpkw {
-
-LibraryState g_state;
-
-}  // namespace pgpkw
