@@ -32,7 +32,7 @@ std::string PlainText(const char* text)
 // The entry never gives its text away: GTK already refuses to copy or cut a
 // hidden entry, and a selection in it (the primary selection) is taken back
 // at once.
-void DropSelection(GObject* entry, GParamSpec* /*spec*/, gpointer /*data*/)
+void DropSelection(GObject* entry, GParamSpec* /*property*/, gpointer /*data*/)
 {
     gint start = 0;
     gint end = 0;
