@@ -14,6 +14,10 @@ operations from the command line and as a filter in a terminal mail
 client's PGP commands; kwpgp, its PGP, works over GnuPG. The settings for
 neomutt and mutt are in /usr/share/doc/pgpkw/examples.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The package is what runs: the component Runtime alone. The headers and
+# pgpkw.pc (Development, cmake/Development.cmake) are for building a host,
+# which Debian gives a -dev package of its own.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Runtime;/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
@@ -45,6 +49,7 @@ add_custom_command(
   DEPENDS ${debian_files}/changelog
   VERBATIM)
 add_custom_target(debian_changelog ALL DEPENDS ${changelog_gz})
-install(FILES ${debian_files}/copyright ${changelog_gz} DESTINATION share/doc/pgpkw)
-install(FILES ${debian_files}/lintian-overrides DESTINATION share/lintian/overrides RENAME pgpkw)
+install(FILES ${debian_files}/copyright ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${debian_files}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        RENAME pgpkw)
 include(CPack)

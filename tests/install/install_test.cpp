@@ -99,8 +99,9 @@ TEST_F(Installed, TheLayoutHasKwhostTheLibrarysFolderAndTheManPage)
     // The installed settings name the installed kwpgp, not the build's.
     EXPECT_TRUE(Contains(ReadFile(LibraryFolder() + "/PGPKW.INI"), "\nPGPEXE=" + LibraryFolder() + "/kwpgp\n"))
         << ReadFile(LibraryFolder() + "/PGPKW.INI");
+    // A build without scdoc (-DPGPKW_MAN_PAGES=OFF) installs none.
     for (const char* page : {"kwhost.1.gz", "kwpgp.1.gz"})
-        EXPECT_TRUE(FileExists(Prefix("share/man/man1/") + page)) << page;
+        EXPECT_EQ(FileExists(Prefix("share/man/man1/") + page), PGPKW_MAN_PAGES) << page;
     EXPECT_TRUE(Executable(Prefix("bin/kwpgp")));
     EXPECT_EQ(std::filesystem::read_symlink(Prefix("bin/kwpgp")), std::filesystem::path("../lib/pgpkw/kwpgp"));
 }
@@ -131,6 +132,40 @@ TEST_F(Installed, TheLibraryReadsTheSettingsFolder)
     WriteFile(settings, shipped);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(FileExists(record)) << "the PGP of etc/pgpkw/PGPKW.INI did not run: " << run.err;
+}
+
+// A host builds against what the install gives it, found through pgpkw.pc
+// alone: the library's headers, the Windows layer's, and the layer to link,
+// which the program then finds at run time.
+TEST_F(Installed, AHostBuildsAgainstTheHeadersThatPkgConfigNames)
+{
+    WriteFile(Work("host.cpp"),
+              "#include <pgpkw/exports.h>\n"
+              "#include <win16/ui.h>\n"
+              "#include <cstdio>\n"
+              "int main()\n"
+              "{\n"
+              "    DWORD version = GetVersion();\n"
+              "    std::printf(\"%u.%u %zu\\n\", LOBYTE(version), HIBYTE(version), pgpkw::kLongestPath);\n"
+              "}\n");
+    ProcessRequest build;
+    build.argv = {"/bin/sh",
+                  "-c",
+                  "\"$0\" -std=c++20 $1 -o \"$2\" \"$3\" $(pkg-config --cflags --libs pgpkw)",
+                  PGPKW_CXX,
+                  PGPKW_HOST_FLAGS,
+                  Work("host"),
+                  Work("host.cpp")};
+    build.environment = {"PATH=/usr/bin:/bin", "PKG_CONFIG_PATH=" + Prefix("lib/pkgconfig")};
+    ProcessResult built = RunProcess(build);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+
+    ProcessRequest run;
+    run.argv = {Work("host")};
+    run.environment = {"PATH=/usr/bin:/bin"};
+    ProcessResult ran = RunProcess(run);
+    EXPECT_EQ(ran.exitCode, 0) << ran.err;
+    EXPECT_EQ(ran.out, "3.10 259\n");
 }
 
 // The mail clients' settings and the bash completion, as they stand in

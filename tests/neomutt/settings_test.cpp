@@ -1,7 +1,7 @@
 // PGPKW's settings files for the mail clients: each loads in its client
 // without an error, sets every variable that Debian's gpg.rc sets (which
 // the client reads first, so a command left out would stay GnuPG's), and
-// the README shows neomutt's as it stands in contrib/.
+// the guide in docs/ shows neomutt's as it stands in contrib/.
 #include "support/files.h"
 #include "support/process.h"
 #include "support/text.h"
@@ -74,13 +74,13 @@ INSTANTIATE_TEST_SUITE_P(Mail, Settings,
                                            ClientFiles{&mail::Mutt(), "/etc/Muttrc.d/gpg.rc"}),
                          [](const ::testing::TestParamInfo<ClientFiles>& info) { return info.param.client->name; });
 
-// The README shows the file as it stands in contrib/.
-TEST(NeomuttrcInTheReadme, IsTheFileInContrib)
+// The mail clients' guide shows the file as it stands in contrib/.
+TEST(NeomuttrcInTheGuide, IsTheFileInContrib)
 {
-    std::string readme = ReadFile(PGPKW_SOURCE_DIR "/README.md");
+    std::string readme = ReadFile(PGPKW_SOURCE_DIR "/docs/mail-clients.md");
     const std::string opening = "```\n# PGPKW from neomutt:";
     std::size_t begin = readme.find(opening);
-    ASSERT_NE(begin, std::string::npos) << "the README holds no neomuttrc";
+    ASSERT_NE(begin, std::string::npos) << "docs/mail-clients.md holds no neomuttrc";
     begin += 4;
     std::size_t end = readme.find("```\n", begin);
     ASSERT_NE(end, std::string::npos);
