@@ -2,6 +2,8 @@
 // that removes them when kwhost is ended by a signal.
 #include "standins.h"
 
+#include "posix/io.h"
+
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -101,39 +103,6 @@ std::string Failure(const std::string& what, int error)
     return what + ": " + std::strerror(error);
 }
 
-bool WriteAll(int fd, const char* bytes, std::size_t length, int& error)
-{
-    while (length > 0) {
-        ssize_t written = write(fd, bytes, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0) {
-            error = errno;
-            return false;
-        }
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Reads up to `size` bytes at `offset`, as many as there are.
-ssize_t ReadAt(int fd, char* buffer, std::size_t size, off_t offset)
-{
-    std::size_t got = 0;
-    while (got < size) {
-        ssize_t part = pread(fd, buffer + got, size - got, offset + static_cast<off_t>(got));
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part < 0)
-            return -1;
-        if (part == 0)
-            break;
-        got += static_cast<std::size_t>(part);
-    }
-    return static_cast<ssize_t>(got);
-}
-
 constexpr std::size_t kBlock = 65536;
 
 }  // namespace
@@ -194,16 +163,13 @@ std::string StandInFile::FillFrom(int fd)
 {
     char buffer[kBlock];
     for (;;) {
-        ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = pgpkw::posix::ReadOnce(fd, buffer, sizeof buffer);
         if (got < 0)
             return Failure("cannot read the message from standard input", errno);
         if (got == 0)
             return {};
-        int error = 0;
-        if (!WriteAll(m_fd, buffer, static_cast<std::size_t>(got), error))
-            return Failure("cannot write " + m_path, error);
+        if (!pgpkw::posix::WriteAll(m_fd, buffer, static_cast<std::size_t>(got)))
+            return Failure("cannot write " + m_path, errno);
     }
 }
 
@@ -218,14 +184,13 @@ std::string StandInFile::CopyToStandardOutput() const
         return "the result file " + m_path + " was removed or replaced";
     char buffer[kBlock];
     for (off_t offset = 0;;) {
-        ssize_t got = ReadAt(m_fd, buffer, sizeof buffer, offset);
+        ssize_t got = pgpkw::posix::ReadAllAt(m_fd, buffer, sizeof buffer, offset);
         if (got < 0)
             return Failure("cannot read " + m_path, errno);
         if (got == 0)
             return {};
-        int error = 0;
-        if (!WriteAll(STDOUT_FILENO, buffer, static_cast<std::size_t>(got), error))
-            return Failure("cannot write the result to standard output", error);
+        if (!pgpkw::posix::WriteAll(STDOUT_FILENO, buffer, static_cast<std::size_t>(got)))
+            return Failure("cannot write the result to standard output", errno);
         offset += got;
     }
 }
@@ -239,8 +204,8 @@ bool StandInFile::SameBytesAs(const std::string& path) const
     char theirs[kBlock];
     bool same = true;
     for (off_t offset = 0; same;) {
-        ssize_t a = ReadAt(m_fd, mine, sizeof mine, offset);
-        ssize_t b = ReadAt(other, theirs, sizeof theirs, offset);
+        ssize_t a = pgpkw::posix::ReadAllAt(m_fd, mine, sizeof mine, offset);
+        ssize_t b = pgpkw::posix::ReadAllAt(other, theirs, sizeof theirs, offset);
         same = a >= 0 && a == b && std::memcmp(mine, theirs, static_cast<std::size_t>(a)) == 0;
         if (a <= 0)
             break;
