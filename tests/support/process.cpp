@@ -1,6 +1,8 @@
 // Child processes for the tests: fork, redirect, exec, feed, wait.
 #include "support/process.h"
 
+#include "posix/io.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -11,6 +13,8 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace pgpkw::test {
 
@@ -72,9 +76,20 @@ std::string ReadAll(int fd)
     std::string content;
     char buffer[65536];
     off_t offset = 0;
-    for (ssize_t got; (got = ::pread(fd, buffer, sizeof buffer, offset)) > 0; offset += got)
+    for (ssize_t got; (got = posix::ReadAllAt(fd, buffer, sizeof buffer, offset)) > 0; offset += got)
         content.append(buffer, static_cast<std::size_t>(got));
     return content;
+}
+
+// Where the child's standard output or error goes: the file named, or a
+// memory file that RunProcess reads when the child has ended.
+int OutputTo(const std::optional<std::string>& file, const char* name)
+{
+    int output = file ? ::open(file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
+                      : ::memfd_create(name, MFD_CLOEXEC);
+    if (output < 0)
+        Fail(file ? "open " + *file : std::string("memfd_create"));
+    return output;
 }
 
 // Runs in the child after fork: only async-signal-safe calls.
@@ -101,6 +116,8 @@ std::string ReadAll(int fd)
 
 // Writes what is left of `text` without letting a reader that has gone
 // raise SIGPIPE in the test process; false once no more can be written.
+// One write per call, not posix::WriteAll: an interrupted write is left for
+// the caller's next poll, which also sees a child that has ended meanwhile.
 bool Feed(int fd, const std::string& text, std::size_t& done)
 {
     sigset_t pipeSignal, old;
@@ -110,6 +127,8 @@ bool Feed(int fd, const std::string& text, std::size_t& done)
     ssize_t written = ::write(fd, text.data() + done, text.size() - done);
     bool broken = written < 0 && errno == EPIPE;
     if (broken) {
+        // Takes the SIGPIPE that the write left pending, again when another
+        // signal interrupts the taking.
         timespec none{0, 0};
         while (sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR) {
         }
@@ -135,7 +154,7 @@ bool FeedAndWait(int child, Descriptor& input, const std::string& text, std::chr
         pollfd polled[2] = {{child, POLLIN, 0}, {input.Get(), POLLOUT, 0}};
         int count = input.Get() >= 0 ? 2 : 1;
         if (::poll(polled, count, static_cast<int>(left.count())) < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR)  // polled again, with what is left of the time
                 continue;
             Fail("poll");
         }
@@ -163,10 +182,8 @@ ProcessResult RunProcess(const ProcessRequest& request)
     } else {
         inputPipe.emplace();
     }
-    Descriptor output(::memfd_create("stdout", MFD_CLOEXEC));
-    Descriptor error(::memfd_create("stderr", MFD_CLOEXEC));
-    if (output.Get() < 0 || error.Get() < 0)
-        Fail("memfd_create");
+    Descriptor output(OutputTo(request.outputFile, "stdout"));
+    Descriptor error(OutputTo(request.errorFile, "stderr"));
     std::optional<Pipe> fd3;
     if (request.fd3) {
         fd3.emplace();
@@ -199,6 +216,8 @@ ProcessResult RunProcess(const ProcessRequest& request)
     if (!ended)
         ::kill(child, SIGKILL);
     int status = 0;
+    // The POSIX layer has reads and writes; a wait that a signal interrupts
+    // is tried again here.
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (!ended)
@@ -209,9 +228,19 @@ ProcessResult RunProcess(const ProcessRequest& request)
         result.exitCode = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
-    result.out = ReadAll(output.Get());
-    result.err = ReadAll(error.Get());
+    if (!request.outputFile)
+        result.out = ReadAll(output.Get());
+    if (!request.errorFile)
+        result.err = ReadAll(error.Get());
     return result;
+}
+
+std::vector<std::string> InheritedEnvironment()
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        environment.emplace_back(*entry);
+    return environment;
 }
 
 }  // namespace pgpkw::test
