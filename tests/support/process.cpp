@@ -92,10 +92,24 @@ int OutputTo(const std::optional<std::string>& file, const char* name)
     return output;
 }
 
-// Runs in the child after fork: only async-signal-safe calls.
+// Runs in the child after vfork, in the test's memory: only
+// async-signal-safe calls, and nothing written that the test reads. Every
+// signal comes blocked: a handler of the test's would run on the test's
+// memory, so each is put back to its default before the mask is.
 [[noreturn]] void ExecChild(char* const* argv, char* const* envp, const ProcessRequest& request, int input, int output,
-                            int error, int fd3)
+                            int error, int fd3, const sigset_t& mask)
 {
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction action {};
+        if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN ||
+            (action.sa_handler == SIG_DFL && (action.sa_flags & SA_SIGINFO) == 0))
+            continue;
+        action = {};
+        action.sa_handler = SIG_DFL;
+        ::sigaction(signal, &action, nullptr);
+    }
+    if (::sigprocmask(SIG_SETMASK, &mask, nullptr) != 0)
+        ::_exit(126);
     if (::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(error, 2) < 0)
         ::_exit(126);
     if (fd3 >= 0 && (::dup2(fd3, 3) < 0 || ::fcntl(3, F_SETFD, 0) < 0))
@@ -112,6 +126,26 @@ int OutputTo(const std::optional<std::string>& file, const char* name)
     }
     ::execve(argv[0], argv, envp);
     ::_exit(127);
+}
+
+// The child, started as posix_spawn starts one: vfork copies nothing of the
+// test's memory, which a fork would (a benchmark with the library loaded
+// paid half a millisecond a child for it), and the test waits only until
+// the exec. The child's pid, or -1 with errno set.
+pid_t StartChild(char* const* argv, char* const* envp, const ProcessRequest& request, int input, int output, int error,
+                 int fd3)
+{
+    sigset_t all;
+    sigset_t mask;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &mask);
+    pid_t child = ::vfork();
+    if (child == 0)
+        ExecChild(argv, envp, request, input, output, error, fd3, mask);
+    int failure = errno;
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    errno = failure;
+    return child;
 }
 
 // Writes what is left of `text` without letting a reader that has gone
@@ -195,12 +229,10 @@ ProcessResult RunProcess(const ProcessRequest& request)
         fd3->write.Close();
     }
 
-    pid_t child = ::fork();
-    if (child == 0)
-        ExecChild(argv.data(), envp.data(), request, inputPipe ? inputPipe->read.Get() : inputFile.Get(), output.Get(),
-                  error.Get(), fd3 ? fd3->read.Get() : -1);
+    pid_t child = StartChild(argv.data(), envp.data(), request, inputPipe ? inputPipe->read.Get() : inputFile.Get(),
+                             output.Get(), error.Get(), fd3 ? fd3->read.Get() : -1);
     if (child < 0)
-        Fail("fork");
+        Fail("vfork");
     if (inputPipe)
         inputPipe->read.Close();
     inputFile.Close();
