@@ -12,6 +12,7 @@
 #include "plainoutput.h"
 #include "signatures.h"
 #include "signingkeyids.h"
+#include "statuslisting.h"
 #include "unsignedtext.h"
 
 #include <cerrno>
@@ -33,13 +34,22 @@ constexpr std::size_t kLookAheadLimit = 1024 * 1024;
 // take 23 KB of armour.
 constexpr std::size_t kTailForSignatures = 64 * 1024;
 
-// GnuPG says PLAINTEXT for the literal data it writes out. A message that
-// holds none (a signature alone, whose data GnuPG then asks for and does not
-// get) decrypts without an error through GPGME, and nothing comes of it.
-gpgme_error_t NoteText(void* hook, const char* keyword, const char* /*arguments*/)
+// What a decryption's status lines tell on the way.
+struct DecryptionStatus {
+    // GnuPG says PLAINTEXT for the literal data it writes out. A message
+    // that holds none (a signature alone, whose data GnuPG then asks for and
+    // does not get) decrypts without an error through GPGME, and nothing
+    // comes of it.
+    bool textSeen = false;
+    StatusListing signers;
+};
+
+gpgme_error_t NoteStatus(void* hook, const char* keyword, const char* arguments)
 {
+    auto* status = static_cast<DecryptionStatus*>(hook);
     if (keyword != nullptr && std::strcmp(keyword, "PLAINTEXT") == 0)
-        *static_cast<bool*>(hook) = true;
+        status->textSeen = true;
+    status->signers.Note(keyword, arguments);
     return 0;
 }
 
@@ -139,8 +149,8 @@ int Filter(Passphrase& passphrase)
         SayFailure(error);
         return kExitFailure;
     }
-    bool textSeen = false;
-    gpgme_set_status_cb(context.get(), NoteText, &textSeen);
+    DecryptionStatus status;
+    gpgme_set_status_cb(context.get(), NoteStatus, &status);
     gpgme_error_t failed = gpgme_set_ctx_flag(context.get(), "full-status", "1");
     if (failed)
         return Fail(plain, "cannot set up GPGME: " + ErrorText(failed));
@@ -168,9 +178,9 @@ int Filter(Passphrase& passphrase)
         return Verified(plain, 0, context.get(), keys.get(), outside.Bytes());
     if (failed)
         return Fail(plain, DecryptionFailure(failed, passphrase));
-    if (!textSeen)
+    if (!status.textSeen)
         return Fail(plain, "decryption failed: the message holds no text");
-    return Deliver(plain, gpgme_op_verify_result(context.get()), keys.get(), outside.Bytes());
+    return Deliver(plain, gpgme_op_verify_result(context.get()), keys.get(), outside.Bytes(), status.signers.Started());
 }
 
 }  // namespace pgpkw::kwpgp
