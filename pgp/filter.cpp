@@ -136,6 +136,20 @@ std::unique_ptr<AdvanceListing> ListSignersAhead(const DescriptorData& input)
     return std::make_unique<AdvanceListing>(SigningKeyIds(std::string(input.ReadSoFar()) + *tail, kMostSignatures));
 }
 
+// Verifies, with the signers' keys listed beside as far as ListSignersAhead
+// can: the check's gpg starts first, as it takes the longer.
+gpgme_error_t VerifyBesideListing(gpgme_ctx_t context, DescriptorData& input, gpgme_data_t plain,
+                                  std::unique_ptr<AdvanceListing>& ahead)
+{
+    gpgme_error_t failed = gpgme_op_verify_start(context, input.Get(), nullptr, plain);
+    if (failed)
+        return failed;
+    ahead = ListSignersAhead(input);
+    if (gpgme_wait(context, &failed, 1) == nullptr && !failed)
+        failed = gpg_error(GPG_ERR_GENERAL);
+    return failed;
+}
+
 }  // namespace
 
 int Filter(Passphrase& passphrase)
@@ -161,10 +175,9 @@ int Filter(Passphrase& passphrase)
     input.Watch([&outside](std::string_view bytes) { outside.Feed(bytes); });
     MessageKind kind = LookAhead(input);
     std::unique_ptr<AdvanceListing> ahead;
-    if (kind == MessageKind::Signed) {
-        ahead = ListSignersAhead(input);
-        failed = gpgme_op_verify(context.get(), input.Get(), nullptr, plain.Target());
-    } else if (input.Failure() == 0)
+    if (kind == MessageKind::Signed)
+        failed = VerifyBesideListing(context.get(), input, plain.Target(), ahead);
+    else if (input.Failure() == 0)
         failed = gpgme_op_decrypt_verify(context.get(), input.Get(), plain.Target());
     if (input.Failure() != 0)
         return Fail(plain, std::string("cannot read the input: ") + std::strerror(input.Failure()));
