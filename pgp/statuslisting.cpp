@@ -52,7 +52,10 @@ void StatusListing::Note(const char* keyword, const char* arguments)
         return;
     std::string_view words = arguments != nullptr ? arguments : "";
     if (IsSignatureKeyword(keyword)) {
-        ++m_signatures;
+        // Past the most that are judged nothing is listed, and a sender's
+        // thousands of junk packets are not collected.
+        if (++m_signatures > kMostSignatures)
+            return;
         // ERRSIG: key ID, key algorithm, hash algorithm, class, time, reason.
         if (std::strcmp(keyword, kErrorKeyword) == 0 && Word(words, 5) == kMissingKey)
             return;
