@@ -12,6 +12,7 @@
 #include "plainoutput.h"
 #include "signatures.h"
 #include "signingkeyids.h"
+#include "statuslisting.h"
 #include "unsignedtext.h"
 
 #include <cerrno>
@@ -33,13 +34,22 @@ constexpr std::size_t kLookAheadLimit = 1024 * 1024;
 // take 23 KB of armour.
 constexpr std::size_t kTailForSignatures = 64 * 1024;
 
-// GnuPG says PLAINTEXT for the literal data it writes out. A message that
-// holds none (a signature alone, whose data GnuPG then asks for and does not
-// get) decrypts without an error through GPGME, and nothing comes of it.
-gpgme_error_t NoteText(void* hook, const char* keyword, const char* /*arguments*/)
+// What a decryption's status lines tell on the way.
+struct DecryptionStatus {
+    // GnuPG says PLAINTEXT for the literal data it writes out. A message
+    // that holds none (a signature alone, whose data GnuPG then asks for and
+    // does not get) decrypts without an error through GPGME, and nothing
+    // comes of it.
+    bool textSeen = false;
+    StatusListing signers;
+};
+
+gpgme_error_t NoteStatus(void* hook, const char* keyword, const char* arguments)
 {
+    auto* status = static_cast<DecryptionStatus*>(hook);
     if (keyword != nullptr && std::strcmp(keyword, "PLAINTEXT") == 0)
-        *static_cast<bool*>(hook) = true;
+        status->textSeen = true;
+    status->signers.Note(keyword, arguments);
     return 0;
 }
 
@@ -126,6 +136,20 @@ std::unique_ptr<AdvanceListing> ListSignersAhead(const DescriptorData& input)
     return std::make_unique<AdvanceListing>(SigningKeyIds(std::string(input.ReadSoFar()) + *tail, kMostSignatures));
 }
 
+// Verifies, with the signers' keys listed beside as far as ListSignersAhead
+// can: the check's gpg starts first, as it takes the longer.
+gpgme_error_t VerifyBesideListing(gpgme_ctx_t context, DescriptorData& input, gpgme_data_t plain,
+                                  std::unique_ptr<AdvanceListing>& ahead)
+{
+    gpgme_error_t failed = gpgme_op_verify_start(context, input.Get(), nullptr, plain);
+    if (failed)
+        return failed;
+    ahead = ListSignersAhead(input);
+    if (gpgme_wait(context, &failed, 1) == nullptr && !failed)
+        failed = gpg_error(GPG_ERR_GENERAL);
+    return failed;
+}
+
 }  // namespace
 
 int Filter(Passphrase& passphrase)
@@ -139,8 +163,8 @@ int Filter(Passphrase& passphrase)
         SayFailure(error);
         return kExitFailure;
     }
-    bool textSeen = false;
-    gpgme_set_status_cb(context.get(), NoteText, &textSeen);
+    DecryptionStatus status;
+    gpgme_set_status_cb(context.get(), NoteStatus, &status);
     gpgme_error_t failed = gpgme_set_ctx_flag(context.get(), "full-status", "1");
     if (failed)
         return Fail(plain, "cannot set up GPGME: " + ErrorText(failed));
@@ -151,10 +175,9 @@ int Filter(Passphrase& passphrase)
     input.Watch([&outside](std::string_view bytes) { outside.Feed(bytes); });
     MessageKind kind = LookAhead(input);
     std::unique_ptr<AdvanceListing> ahead;
-    if (kind == MessageKind::Signed) {
-        ahead = ListSignersAhead(input);
-        failed = gpgme_op_verify(context.get(), input.Get(), nullptr, plain.Target());
-    } else if (input.Failure() == 0)
+    if (kind == MessageKind::Signed)
+        failed = VerifyBesideListing(context.get(), input, plain.Target(), ahead);
+    else if (input.Failure() == 0)
         failed = gpgme_op_decrypt_verify(context.get(), input.Get(), plain.Target());
     if (input.Failure() != 0)
         return Fail(plain, std::string("cannot read the input: ") + std::strerror(input.Failure()));
@@ -168,9 +191,9 @@ int Filter(Passphrase& passphrase)
         return Verified(plain, 0, context.get(), keys.get(), outside.Bytes());
     if (failed)
         return Fail(plain, DecryptionFailure(failed, passphrase));
-    if (!textSeen)
+    if (!status.textSeen)
         return Fail(plain, "decryption failed: the message holds no text");
-    return Deliver(plain, gpgme_op_verify_result(context.get()), keys.get(), outside.Bytes());
+    return Deliver(plain, gpgme_op_verify_result(context.get()), keys.get(), outside.Bytes(), status.signers.Started());
 }
 
 }  // namespace pgpkw::kwpgp

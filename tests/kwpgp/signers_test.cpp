@@ -38,28 +38,37 @@ std::string WithSignaturesOf(const std::vector<const std::string*>& messages)
     return "-----BEGIN PGP SIGNED MESSAGE-----\nHash: " + hashes + "\n\n" + kText + Armour(signatures, "SIGNATURE");
 }
 
-// A gpg on PATH that notes each run's arguments, a line each, and runs the
-// real one.
-class CountedGpg {
+// A gpg on PATH in front of the real one: a shell script, its body given,
+// that notes what it sees in a log ("$log" in the script).
+class GpgInFront {
 public:
-    CountedGpg() : m_scratch("kwpgp-count", "")
+    GpgInFront(const char* name, const std::string& body) : m_scratch(name, "")
     {
-        WriteFile(m_scratch.Root() + "/gpg",
-                  "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"" + Log() + "\"\nexec /usr/bin/gpg \"$@\"\n", 0755);
+        WriteFile(m_scratch.Root() + "/gpg", "#!/bin/sh\nlog=\"" + Log() + "\"\n" + body, 0755);
     }
     std::string PathVariable() const { return "PATH=" + m_scratch.Root() + ":/usr/bin:/bin"; }
-    // The runs since the last call, GPGME's version query apart.
-    std::vector<std::string> TakeRuns(int& versionQueries) const
-    {
-        std::vector<std::string> runs = Lines(pgpkw::test::ReadFileIfPresent(Log()).value_or(""));
-        WriteFile(Log(), "");
-        versionQueries = static_cast<int>(std::erase(runs, "--version"));
-        return runs;
-    }
+
+protected:
+    std::vector<std::string> LogLines() const { return Lines(pgpkw::test::ReadFileIfPresent(Log()).value_or("")); }
+    void ClearLog() const { WriteFile(Log(), ""); }
 
 private:
     std::string Log() const { return m_scratch.Root() + "/runs.log"; }
     e2e::GnupgHome m_scratch;
+};
+
+// Notes each run's arguments, a line each, and runs the real gpg.
+class CountedGpg : public GpgInFront {
+public:
+    CountedGpg() : GpgInFront("kwpgp-count", "printf '%s\\n' \"$*\" >> \"$log\"\nexec /usr/bin/gpg \"$@\"\n") {}
+    // The runs since the last call, GPGME's version query apart.
+    std::vector<std::string> TakeRuns(int& versionQueries) const
+    {
+        std::vector<std::string> runs = LogLines();
+        ClearLog();
+        versionQueries = static_cast<int>(std::erase(runs, "--version"));
+        return runs;
+    }
 };
 
 struct SignersCase {
@@ -145,6 +154,78 @@ INSTANTIATE_TEST_SUITE_P(Kwpgp, Signers, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SignersCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Notes when each run begins and ends; a decryption ends a second after the
+// real gpg did, with its descriptors still open, so that what kwpgp starts
+// once GnuPG has checked the signatures begins before it.
+class WatchedGpg : public GpgInFront {
+public:
+    WatchedGpg()
+        : GpgInFront("kwpgp-watch", "printf 'begin %s\\n' \"$*\" >> \"$log\"\n/usr/bin/gpg \"$@\"\nstatus=$?\n"
+                                    "case \" $* \" in *' --decrypt '*) sleep 1 ;; esac\n"
+                                    "printf 'end %s\\n' \"$*\" >> \"$log\"\nexit $status\n")
+    {
+    }
+    // "begin" or "end" and the operation's option, of every run but GPGME's
+    // version query.
+    std::vector<std::string> Events() const
+    {
+        std::vector<std::string> events;
+        for (const std::string& line : LogLines()) {
+            if (Contains(line, " --version"))
+                continue;
+            std::string what = line.substr(0, line.find(' '));
+            for (const char* operation : {"--decrypt", "--list-keys"})
+                if (Contains(line, std::string(" ") + operation + " "))
+                    what += std::string(" ") + operation;
+            events.push_back(what);
+        }
+        return events;
+    }
+};
+
+// Signed and encrypted: the signers are named only once GnuPG has decrypted,
+// and their keys are listed from its status lines while the decrypting gpg
+// ends, in the one listing that a check allows.
+TEST(EncryptedSigners, AreListedBeforeTheDecryptingGpgHasEnded)
+{
+    const std::string aliceAndDave =
+        SharedRing().Home().Gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--local-user", kAlice,
+                                 "--local-user", kDave, "--recipient", kAlice, "--armor", "--sign", "--encrypt"},
+                                std::string(kAlicePassphrase) + "\n" + kText);
+    const std::vector<std::string> listedWhileDecrypting = {"begin --decrypt", "begin --list-keys", "end --list-keys",
+                                                            "end --decrypt"};
+    const struct {
+        const char* name;
+        const std::string& message;
+        int exitCode;
+        std::vector<SignerLine> verdictLines;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"one signer", SharedRing().Mail().signedAndEncryptedByAlice, 0, {kAliceGood}, listedWhileDecrypting},
+        {"two signers",
+         aliceAndDave,
+         0,
+         {kAliceGood, GoodLine(kDave, "Dave Test <dave@example...")},
+         listedWhileDecrypting},
+        // GnuPG did not find the key: nothing to list.
+        {"a key not on the ring",
+         SharedRing().Mail().bobSignedEncryptedToAlice,
+         11,
+         {kNoKey},
+         {"begin --decrypt", "end --decrypt"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        WatchedGpg gpg;
+        ProcessResult run =
+            RunKwpgp({{"+bat", "-f"}, row.message, std::nullopt, kAlicePassphrase, {gpg.PathVariable()}});
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
+        EXPECT_EQ(run.out, kText);
+        ExpectOrderlyMessages(run.err, LinesOf(row.verdictLines));
+        EXPECT_EQ(gpg.Events(), row.events);
+    }
+}
 
 TEST(TooManySignatures, TheReasonGivesTheCount)
 {
