@@ -1,43 +1,22 @@
-// Reading job lines and converting the status text.
+// Cutting job lines and converting the status text.
 #include "jobfile.h"
 
-#include "posix/io.h"
-
 #include <cstring>
-#include <unistd.h>
 
 namespace pgpkw {
 
-bool ReadJobLine(std::span<char> line, int fd)
+std::size_t CutJobLine(std::span<char> line, std::size_t got)
 {
-    if (line.empty())
-        return false;
     char* buffer = line.data();
-    buffer[0] = '\0';
-    if (line.size() == 1)
-        return false;
-
-    ssize_t got = posix::ReadOnce(fd, buffer, line.size() - 1);
-    if (got <= 0) {
-        buffer[0] = '\0';
-        return false;
-    }
     buffer[got] = '\0';
-
     // The search stops at the first NUL byte as well as at the first LF.
     char* lineFeed = static_cast<char*>(std::memchr(buffer, '\n', std::strlen(buffer)));
     if (!lineFeed)
-        return true;
-
-    off_t unread = got - (lineFeed + 1 - buffer);
+        return got;
     if (lineFeed != buffer && lineFeed[-1] == '\r')
         lineFeed[-1] = '\0';
     *lineFeed = '\0';
-    if (unread > 0 && ::lseek(fd, -unread, SEEK_CUR) < 0) {
-        buffer[0] = '\0';
-        return false;
-    }
-    return true;
+    return static_cast<std::size_t>(lineFeed + 1 - buffer);
 }
 
 std::string StatusText(int status)

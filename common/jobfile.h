@@ -41,14 +41,14 @@ inline constexpr char kRouteEnvironment[] = "PGPPASS";
 // stream, so each "\n" is stored as CR LF.
 inline constexpr char kJobFileFormat[] = "%s\n%s\n%s\n%s\n%s\n%s\n";
 
-// Reads one line from `fd` (opened read-only, binary) into `buffer`. Reads up
-// to its size less one bytes; the line ends before the first LF (a CR in
-// front of it goes too) and the file position is moved back to just after
-// that LF. Without an LF the line is all the bytes read. Returns false, with an
-// empty line and the position unchanged, when nothing could be read; false
-// with an empty line also when the position cannot be moved back (the next
-// line would begin inside this one).
-bool ReadJobLine(std::span<char> buffer, int fd);
+// How a job line is read: one read of at most the line's buffer size less
+// one bytes, then CutJobLine over the `got` bytes that it put into `buffer`,
+// which ends the line there. The line ends before the first LF (a CR in
+// front of it goes too); the search stops at the first NUL byte as well.
+// Returns how many of the bytes read the line took: up to and including that
+// LF, or all of them without an LF. The reader moves its position back by
+// the rest, where the next line begins.
+std::size_t CutJobLine(std::span<char> buffer, std::size_t got);
 
 // The status text: signed decimal, no "+", no leading zeros, no blanks and no
 // line end. A status of 0 is never written (the launcher deletes the file).

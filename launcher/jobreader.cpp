@@ -3,11 +3,31 @@
 
 #include "dos/handles.h"
 
+#include <cstdio>
 #include <cstring>
+#include <span>
 
 namespace pgpkw::launcher {
 
 namespace {
+
+// Reads one line into `line` as the library's job file format has it
+// (CutJobLine), through the handle's read and seek. False, with an empty
+// line, when nothing could be read, and when the handle cannot be moved
+// back to where the line ends (the next line would begin inside this one).
+bool ReadJobLine(std::span<char> line, int handle)
+{
+    line[0] = '\0';
+    dos::Result<std::size_t> got = dos::Read(handle, line.data(), line.size() - 1);
+    if (!got.Ok() || got.Value() == 0)
+        return false;
+    const std::size_t unread = got.Value() - CutJobLine(line, got.Value());
+    if (unread > 0 && !dos::Seek(handle, -static_cast<off_t>(unread), SEEK_CUR).Ok()) {
+        line[0] = '\0';
+        return false;
+    }
+    return true;
+}
 
 // Called after a line that filled its whole buffer: skips to just after the
 // line's LF. Returns whether anything but the line end was dropped; a line

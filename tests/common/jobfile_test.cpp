@@ -1,130 +1,60 @@
-// ReadJobLine over real files and the status text both ways.
+// Cutting job lines out of what was read, and the status text both ways.
 #include "jobfile.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <string.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-class JobFileTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/jobfileXXXXXX";
-        m_fd = mkstemp(pattern);
-        ASSERT_GE(m_fd, 0);
-        m_path = pattern;
-    }
-    void TearDown() override
-    {
-        close(m_fd);
-        unlink(m_path.c_str());
-    }
-    void Write(const std::string& bytes)
-    {
-        ASSERT_EQ(write(m_fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        lseek(m_fd, 0, SEEK_SET);
-    }
-    // Reads the six lines with the launcher's sizes.
-    std::vector<std::string> ReadSix()
-    {
-        std::vector<std::string> lines;
-        for (std::size_t size : pgpkw::kJobLineSizes) {
-            std::vector<char> buffer(size, '#');
-            pgpkw::ReadJobLine(buffer, m_fd);
-            lines.emplace_back(buffer.data());
-        }
-        return lines;
-    }
-
-    int m_fd = -1;
-    std::string m_path;
+// One read of a job line: the bytes that stand at the file position, read
+// into a buffer of `bufferSize` bytes (at most its size less one of them).
+struct CutCase {
+    const char* name;
+    std::string bytes;
+    std::size_t bufferSize;
+    std::string line;
+    std::size_t taken;
 };
 
-TEST_F(JobFileTest, CrLfAndLfLinesReadTheSame)
+TEST(CutJobLine, EndsTheLineAndTellsWhatItTook)
 {
-    const std::vector<std::string> expected = {"/usr/bin/pgp", "+bat -fea", "in.txt", "out.asc", "\"Ann Lee\"", "cap"};
-    for (const char* end : {"\r\n", "\n"}) {
-        std::string text;
-        for (const auto& line : expected)
-            text += line + end;
-        ASSERT_EQ(ftruncate(m_fd, 0), 0);
-        lseek(m_fd, 0, SEEK_SET);
-        Write(text);
-        EXPECT_EQ(ReadSix(), expected) << "line end " << (end[0] == '\r' ? "CR LF" : "LF");
+    const std::string a258(258, 'a'), b259(259, 'b');
+    const CutCase cases[] = {
+        {"CR LF", "prog\r\n+bat -f\r\n", 16, "prog", 6},
+        {"LF alone", "prog\n+bat -f\n", 16, "prog", 5},
+        {"empty line with CR LF", "\r\nnext\r\n", 16, "", 2},
+        {"empty line with LF", "\nnext\n", 16, "", 1},
+        {"CR not before the LF stays", "a\rb\n", 16, "a\rb", 4},
+        {"CR alone is no line end", "a\r", 16, "a\r", 2},
+        {"last line without a line end", "cap", 16, "cap", 3},
+        {"nothing read", "", 16, "", 0},
+        // Without an LF before it, a NUL ends the line, and the line took
+        // every byte read.
+        {"NUL before the LF", std::string("ab\0cd\nef\n", 9), 16, "ab", 9},
+        {"NUL at the start", std::string("\0\r\nx", 4), 16, "", 4},
+        // 258 characters with CR LF fit a 261-byte buffer whole; with LF
+        // alone 259.
+        {"longest path line with CR LF", a258 + "\r\nnext", 261, a258, 260},
+        {"longest path line with LF", b259 + "\nnext", 261, b259, 260},
+        // 259 characters and CR LF: the line comes with its CR still at the
+        // end; the LF then makes the next read's empty line.
+        {"one too long for CR LF", b259 + "\r\nnext", 261, b259 + "\r", 260},
+        {"what the buffer cannot hold", b259 + "bb\n", 261, b259 + "b", 260},
+    };
+    for (const CutCase& c : cases) {
+        const std::size_t got = std::min(c.bytes.size(), c.bufferSize - 1);
+        // One sentinel byte behind the buffer shows a write beyond it.
+        std::vector<char> buffer(c.bufferSize + 1, '#');
+        std::memcpy(buffer.data(), c.bytes.data(), got);
+        const std::size_t taken = pgpkw::CutJobLine({buffer.data(), c.bufferSize}, got);
+        EXPECT_EQ(std::string(buffer.data()), c.line) << c.name;
+        EXPECT_EQ(taken, c.taken) << c.name;
+        EXPECT_EQ(buffer[c.bufferSize], '#') << c.name;
     }
-}
-
-TEST_F(JobFileTest, MissingLinesReadEmpty)
-{
-    Write("prog\r\n+bat -f\r\nin\r\n");
-    std::vector<std::string> lines = ReadSix();
-    EXPECT_EQ(lines, (std::vector<std::string>{"prog", "+bat -f", "in", "", "", ""}));
-}
-
-TEST_F(JobFileTest, NothingReadLeavesAnEmptyLineAndReportsIt)
-{
-    char buffer[16] = "sentinel";
-    EXPECT_FALSE(pgpkw::ReadJobLine(buffer, m_fd));
-    EXPECT_STREQ(buffer, "");
-}
-
-TEST_F(JobFileTest, LineLimitsOfTheFormat)
-{
-    // 258 characters with CR LF fit a 261-byte buffer whole; with LF alone 259.
-    std::string crlf(258, 'a'), lf(259, 'b');
-    Write(crlf + "\r\n" + lf + "\n");
-    char buffer[261];
-    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, m_fd));
-    EXPECT_EQ(std::string(buffer), crlf);
-    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, m_fd));
-    EXPECT_EQ(std::string(buffer), lf);
-}
-
-TEST_F(JobFileTest, OverlongLineKeepsItsCrOrContinuesOnTheNextLine)
-{
-    // 259 characters and CR LF: the line comes with its CR still at the end,
-    // then the LF alone makes an empty line.
-    std::string a(259, 'a');
-    Write(a + "\r\n" + "next\r\n");
-    char buffer[261];
-    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, m_fd));
-    EXPECT_EQ(std::string(buffer), a + "\r");
-    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, m_fd));
-    EXPECT_EQ(std::string(buffer), "");
-    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, m_fd));
-    EXPECT_EQ(std::string(buffer), "next");
-}
-
-TEST_F(JobFileTest, SearchStopsAtNulByte)
-{
-    Write(std::string("ab\0cd\nef\n", 9));
-    char buffer[16];
-    ASSERT_TRUE(pgpkw::ReadJobLine(buffer, m_fd));
-    EXPECT_STREQ(buffer, "ab");
-    EXPECT_EQ(lseek(m_fd, 0, SEEK_CUR), 9) << "without an LF the position stays behind the bytes read";
-}
-
-TEST(ReadJobLine, LineFromWhatCannotSeekBackIsNoLine)
-{
-    // Behind the LF stand bytes of the next line that a pipe cannot give
-    // back: a line taken anyway would leave the next one begun elsewhere.
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    const std::string bytes = "prog\r\n+bat -f\r\n";
-    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(ends[1]);
-    char buffer[16] = "sentinel";
-    EXPECT_FALSE(pgpkw::ReadJobLine(buffer, ends[0]));
-    EXPECT_STREQ(buffer, "");
-    close(ends[0]);
 }
 
 struct StatusCase {

@@ -20,12 +20,13 @@
 //     dialog is then ended as the Escape key ends it.
 //   A beep writes nothing.
 #include "ui/backend.h"
-#include "user/dialog_keys.h"
-#include "user/windows_state.h"
+#include "ui/view.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace win16::detail {
 
@@ -73,21 +74,20 @@ public:
 
     void DialogShown(HWND dialog) override
     {
-        const Window* record = FindWindowRecord(dialog);
-        if (record == nullptr)
+        std::optional<view::DialogView> shown = view::ViewOfDialog(dialog);
+        if (!shown)
             return;
-        std::string output = record->text + "\n";
-        for (HWND child : record->children) {
-            const Window* control = FindWindowRecord(child);
-            if (control == nullptr || (control->kind != WindowKind::Static && control->kind != WindowKind::Edit))
+        std::string output = shown->caption + "\n";
+        for (const view::ControlView& control : shown->controls) {
+            if (control.className != "static" && control.className != "edit")
                 continue;
-            for (std::string_view line : TextLines(control->text))
+            for (std::string_view line : TextLines(control.text))
                 output.append("  ").append(line).append("\n");
         }
         WriteToStandardError(output);
     }
 
-    void DialogIdle(HWND dialog) override { EndIdleDialog(dialog); }
+    void DialogIdle(HWND dialog) override { view::EndIdleDialog(dialog); }
 };
 
 }  // namespace

@@ -2,20 +2,21 @@
 // (libwin16tty.so, libwin16gui.so), so that only a run that shows one of
 // them loads curses or GTK. This is what the layer and such an object agree
 // on: the entry that the layer looks up after loading it, and the table of
-// the window view's calls (ui/view.h) and the few others that the entry
-// receives, since libwin16.so exports none of them.
+// the window view's calls (ui/view.h) and the headless backend's maker that
+// the entry receives, since libwin16.so exports none of them.
 #pragma once
 
 #include "ui/backend.h"
 #include "ui/view.h"
 
+#include <optional>
 #include <vector>
 
 namespace win16::detail {
 
 // Raised whenever the table or the backend interface changes, so that a
 // plugin of another build is refused instead of called wrongly.
-inline constexpr int kUiPluginVersion = 4;
+inline constexpr int kUiPluginVersion = 5;
 
 struct UiLayerCalls {
     std::vector<view::DialogView> (*openDialogs)();
@@ -27,11 +28,11 @@ struct UiLayerCalls {
     bool (*isWithin)(HWND ancestor, HWND window);
     void (*focusFirstTabStop)(HWND dialog);
     UiBackend* (*makeHeadlessBackend)();
-    // One wait of the message loop for any of its sources, as GetMessage
-    // sleeps; for a backend that waits for a box's answer.
     void (*waitForSources)();
     void (*setScreenSize)(int cx, int cy);
     void (*setDialogBaseUnits)(view::BaseUnits units);
+    std::optional<view::DialogView> (*viewOfDialog)(HWND dialog);
+    void (*endIdleDialog)(HWND dialog);
 };
 
 // Inside libwin16tty.so: the tty backend, or null without a terminal.

@@ -4,7 +4,6 @@
 // the headless UI in charge, with a word on standard error, as a terminal
 // that curses refuses does; for the desktop UI the caller hears why.
 #include "ui/plugin.h"
-#include "user/queue.h"
 
 #include <dlfcn.h>
 
@@ -21,11 +20,6 @@ UiBackend* NewHeadlessBackend()
     return MakeHeadlessBackend().release();
 }
 
-void WaitOnce()
-{
-    ServiceSources(Wait::UntilSomethingHappens);
-}
-
 const UiLayerCalls kLayerCalls{
     .openDialogs = view::OpenDialogs,
     .screenWidthDlu = view::ScreenWidthDlu,
@@ -36,9 +30,11 @@ const UiLayerCalls kLayerCalls{
     .isWithin = view::IsWithin,
     .focusFirstTabStop = view::FocusFirstTabStop,
     .makeHeadlessBackend = NewHeadlessBackend,
-    .waitForSources = WaitOnce,
+    .waitForSources = view::WaitForSources,
     .setScreenSize = view::SetScreenSize,
     .setDialogBaseUnits = view::SetDialogBaseUnits,
+    .viewOfDialog = view::ViewOfDialog,
+    .endIdleDialog = view::EndIdleDialog,
 };
 
 // The folder that this libwin16.so was loaded from, with a trailing slash;

@@ -5,8 +5,8 @@
 // its handler left it open) is ended as the Escape key ends it, and one that
 // no handler acted on stays recorded as unhandled in ShownDialogs.
 #include "ui/backend.h"
-#include "user/dialog_keys.h"
 #include "ui/ui_state.h"
+#include "ui/view.h"
 
 namespace win16::detail {
 
@@ -21,7 +21,7 @@ public:
 
     void Beep(UINT /*type*/) override {}
 
-    void DialogIdle(HWND dialog) override { EndIdleDialog(dialog); }
+    void DialogIdle(HWND dialog) override { view::EndIdleDialog(dialog); }
 };
 
 }  // namespace

@@ -1,9 +1,11 @@
 // What a drawing backend (the terminal UI, the desktop UI) may read of the
 // window manager, and how it hands the user's input back: the one way in
 // from a backend to USER, beside the Windows calls. Reading takes a copy;
-// nothing here changes a window but the focus that FocusFirstTabStop sets. Geometry is in dialog units, so that one 4 x
-// 8 dialog-unit cell is one character of the terminal (ui/edit_layout.h), and in the layer's pixels, which a desktop
-// shows as they are.
+// nothing here changes a window but the focus that FocusFirstTabStop sets
+// and the dialog that EndIdleDialog ends. Geometry is in dialog units, so
+// that one 4 x 8 dialog-unit cell is one character of the terminal
+// (ui/edit_layout.h), and in the layer's pixels, which a desktop shows as
+// they are.
 //
 // Input: ReadInput() should post what the user did with PostKey and
 // PostCharacter rather than act at once. The messages go to the focused
@@ -65,6 +67,8 @@ struct DialogView {
 std::vector<DialogView> OpenDialogs();
 // Whether one of them is still running.
 bool AnyDialogRunning();
+// One dialog, as OpenDialogs shows it; none when there is no such window.
+std::optional<DialogView> ViewOfDialog(HWND dialog);
 // Whether `window` is `ancestor` or lies inside it.
 bool IsWithin(HWND ancestor, HWND window);
 // The dialog manager's first focus: the dialog's first tab stop, unless one
@@ -78,6 +82,12 @@ int ScreenHeightDlu();
 void PostKey(UINT virtualKey, bool shift);
 // A character typed (a printable byte of the Windows character set).
 void PostCharacter(char character);
+// For a backend without a user: ends the dialog as Escape does, and with
+// IDCANCEL if its procedure ignores Escape, so that nothing waits for ever.
+void EndIdleDialog(HWND dialog);
+// One wait of the message loop for any of its sources, as GetMessage
+// sleeps; for a backend that waits for a box's answer.
+void WaitForSources();
 
 // For a backend that shows on a real screen: the screen's size in pixels
 // (GetSystemMetrics), and its dialog font's average character width and

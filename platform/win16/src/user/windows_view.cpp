@@ -5,6 +5,7 @@
 #include "user/dialog_keys.h"
 #include "user/dialog.h"
 #include "user/edit.h"
+#include "user/queue.h"
 #include "user/windows_state.h"
 
 #include <algorithm>
@@ -77,26 +78,32 @@ HWND InputTarget()
 
 }  // namespace
 
+std::optional<DialogView> ViewOfDialog(HWND dialog)
+{
+    const Window* record = FindWindowRecord(dialog);
+    if (record == nullptr)
+        return std::nullopt;
+    DialogView view{};
+    view.dialog = dialog;
+    view.caption = record->text;
+    RECT screen = ScreenRect(*record);
+    view.rect = ToDlu(screen.left, screen.top, record->cx, record->cy);
+    view.pixels = Pixels(screen.left, screen.top, record->cx, record->cy);
+    view.enabled = record->enabled;
+    view.running = DialogRunning(dialog);
+    for (HWND child : record->children) {
+        if (const Window* control = FindWindowRecord(child))
+            view.controls.push_back(ViewOfControl(*control));
+    }
+    return view;
+}
+
 std::vector<DialogView> OpenDialogs()
 {
     std::vector<DialogView> dialogs;
     for (HWND dialog : ModalDialogs()) {
-        const Window* record = FindWindowRecord(dialog);
-        if (record == nullptr)
-            continue;
-        DialogView view{};
-        view.dialog = dialog;
-        view.caption = record->text;
-        RECT screen = ScreenRect(*record);
-        view.rect = ToDlu(screen.left, screen.top, record->cx, record->cy);
-        view.pixels = Pixels(screen.left, screen.top, record->cx, record->cy);
-        view.enabled = record->enabled;
-        view.running = DialogRunning(dialog);
-        for (HWND child : record->children) {
-            if (const Window* control = FindWindowRecord(child))
-                view.controls.push_back(ViewOfControl(*control));
-        }
-        dialogs.push_back(std::move(view));
+        if (std::optional<DialogView> view = ViewOfDialog(dialog))
+            dialogs.push_back(std::move(*view));
     }
     return dialogs;
 }
@@ -138,6 +145,16 @@ void PostKey(UINT virtualKey, bool shift)
 void PostCharacter(char character)
 {
     PostMessage(InputTarget(), WM_CHAR, static_cast<BYTE>(character), KeyDownParam(false));
+}
+
+void EndIdleDialog(HWND dialog)
+{
+    detail::EndIdleDialog(dialog);
+}
+
+void WaitForSources()
+{
+    ServiceSources(Wait::UntilSomethingHappens);
 }
 
 void SetScreenSize(int cx, int cy)

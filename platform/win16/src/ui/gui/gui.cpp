@@ -133,7 +133,7 @@ public:
             // A stop, or the display gone: the box cannot wait any longer.
             if (g_displayLost || PeekMessage(&quit, 0, WM_QUIT, WM_QUIT, PM_NOREMOVE))
                 return box.Dismissal();
-            WaitForSources();
+            view::WaitForSources();
         }
         return box.Answer();
     }

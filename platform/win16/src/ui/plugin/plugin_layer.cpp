@@ -18,6 +18,11 @@ std::vector<DialogView> OpenDialogs()
     return g_layer->openDialogs();
 }
 
+std::optional<DialogView> ViewOfDialog(HWND dialog)
+{
+    return g_layer->viewOfDialog(dialog);
+}
+
 int ScreenWidthDlu()
 {
     return g_layer->screenWidthDlu();
@@ -36,6 +41,11 @@ void PostKey(UINT virtualKey, bool shift)
 void PostCharacter(char character)
 {
     g_layer->postCharacter(character);
+}
+
+void EndIdleDialog(HWND dialog)
+{
+    g_layer->endIdleDialog(dialog);
 }
 
 bool AnyDialogRunning()
@@ -63,6 +73,11 @@ void SetDialogBaseUnits(BaseUnits units)
     g_layer->setDialogBaseUnits(units);
 }
 
+void WaitForSources()
+{
+    g_layer->waitForSources();
+}
+
 }  // namespace view
 
 namespace detail {
@@ -78,11 +93,6 @@ bool AcceptLayer(int version, const UiLayerCalls* layer)
         return false;
     g_layer = layer;
     return true;
-}
-
-void WaitForSources()
-{
-    g_layer->waitForSources();
 }
 
 }  // namespace detail

@@ -9,7 +9,4 @@ namespace win16::detail {
 // Takes the table; false for a layer of another build.
 bool AcceptLayer(int version, const UiLayerCalls* layer);
 
-// One wait of the layer's message loop for any of its sources.
-void WaitForSources();
-
 }  // namespace win16::detail

@@ -1,6 +1,8 @@
 // The DialogDriver: what a user can see of a running dialog, and what a user
 // can do to it. Every action takes the dialog manager's own key and click
-// paths (dialog_keys.cpp), so a driven dialog behaves as a used one.
+// paths (dialog_keys.cpp), so a driven dialog behaves as a used one. It is
+// USER's own, for the tests' and hosts' dialog handlers; the backends see
+// the windows through the view (ui/view.h) instead.
 #include "user/dialog_keys.h"
 #include "user/dialog.h"
 #include "user/edit.h"
