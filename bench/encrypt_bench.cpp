@@ -4,9 +4,10 @@
 //   (the Windows layer's LoadLibrary, FORMINIT), then ENCRYPT_FILE again and
 //   again: job file, launcher, wait, clean-up and PGP;
 // - BM_KwhostEncrypt: `kwhost encrypt`, one process per call;
-// - BM_PgpDirect: the same `pgp +bat -fea RECIPIENT` started directly with
-//   posix_spawn, standard input from the message, standard output to the
-//   output file, standard error to a capture file.
+// - BM_PgpDirect: the same `pgp +bat -fea RECIPIENT` started directly,
+//   standard input from the message, standard output to the output file,
+//   standard error to a capture file.
+// Every child is started with the test support's RunProcess.
 // Every run begins with no output file, as the library's callers do. Neither
 // side needs the gpg agent (encrypting takes no secret key).
 //
@@ -19,6 +20,7 @@
 #include "e2e/support/keyring.h"
 #include "e2e/support/pgpprograms.h"
 #include "support/files.h"
+#include "support/process.h"
 #include "support/scratch_dir.h"
 #include "pgpkw/exports.h"
 #include "win16/profile.h"
@@ -27,20 +29,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -122,31 +117,31 @@ private:
     decltype(&ENCRYPT_FILE) m_encryptFile = nullptr;
 };
 
-// Runs a program with its standard streams on the given files (null: left as
-// they are) and returns its exit status.
-int Spawn(const std::vector<std::string>& arguments, const char* input, const char* output, const char* error)
+// A child's standard streams: each a file, or none (no input; the output
+// collected, and shown when the run fails).
+struct Streams {
+    std::optional<std::string> input;
+    std::optional<std::string> output;
+    std::optional<std::string> error;
+};
+
+// Runs a program with this process's environment and waits for it: true
+// when it exited with 0, else the benchmark is skipped with `what` and the
+// program's standard error.
+bool Spawn(benchmark::State& state, const char* what, const std::vector<std::string>& arguments,
+           const Streams& streams = {})
 {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input)
-        posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
-    if (output)
-        posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (error)
-        posix_spawn_file_actions_addopen(&actions, 2, error, O_WRONLY | O_CREAT | O_APPEND, 0600);
-    pid_t child = 0;
-    int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
-        throw std::runtime_error("cannot start " + arguments[0] + ": " + std::strerror(failed));
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pgpkw::test::ProcessRequest request;
+    request.argv = arguments;
+    request.environment = pgpkw::test::InheritedEnvironment();
+    request.inputFile = streams.input;
+    request.outputFile = streams.output;
+    request.errorFile = streams.error;
+    pgpkw::test::ProcessResult run = pgpkw::test::RunProcess(request);
+    if (run.exitCode == 0)
+        return true;
+    state.SkipWithError((std::string(what) + " failed\n" + run.err).c_str());
+    return false;
 }
 
 void ReportMessages(benchmark::State& state)
@@ -183,10 +178,8 @@ void BM_KwhostEncrypt(benchmark::State& state)
                                               kRecipient};
     for (auto _ : state) {
         ::unlink(bench.Output().c_str());
-        if (Spawn(command, nullptr, nullptr, nullptr) != 0) {
-            state.SkipWithError("kwhost encrypt failed");
+        if (!Spawn(state, "kwhost encrypt", command))
             break;
-        }
     }
     ReportMessages(state);
 }
@@ -198,10 +191,8 @@ void BM_PgpDirect(benchmark::State& state)
     for (auto _ : state) {
         ::unlink(bench.Output().c_str());
         ::unlink(bench.Capture().c_str());
-        if (Spawn(command, bench.Input().c_str(), bench.Output().c_str(), bench.Capture().c_str()) != 0) {
-            state.SkipWithError("pgp +bat -fea failed");
+        if (!Spawn(state, "pgp +bat -fea", command, {bench.Input(), bench.Output(), bench.Capture()}))
             break;
-        }
     }
     ReportMessages(state);
 }
@@ -256,10 +247,8 @@ void BM_LauncherAlone(benchmark::State& state)
         state.PauseTiming();
         pgpkw::test::WriteFile(job, lines, 0600);
         state.ResumeTiming();
-        if (Spawn(command, nullptr, nullptr, nullptr) != 0) {
-            state.SkipWithError("pgpkwdos failed");
+        if (!Spawn(state, "pgpkwdos", command))
             break;
-        }
     }
 }
 
@@ -299,10 +288,8 @@ void BM_ShellExecuteAndWait(benchmark::State& state)
 void BM_KwhostHelpAlone(benchmark::State& state)
 {
     for (auto _ : state) {
-        if (Spawn({PGPKW_BIN_DIR "/kwhost", "--help"}, nullptr, "/dev/null", nullptr) != 0) {
-            state.SkipWithError("kwhost --help failed");
+        if (!Spawn(state, "kwhost --help", {PGPKW_BIN_DIR "/kwhost", "--help"}, {std::nullopt, "/dev/null"}))
             break;
-        }
     }
 }
 
@@ -311,7 +298,8 @@ void BM_KwhostHelpAlone(benchmark::State& state)
 void BM_TrueAlone(benchmark::State& state)
 {
     for (auto _ : state)
-        Spawn({"/bin/true"}, nullptr, nullptr, nullptr);
+        if (!Spawn(state, "/bin/true", {"/bin/true"}))
+            break;
 }
 
 BENCHMARK(BM_EncryptFileLoaded)->Unit(benchmark::kMillisecond)->UseRealTime();

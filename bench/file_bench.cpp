@@ -15,6 +15,9 @@
 #include "exports/globals.h"
 #include "exports/settings.h"
 #include "win16/ui.h"
+#include "posix/io.h"
+#include "support/files.h"
+#include "support/process.h"
 #include "support/scratch_dir.h"
 #include "win16/windows.h"
 
@@ -26,16 +29,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -75,15 +75,8 @@ void PrepareLibrary()
 
 void WriteAll(int fd, const char* data, std::size_t length)
 {
-    while (length > 0) {
-        ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw std::runtime_error(std::string("write: ") + std::strerror(errno));
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
+    if (!pgpkw::posix::WriteAll(fd, data, length))
+        throw std::runtime_error(std::string("write: ") + std::strerror(errno));
 }
 
 // A mail-like file: lines of text, 72 characters and a CR LF each, with
@@ -116,28 +109,20 @@ long PeakRssKib()
     return usage.ru_maxrss;
 }
 
-// Runs a program with its standard output going to `output` (or left as it
-// is) and waits for it.
-void RunChild(const std::vector<std::string>& arguments, const char* output = nullptr)
+// Runs a program found on PATH, with this process's environment and its
+// standard output going to `output` (or collected), and waits for it.
+void RunChild(const std::vector<std::string>& arguments, const std::optional<std::string>& output = std::nullopt)
 {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (output)
-        posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = 0;
-    int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw std::runtime_error("cannot start " + arguments[0] + ": " + std::strerror(error));
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(arguments[0] + " failed");
+    pgpkw::test::ProcessRequest request;
+    request.argv = arguments;
+    request.argv.front() = pgpkw::test::FindOnPath(arguments.front());
+    if (request.argv.front().empty())
+        throw std::runtime_error("cannot start " + arguments.front() + ": not found on PATH");
+    request.environment = pgpkw::test::InheritedEnvironment();
+    request.outputFile = output;
+    pgpkw::test::ProcessResult run = pgpkw::test::RunProcess(request);
+    if (run.exitCode != 0)
+        throw std::runtime_error(arguments.front() + " failed: " + run.err);
 }
 
 void ReportBytes(benchmark::State& state, std::size_t size)
@@ -247,7 +232,7 @@ void BM_CatCopy(benchmark::State& state)
     std::string output = Directory() / "cat-out.txt";
     WriteMessageFile(input, size);
     for (auto _ : state)
-        RunChild({"cat", input}, output.c_str());
+        RunChild({"cat", input}, output);
     ReportBytes(state, size);
     std::remove(input.c_str());
     std::remove(output.c_str());

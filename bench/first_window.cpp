@@ -2,6 +2,9 @@
 // maps its first window on the display, so that the run's time is the time
 // from its start to its first window shown. Exit status 0 when a window
 // came, 1 when the command ended without one, 2 on a usage or display error.
+// It starts the command itself, not with the test support's RunProcess,
+// which waits for the end: here the end comes at the first window, while
+// the display is watched.
 #include <X11/Xlib.h>
 
 #include <csignal>

@@ -10,6 +10,7 @@
 #include "advisory.h"
 
 #include "pgpkw/exports.h"
+#include "posix/io.h"
 
 #include <cerrno>
 #include <cstring>
@@ -81,35 +82,15 @@ std::optional<Found> AdvisoryAt(std::string_view text, std::size_t endLine, cons
                  text.substr(verdictStart, verdictEnd - verdictStart)};
 }
 
-std::string WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return Errno("cannot write the advisory to descriptor " + std::to_string(fd));
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
-}
-
 // Takes [start, end) out of the file: the bytes behind it move up, from the
 // mapping (each is read before anything is written over it), and the file
 // is cut.
 std::string CutOut(int fd, std::string_view text, const Found& found, const std::string& path)
 {
-    std::size_t to = found.start;
-    for (std::size_t from = found.end; from < text.size();) {
-        ssize_t written = ::pwrite(fd, text.data() + from, text.size() - from, static_cast<off_t>(to));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return Errno(path);
-        from += static_cast<std::size_t>(written);
-        to += static_cast<std::size_t>(written);
-    }
-    if (::ftruncate(fd, static_cast<off_t>(to)) != 0)
+    std::string_view behind = text.substr(found.end);
+    if (!pgpkw::posix::WriteAllAt(fd, behind.data(), behind.size(), static_cast<off_t>(found.start)))
+        return Errno(path);
+    if (::ftruncate(fd, static_cast<off_t>(found.start + behind.size())) != 0)
         return Errno(path);
     return {};
 }
@@ -174,8 +155,8 @@ std::string MoveAdvisory(const std::string& path, int fd, const LibrarySettings&
         return path + ": a line begins with the advisory's last line, but the library's advisory is not there";
     std::string lines =
         settings.beginAdvise + "\n" + std::string(found->verdictLine) + "\n" + settings.endAdvise + "\n";
-    if (error = WriteAll(fd, lines); !error.empty())
-        return error;
+    if (!pgpkw::posix::WriteAll(fd, lines.data(), lines.size()))
+        return Errno("cannot write the advisory to descriptor " + std::to_string(fd));
     return CutOut(file, text, *found, path);
 }
 

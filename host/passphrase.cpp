@@ -2,6 +2,7 @@
 #include "passphrase.h"
 
 #include "gui/passphrase_window.h"
+#include "posix/io.h"
 
 #include <cerrno>
 #include <csignal>
@@ -81,26 +82,14 @@ private:
     struct sigaction m_previous[std::size(kPromptSignals)] = {};
 };
 
-void WriteAll(int fd, const char* text)
+// The prompt, or the line end after it; a terminal that fails to show it is
+// no reason to refuse what the user types.
+void Show(int terminal, const char* text)
 {
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        ssize_t written = write(fd, text, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        text += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    pgpkw::posix::WriteAll(terminal, text, std::strlen(text));
 }
 
 }  // namespace
-
-void Passphrase::Wipe()
-{
-    explicit_bzero(m_text.data(), m_text.size());
-}
 
 std::string Passphrase::ReadLine(int fd, const std::string& source, const volatile sig_atomic_t* interrupted)
 {
@@ -108,9 +97,7 @@ std::string Passphrase::ReadLine(int fd, const std::string& source, const volati
     std::size_t length = 0;
     for (;;) {
         char byte = 0;
-        ssize_t got = read(fd, &byte, 1);
-        if (got < 0 && errno == EINTR && (interrupted == nullptr || *interrupted == 0))
-            continue;
+        ssize_t got = pgpkw::posix::ReadOnce(fd, &byte, 1, interrupted);
         if (got < 0) {
             int error = errno;
             Wipe();
@@ -122,11 +109,11 @@ std::string Passphrase::ReadLine(int fd, const std::string& source, const volati
             Wipe();
             return "the pass phrase from " + source + " is longer than " + std::to_string(kMaxLength) + " characters";
         }
-        m_text[length++] = byte;
+        m_text.Text()[length++] = byte;
     }
     // A line ended by CR LF (typed or written on another system).
-    if (length > 0 && m_text[length - 1] == '\r')
-        m_text[--length] = '\0';
+    if (length > 0 && m_text.Text()[length - 1] == '\r')
+        m_text.Text()[--length] = '\0';
     return {};
 }
 
@@ -144,10 +131,10 @@ std::string Passphrase::ReadFromTerminal(const char* prompt)
     for (;;) {
         {
             EchoOff quiet(terminal);
-            WriteAll(terminal, prompt);
+            Show(terminal, prompt);
             error = ReadLine(terminal, "the terminal", &g_notedSignal);
         }
-        WriteAll(terminal, "\n");
+        Show(terminal, "\n");
         int signal = g_notedSignal;
         if (signal == 0)
             break;
@@ -177,7 +164,7 @@ std::string Passphrase::ReadFromWindow(const std::string& folder, const char* us
     auto ask = reinterpret_cast<AskPassphraseEntry>(dlsym(module, kAskPassphraseEntry));
     if (ask == nullptr)
         return "cannot load the pass phrase window: " + path + " has no " + kAskPassphraseEntry;
-    switch (ask(userId, m_text.data(), m_text.size())) {
+    switch (ask(userId, m_text.Text(), sizeof m_text.Text())) {
     case PassphraseAnswer::Given:
         return {};
     case PassphraseAnswer::Cancelled:

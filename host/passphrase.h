@@ -3,7 +3,8 @@
 // desktop; never from the command line. It lives in one fixed buffer that is wiped when the call is done.
 #pragma once
 
-#include <array>
+#include "posix/secret.h"
+
 #include <csignal>
 #include <cstddef>
 #include <string>
@@ -15,14 +16,9 @@ public:
     // The longest pass phrase taken; a longer one is refused, not cut.
     static constexpr std::size_t kMaxLength = 1023;
 
-    Passphrase() = default;
-    Passphrase(const Passphrase&) = delete;
-    Passphrase& operator=(const Passphrase&) = delete;
-    ~Passphrase() { Wipe(); }
-
-    const char* Text() const { return m_text.data(); }
+    const char* Text() const { return m_text.Text(); }
     // Overwrites every byte, in a way the compiler may not drop.
-    void Wipe();
+    void Wipe() { m_text.Wipe(); }
 
     // Each returns an empty text on success, else what went wrong.
     // One line from `fd` (the line end is not part of it); reads byte by byte,
@@ -40,7 +36,7 @@ private:
     // A read interrupted by a signal goes on, unless `interrupted` is set.
     std::string ReadLine(int fd, const std::string& source, const volatile sig_atomic_t* interrupted = nullptr);
 
-    std::array<char, kMaxLength + 1> m_text{};
+    pgpkw::posix::SecretBuffer<kMaxLength + 1> m_text;
 };
 
 }  // namespace kwhost

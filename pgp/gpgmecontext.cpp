@@ -2,6 +2,7 @@
 #include "gpgmecontext.h"
 
 #include "messages.h"
+#include "posix/io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -128,16 +129,12 @@ bool DescriptorData::Open(int descriptor, std::string& error)
 
 ssize_t DescriptorData::ReadDescriptor(void* buffer, std::size_t size)
 {
-    for (;;) {
-        ssize_t got = ::read(m_descriptor, buffer, size);
-        if (got >= 0 || errno != EINTR) {
-            if (got < 0 && m_failure == 0)
-                m_failure = errno;
-            if (got > 0 && m_watcher)
-                m_watcher({static_cast<const char*>(buffer), static_cast<std::size_t>(got)});
-            return got;
-        }
-    }
+    ssize_t got = posix::ReadOnce(m_descriptor, buffer, size);
+    if (got < 0 && m_failure == 0)
+        m_failure = errno;
+    if (got > 0 && m_watcher)
+        m_watcher({static_cast<const char*>(buffer), static_cast<std::size_t>(got)});
+    return got;
 }
 
 ssize_t DescriptorData::ReadAhead(std::size_t size)
@@ -159,10 +156,7 @@ std::optional<std::string> DescriptorData::Tail(std::size_t size) const
         return std::string();
     off_t from = std::max<off_t>(at, status.st_size - static_cast<off_t>(size));
     std::string tail(static_cast<std::size_t>(status.st_size - from), '\0');
-    ssize_t got = 0;
-    do
-        got = ::pread(m_descriptor, tail.data(), tail.size(), from);
-    while (got < 0 && errno == EINTR);
+    ssize_t got = posix::ReadAllAt(m_descriptor, tail.data(), tail.size(), from);
     tail.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     return tail;
 }

@@ -5,6 +5,7 @@
 #include "gpgmecontext.h"
 #include "messages.h"
 #include "operations.h"
+#include "posix/io.h"
 #include "sendertext.h"
 
 #include <algorithm>
@@ -309,9 +310,7 @@ int AddKeys(const std::string& path)
     std::string keyBlock;
     char buffer[65536];
     for (;;) {
-        ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = posix::ReadOnce(descriptor, buffer, sizeof buffer);
         if (got <= 0) {
             int readError = got < 0 ? errno : 0;
             ::close(descriptor);

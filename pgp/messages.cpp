@@ -1,9 +1,9 @@
 // Writing kwpgp's messages and results.
 #include "messages.h"
 
+#include "posix/io.h"
 #include "sendertext.h"
 
-#include <cerrno>
 #include <ctime>
 #include <unistd.h>
 
@@ -11,15 +11,7 @@ namespace pgpkw::kwpgp {
 
 bool WriteAll(int descriptor, std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    return posix::WriteAll(descriptor, bytes.data(), bytes.size());
 }
 
 void Say(std::string_view line)

@@ -1,6 +1,8 @@
 // Reading the pass phrase from PGPPASSFD or PGPPASS.
 #include "passphrase.h"
 
+#include "posix/io.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -36,18 +38,18 @@ bool ParseDescriptor(const char* text, int& descriptor)
 void Passphrase::DropFromEnvironment()
 {
     if (char* value = std::getenv(kValueVariable)) {
-        ::explicit_bzero(value, std::strlen(value));
+        posix::WipeBytes({value, std::strlen(value)});
         ::unsetenv(kValueVariable);
     }
 }
 
 bool Passphrase::Store(std::string_view text, std::string& error)
 {
-    if (text.size() > m_buffer.size()) {
+    if (text.size() > kCapacity) {
         error = "the pass phrase is too long";
         return false;
     }
-    std::memcpy(m_buffer.data(), text.data(), text.size());
+    std::memcpy(m_buffer.Text(), text.data(), text.size());
     m_length = text.size();
     m_present = true;
     return true;
@@ -61,23 +63,21 @@ bool Passphrase::ReadLine(int descriptor, std::string& error)
     std::size_t length = 0;
     for (;;) {
         char byte;
-        ssize_t got = ::read(descriptor, &byte, 1);
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = posix::ReadOnce(descriptor, &byte, 1);
         if (got < 0) {
             error = std::string("cannot read the pass phrase from PGPPASSFD: ") + std::strerror(errno);
             return false;
         }
         if (got == 0 || byte == '\n')
             break;
-        if (length == m_buffer.size()) {
+        if (length == kCapacity) {
             error = "the pass phrase from PGPPASSFD is too long";
             return false;
         }
-        m_buffer[length++] = byte;
+        m_buffer.Text()[length++] = byte;
     }
-    if (length > 0 && m_buffer[length - 1] == '\r')
-        m_buffer[--length] = '\0';
+    if (length > 0 && m_buffer.Text()[length - 1] == '\r')
+        m_buffer.Text()[--length] = '\0';
     m_length = length;
     m_present = true;
     return true;
@@ -107,7 +107,7 @@ bool Passphrase::Obtain(std::string& error)
 
 void Passphrase::Wipe()
 {
-    ::explicit_bzero(m_buffer.data(), m_buffer.size());
+    m_buffer.Wipe();
     m_length = 0;
     m_present = false;
 }

@@ -5,7 +5,8 @@
 // gpg.conf needs nothing.
 #pragma once
 
-#include <array>
+#include "posix/secret.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,11 +15,6 @@ namespace pgpkw::kwpgp {
 
 class Passphrase {
 public:
-    Passphrase() = default;
-    Passphrase(const Passphrase&) = delete;
-    Passphrase& operator=(const Passphrase&) = delete;
-    ~Passphrase() { Wipe(); }
-
     // Takes the pass phrase from PGPPASSFD or PGPPASS; PGPPASS is wiped and
     // taken out of the environment whether it is used or not, so that no
     // child inherits it. False, with the reason, when PGPPASSFD is not a
@@ -28,7 +24,7 @@ public:
     static void DropFromEnvironment();
 
     bool Present() const { return m_present; }
-    std::string_view Text() const { return {m_buffer.data(), m_length}; }
+    std::string_view Text() const { return {m_buffer.Text(), m_length}; }
     void Wipe();
 
     // What GnuPG made of it, noted by the callback.
@@ -39,7 +35,9 @@ private:
     bool ReadLine(int descriptor, std::string& error);
     bool Store(std::string_view text, std::string& error);
 
-    std::array<char, 1024> m_buffer{};
+    static constexpr std::size_t kCapacity = 1024;
+
+    posix::SecretBuffer<kCapacity> m_buffer;
     std::size_t m_length = 0;
     bool m_present = false;
 };

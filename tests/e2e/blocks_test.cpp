@@ -3,7 +3,7 @@
 // say in its verdict, and text from outside the block never reads as covered
 // by the advisory, with the real pgp.
 #include "support/openpgp_packets.h"
-#include "support/kwhost_fixture.h"
+#include "support/end_to_end_fixture.h"
 
 #include <string>
 #include <vector>

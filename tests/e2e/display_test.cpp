@@ -1,7 +1,7 @@
 // What a signer's user ID can put on the screen through PGP's lines, with
 // the real pgp: the verdict line, the advisory and the report show no
 // control character of this platform, whatever bytes the user ID holds.
-#include "support/kwhost_fixture.h"
+#include "support/end_to_end_fixture.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 // where GnuPG would not write them.
 #include "library/support/file_faults.h"
 #include "support/openpgp_packets.h"
-#include "support/kwhost_fixture.h"
+#include "support/end_to_end_fixture.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Taking a public key out of a mail into the key ring, and looking it up,
 // through kwhost's key management dialog with the real pgp.
-#include "support/kwhost_fixture.h"
+#include "support/end_to_end_fixture.h"
 #include "support/openpgp_packets.h"
 
 #include <sstream>

@@ -4,7 +4,7 @@
 // Cyrillic А), added from a mail with keys --add, signs a message; its line
 // must not be Alice's: another long key ID, and the user ID marked. (pgpgpg
 // passes GnuPG's line through, which names the user ID alone.)
-#include "support/kwhost_fixture.h"
+#include "support/end_to_end_fixture.h"
 
 namespace e2e {
 namespace {

@@ -1,5 +1,5 @@
 // Encrypting, signing and decrypting mail through kwhost with the PGP under test.
-#include "support/kwhost_fixture.h"
+#include "support/end_to_end_fixture.h"
 
 namespace e2e {
 namespace {

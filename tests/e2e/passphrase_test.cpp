@@ -1,7 +1,7 @@
 // The pass phrase reaches PGP, and no process shows it on its command line.
 // Every end-to-end test checks the scans afterwards; these make sure that the
 // scans took place, and that they would see a pass phrase that is shown.
-#include "support/kwhost_fixture.h"
+#include "support/end_to_end_fixture.h"
 
 #include <chrono>
 #include <csignal>

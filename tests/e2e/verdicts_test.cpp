@@ -1,7 +1,7 @@
 // The signature verdicts that a user sees through kwhost with the real pgp:
 // good, bad, missing key and wrong pass phrase, also for a user whose locale
 // is not English.
-#include "support/kwhost_fixture.h"
+#include "support/end_to_end_fixture.h"
 
 namespace e2e {
 namespace {

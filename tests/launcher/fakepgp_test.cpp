@@ -1,6 +1,7 @@
 // The stand-in PGP itself, on which the tests of every folder rely: its
 // settings, its script file and its record.
 #include "fakepgp/fakepgp_record.h"
+#include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/child_environment.h"
 
@@ -38,6 +39,22 @@ TEST_F(FakePgpTest, WritesItsTextsAndFilesInOrderAndExitsAsTold)
     EXPECT_EQ(result.exitCode, 7);
     EXPECT_EQ(result.out, "line one\nAB\tC\\" + binary + " and input");
     EXPECT_EQ(result.err, "warning\r\nfile text");
+}
+
+// The runner's files for the standard streams, which the benchmarks use:
+// made or emptied, and nothing collected then.
+TEST_F(FakePgpTest, StreamsGoToTheFilesThatTheRunNames)
+{
+    env.Set("FAKEPGP_STDOUT", "out");
+    env.Set("FAKEPGP_STDERR", "err");
+    options.outputFile = scratch.Write("out.txt", "an older and longer text");
+    options.errorFile = scratch / "err.txt";
+    ProcessResult result = Run();
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(pgpkw::test::ReadFile(*options.outputFile), "out");
+    EXPECT_EQ(pgpkw::test::ReadFile(*options.errorFile), "err");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
 }
 
 TEST_F(FakePgpTest, ScriptFileSettingsWinOverTheEnvironment)

@@ -1,7 +1,8 @@
 // Files of the tests' making and the files they check.
 #include "support/files.h"
 
-#include <cerrno>
+#include "posix/io.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -22,9 +23,7 @@ std::optional<std::string> ReadFileIfPresent(const std::filesystem::path& path)
     std::string text;
     char buffer[65536];
     for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = posix::ReadOnce(fd, buffer, sizeof buffer);
         if (got <= 0)
             break;
         text.append(buffer, static_cast<std::size_t>(got));

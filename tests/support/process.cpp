@@ -1,6 +1,8 @@
 // Child processes for the tests: fork, redirect, exec, feed, wait.
 #include "support/process.h"
 
+#include "posix/io.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -11,6 +13,8 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace pgpkw::test {
 
@@ -72,15 +76,40 @@ std::string ReadAll(int fd)
     std::string content;
     char buffer[65536];
     off_t offset = 0;
-    for (ssize_t got; (got = ::pread(fd, buffer, sizeof buffer, offset)) > 0; offset += got)
+    for (ssize_t got; (got = posix::ReadAllAt(fd, buffer, sizeof buffer, offset)) > 0; offset += got)
         content.append(buffer, static_cast<std::size_t>(got));
     return content;
 }
 
-// Runs in the child after fork: only async-signal-safe calls.
-[[noreturn]] void ExecChild(char* const* argv, char* const* envp, const ProcessRequest& request, int input, int output,
-                            int error, int fd3)
+// Where the child's standard output or error goes: the file named, or a
+// memory file that RunProcess reads when the child has ended.
+int OutputTo(const std::optional<std::string>& file, const char* name)
 {
+    int output = file ? ::open(file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
+                      : ::memfd_create(name, MFD_CLOEXEC);
+    if (output < 0)
+        Fail(file ? "open " + *file : std::string("memfd_create"));
+    return output;
+}
+
+// Runs in the child after vfork, in the test's memory: only
+// async-signal-safe calls, and nothing written that the test reads. Every
+// signal comes blocked: a handler of the test's would run on the test's
+// memory, so each is put back to its default before the mask is.
+[[noreturn]] void ExecChild(char* const* argv, char* const* envp, const ProcessRequest& request, int input, int output,
+                            int error, int fd3, const sigset_t& mask)
+{
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction action {};
+        if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN ||
+            (action.sa_handler == SIG_DFL && (action.sa_flags & SA_SIGINFO) == 0))
+            continue;
+        action = {};
+        action.sa_handler = SIG_DFL;
+        ::sigaction(signal, &action, nullptr);
+    }
+    if (::sigprocmask(SIG_SETMASK, &mask, nullptr) != 0)
+        ::_exit(126);
     if (::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(error, 2) < 0)
         ::_exit(126);
     if (fd3 >= 0 && (::dup2(fd3, 3) < 0 || ::fcntl(3, F_SETFD, 0) < 0))
@@ -99,8 +128,30 @@ std::string ReadAll(int fd)
     ::_exit(127);
 }
 
+// The child, started as posix_spawn starts one: vfork copies nothing of the
+// test's memory, which a fork would (a benchmark with the library loaded
+// paid half a millisecond a child for it), and the test waits only until
+// the exec. The child's pid, or -1 with errno set.
+pid_t StartChild(char* const* argv, char* const* envp, const ProcessRequest& request, int input, int output, int error,
+                 int fd3)
+{
+    sigset_t all;
+    sigset_t mask;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &mask);
+    pid_t child = ::vfork();
+    if (child == 0)
+        ExecChild(argv, envp, request, input, output, error, fd3, mask);
+    int failure = errno;
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    errno = failure;
+    return child;
+}
+
 // Writes what is left of `text` without letting a reader that has gone
 // raise SIGPIPE in the test process; false once no more can be written.
+// One write per call, not posix::WriteAll: an interrupted write is left for
+// the caller's next poll, which also sees a child that has ended meanwhile.
 bool Feed(int fd, const std::string& text, std::size_t& done)
 {
     sigset_t pipeSignal, old;
@@ -110,6 +161,8 @@ bool Feed(int fd, const std::string& text, std::size_t& done)
     ssize_t written = ::write(fd, text.data() + done, text.size() - done);
     bool broken = written < 0 && errno == EPIPE;
     if (broken) {
+        // Takes the SIGPIPE that the write left pending, again when another
+        // signal interrupts the taking.
         timespec none{0, 0};
         while (sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR) {
         }
@@ -135,7 +188,7 @@ bool FeedAndWait(int child, Descriptor& input, const std::string& text, std::chr
         pollfd polled[2] = {{child, POLLIN, 0}, {input.Get(), POLLOUT, 0}};
         int count = input.Get() >= 0 ? 2 : 1;
         if (::poll(polled, count, static_cast<int>(left.count())) < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR)  // polled again, with what is left of the time
                 continue;
             Fail("poll");
         }
@@ -163,10 +216,8 @@ ProcessResult RunProcess(const ProcessRequest& request)
     } else {
         inputPipe.emplace();
     }
-    Descriptor output(::memfd_create("stdout", MFD_CLOEXEC));
-    Descriptor error(::memfd_create("stderr", MFD_CLOEXEC));
-    if (output.Get() < 0 || error.Get() < 0)
-        Fail("memfd_create");
+    Descriptor output(OutputTo(request.outputFile, "stdout"));
+    Descriptor error(OutputTo(request.errorFile, "stderr"));
     std::optional<Pipe> fd3;
     if (request.fd3) {
         fd3.emplace();
@@ -178,12 +229,10 @@ ProcessResult RunProcess(const ProcessRequest& request)
         fd3->write.Close();
     }
 
-    pid_t child = ::fork();
-    if (child == 0)
-        ExecChild(argv.data(), envp.data(), request, inputPipe ? inputPipe->read.Get() : inputFile.Get(), output.Get(),
-                  error.Get(), fd3 ? fd3->read.Get() : -1);
+    pid_t child = StartChild(argv.data(), envp.data(), request, inputPipe ? inputPipe->read.Get() : inputFile.Get(),
+                             output.Get(), error.Get(), fd3 ? fd3->read.Get() : -1);
     if (child < 0)
-        Fail("fork");
+        Fail("vfork");
     if (inputPipe)
         inputPipe->read.Close();
     inputFile.Close();
@@ -199,6 +248,8 @@ ProcessResult RunProcess(const ProcessRequest& request)
     if (!ended)
         ::kill(child, SIGKILL);
     int status = 0;
+    // The POSIX layer has reads and writes; a wait that a signal interrupts
+    // is tried again here.
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (!ended)
@@ -209,9 +260,19 @@ ProcessResult RunProcess(const ProcessRequest& request)
         result.exitCode = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
-    result.out = ReadAll(output.Get());
-    result.err = ReadAll(error.Get());
+    if (!request.outputFile)
+        result.out = ReadAll(output.Get());
+    if (!request.errorFile)
+        result.err = ReadAll(error.Get());
     return result;
+}
+
+std::vector<std::string> InheritedEnvironment()
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        environment.emplace_back(*entry);
+    return environment;
 }
 
 }  // namespace pgpkw::test

@@ -16,6 +16,10 @@ struct ProcessRequest {
     std::string input;                     // standard input, through a pipe
     // When set, standard input is this file opened for reading instead.
     std::optional<std::string> inputFile;
+    // When set, standard output or error goes to this file (made or
+    // emptied) instead of being collected, and `out` or `err` stays empty.
+    std::optional<std::string> outputFile;
+    std::optional<std::string> errorFile;
     // When set, readable on descriptor 3 (the pass phrase channel), all of it
     // waiting before the child starts.
     std::optional<std::string> fd3;
@@ -39,5 +43,8 @@ struct ProcessResult {
 // when it has ended: programs it leaves running cannot hold the run up. It
 // gets no descriptor of the test's beyond those of the request.
 ProcessResult RunProcess(const ProcessRequest& request);
+
+// This process's own environment, for a child that is to inherit it.
+std::vector<std::string> InheritedEnvironment();
 
 }  // namespace pgpkw::test

@@ -1,57 +1,14 @@
-// Running kwhost with fakepgp, and the check after every test.
+// Running kwhost with fakepgp.
 #include "host_fixture.h"
-#include "support/files.h"
-#include "support/process.h"
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace host {
 
-namespace {
-
-const char* const kPassedThrough[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"};
-
-}  // namespace
-
-void HostTest::SetUp()
-{
-    m_scratch.emplace("kwhost-test");
-    m_root = m_scratch->Path();
-    m_temp = m_scratch->MakeDirectory("temp");
-    m_scratch->MakeDirectory("windows");
-    m_scratch->MakeDirectory("work");
-}
-
-void HostTest::TearDown()
-{
-    std::vector<std::string> leftovers = pgpkw::test::LibraryTempFiles(m_temp);
-    EXPECT_TRUE(leftovers.empty()) << "files of the library left in TEMP: " << ::testing::PrintToString(leftovers);
-    m_scratch.reset();
-}
-
-std::string HostTest::WriteWork(const std::string& name, const std::string& contents) const
-{
-    WriteFile(Work(name), contents);
-    return Work(name);
-}
-
 std::vector<std::string> HostTest::Environment(const std::vector<std::string>& extra) const
 {
-    std::vector<std::string> environment = {
-        "PATH=/usr/bin:/bin",    "HOME=" + m_root,
-        "TEMP=" + m_temp,        "WINDIR=" + m_root + "/windows",
-        "PGPPATH=" FAKEPGP_PATH, "FAKEPGP_RECORD=" + PgpRunsPath(),
-    };
-    for (const char* name : kPassedThrough)
-        if (const char* value = std::getenv(name))
-            environment.push_back(std::string(name) + "=" + value);
-    for (const std::string& entry : extra) {
-        std::string name = entry.substr(0, entry.find('=') + 1);
-        std::erase_if(environment, [&](const std::string& old) { return old.rfind(name, 0) == 0; });
-        environment.push_back(entry);
-    }
-    return environment;
+    std::vector<std::string> entries = {"PATH=/usr/bin:/bin", "PGPPATH=" FAKEPGP_PATH,
+                                        "FAKEPGP_RECORD=" + PgpRunsPath()};
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return KwhostEnvironment(entries);
 }
 
 ProcessResult HostTest::Kwhost(const std::vector<std::string>& arguments, const RunOptions& options,

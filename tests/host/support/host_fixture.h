@@ -1,16 +1,13 @@
-// kwhost of the build with the stand-in PGP: every test gets a fresh TEMP, an
-// empty Windows directory, a work folder and fakepgp as PGP (through
-// PGPPATH), told what to do by FAKEPGP_* settings. Afterwards no file of the
-// library may remain in TEMP.
+// kwhost's fixture, on the kwhost one (support/kwhost_fixture.h): the
+// build's kwhost with the stand-in PGP, fakepgp (through PGPPATH), told what
+// to do by FAKEPGP_* settings, which records each of its runs.
 #pragma once
 
 #include "support/files.h"
+#include "support/kwhost_fixture.h"
 #include "support/process.h"
-#include "support/scratch_dir.h"
 #include "support/text.h"
 #include "fakepgp/fakepgp_record.h"
-
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
@@ -33,14 +30,9 @@ struct RunOptions {
     std::string input;                     // standard input
 };
 
-class HostTest : public ::testing::Test {
+class HostTest : public pgpkw::test::KwhostTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    std::string Work(const std::string& name) const { return m_root + "/work/" + name; }
-    std::string WriteWork(const std::string& name, const std::string& contents) const;
-    const std::string& Root() const { return m_root; }
+    HostTest() : KwhostTest("kwhost-test") {}
 
     // kwhost with these arguments; `program` replaces the build's kwhost.
     ProcessResult Kwhost(const std::vector<std::string>& arguments, const RunOptions& options = {},
@@ -48,12 +40,7 @@ protected:
     // The environment that Kwhost gives, for runs of kwhost by other means.
     std::vector<std::string> Environment(const std::vector<std::string>& extra = {}) const;
     std::vector<fakepgp::Record> PgpRuns() const;
-    std::string PgpRunsPath() const { return m_root + "/pgp-runs"; }
-
-private:
-    std::optional<pgpkw::test::ScratchDir> m_scratch;
-    std::string m_root;
-    std::string m_temp;
+    std::string PgpRunsPath() const { return Root() + "/pgp-runs"; }
 };
 
 }  // namespace host

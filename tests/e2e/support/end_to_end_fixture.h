@@ -1,19 +1,16 @@
-// The end-to-end fixture: every test gets a fresh TEMP, an empty Windows
-// directory and a work folder for its messages, and runs the real kwhost of
-// the build against the PGP under test (kwpgp or pgpgpg, see pgpprograms.h),
-// with its settings file, on the program's throwaway key ring.
-// Afterwards no file of the library may remain in TEMP, and no process may
-// have shown the pass phrase on its command line.
+// The end-to-end fixture, on the kwhost one (support/kwhost_fixture.h): the
+// real kwhost of the build against the PGP under test (kwpgp or pgpgpg, see
+// pgpprograms.h), with its settings file, on the program's throwaway key
+// ring. Afterwards no process may have shown the pass phrase on its command
+// line.
 #pragma once
 
 #include "keyring.h"
 #include "pgpprograms.h"
 #include "support/files.h"
+#include "support/kwhost_fixture.h"
 #include "support/process.h"
-#include "support/scratch_dir.h"
 #include "support/text.h"
-
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
@@ -41,16 +38,15 @@ struct KwhostOptions {
 // The signature advisory that DECRYPT_FILE writes for a verdict line.
 std::string Advisory(const std::string& verdictLine);
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public pgpkw::test::KwhostTest {
 protected:
+    EndToEndTest() : KwhostTest("kwe2e") {}
+
     void SetUp() override;
     void TearDown() override;
 
     const KeyRing& Ring() const { return SharedKeyRing(); }
     const PgpProgram& Pgp() const { return TestedPgp(); }
-    std::string Work(const std::string& name) const { return m_root + "/work/" + name; }
-    std::string WriteWork(const std::string& name, const std::string& contents) const;
-    const std::string& TempDirectory() const { return m_temp; }
 
     ProcessResult Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options = {});
     ProcessResult KwhostWithPassphrase(const std::vector<std::string>& arguments,
@@ -60,11 +56,8 @@ protected:
     int PassphraseScans() const;
 
 private:
-    std::optional<pgpkw::test::ScratchDir> m_scratch;
-    std::string m_root;
-    std::string m_temp;
-    std::string m_windows;
-    std::string m_scanLog;
+    std::string ScanLog() const { return Root() + "/scan.log"; }
+
     std::vector<std::string> m_leaks;  // seen by the watch thread
 };
 

@@ -1,5 +1,5 @@
 // Running kwhost for the end-to-end tests, and what every test checks after.
-#include "kwhost_fixture.h"
+#include "end_to_end_fixture.h"
 
 #include "support/files.h"
 #include "support/proc.h"
@@ -7,7 +7,6 @@
 #include "support/text.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
@@ -93,37 +92,21 @@ private:
     std::thread m_thread;
 };
 
-const char* const kPassedThrough[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"};
-
 }  // namespace
 
 void EndToEndTest::SetUp()
 {
-    m_scratch.emplace("kwe2e");
-    m_root = m_scratch->Path();
-    m_temp = m_root + "/temp";
-    m_windows = m_root + "/windows";
-    m_scanLog = m_root + "/scan.log";
-    for (const std::string& folder : {m_temp, m_windows, m_root + "/work"})
-        std::filesystem::create_directory(folder);
+    KwhostTest::SetUp();
     Ring();  // made before the first test's first run
 }
 
 void EndToEndTest::TearDown()
 {
-    std::vector<std::string> leftovers = pgpkw::test::LibraryTempFiles(m_temp);
-    EXPECT_TRUE(leftovers.empty()) << "files of the library left in TEMP: " << ::testing::PrintToString(leftovers);
-    std::string log = ReadFile(m_scanLog);
+    std::string log = ReadFile(ScanLog());
     EXPECT_FALSE(Contains(log, "hit ")) << "the pass phrase was on a command line (seen by pgp-watch):\n" << log;
     EXPECT_TRUE(m_leaks.empty()) << "the pass phrase was on a command line or in an environment: "
                                  << ::testing::PrintToString(m_leaks);
-    m_scratch.reset();
-}
-
-std::string EndToEndTest::WriteWork(const std::string& name, const std::string& contents) const
-{
-    WriteFile(Work(name), contents);
-    return Work(name);
+    KwhostTest::TearDown();
 }
 
 ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, const KwhostOptions& options)
@@ -131,7 +114,7 @@ ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, co
     ProcessRequest request;
     std::string folder = LibraryFolder();
     if (!options.extraSettings.empty()) {
-        folder = m_root + "/library";
+        folder = Root() + "/library";
         if (!std::filesystem::exists(folder)) {
             std::filesystem::create_directory(folder);
             CopyLibraryFolder(folder, ReadFile(Pgp().settings) + "\n" + options.extraSettings);
@@ -145,24 +128,19 @@ ProcessResult EndToEndTest::Kwhost(const std::vector<std::string>& arguments, co
         request.fd3 = *options.passphrase + "\n";
     }
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
-    request.environment = {
+    std::vector<std::string> entries = {
         "PATH=/usr/local/bin:/usr/bin:/bin",
-        "HOME=" + m_root,
         "GNUPGHOME=" + Ring().Home(),
-        "TEMP=" + m_temp,
-        "WINDIR=" + m_windows,
         "PGPPATH=" + Ring().WatchingPgp(),
-        "KWTEST_SCAN_LOG=" + m_scanLog,
+        "KWTEST_SCAN_LOG=" + ScanLog(),
         "KWTEST_ROOT_PID=" + std::to_string(getpid()),
     };
-    for (const char* name : kPassedThrough)
-        if (const char* value = std::getenv(name))
-            request.environment.push_back(std::string(name) + "=" + value);
-    request.environment.insert(request.environment.end(), options.environment.begin(), options.environment.end());
+    entries.insert(entries.end(), options.environment.begin(), options.environment.end());
+    request.environment = KwhostEnvironment(entries);
 
     std::optional<CommandLineWatch> watch;
     if (options.passphrase && !options.passphrase->empty())
-        watch.emplace(*options.passphrase, "KWTEST_SCAN_LOG=" + m_scanLog, m_leaks);
+        watch.emplace(*options.passphrase, "KWTEST_SCAN_LOG=" + ScanLog(), m_leaks);
     return RunProcess(request);
 }
 
@@ -174,7 +152,7 @@ ProcessResult EndToEndTest::KwhostWithPassphrase(const std::vector<std::string>&
 
 int EndToEndTest::PassphraseScans() const
 {
-    std::istringstream log(ReadFile(m_scanLog));
+    std::istringstream log(ReadFile(ScanLog()));
     int scans = 0;
     for (std::string line; std::getline(log, line);)
         scans += line == "scanned";
